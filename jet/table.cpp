@@ -1,0 +1,195 @@
+#include "jet/table.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace korvane::jet {
+
+namespace {
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+} // namespace
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+Table::Storage Table::storageFor(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Bool: return Storage::Bool;
+    case ColumnType::Byte:
+    case ColumnType::Int16:
+    case ColumnType::Int32:
+    case ColumnType::Complex: return Storage::Int;
+    case ColumnType::Money: return Storage::Money;
+    case ColumnType::Float:
+    case ColumnType::Double: return Storage::Double;
+    case ColumnType::DateTime: return Storage::Date;
+    case ColumnType::Numeric: return Storage::Decimal;
+    case ColumnType::Text:
+    case ColumnType::Memo:
+    case ColumnType::Guid: return Storage::Text;
+    case ColumnType::Binary:
+    case ColumnType::Ole: return Storage::Bytes;
+    }
+    return Storage::Bytes;
+}
+
+Table::Table(std::string name, std::vector<ColumnDef> columns)
+    : m_name(std::move(name)), m_columns(std::move(columns))
+{
+    m_data.reserve(m_columns.size());
+    for (const ColumnDef &c : m_columns)
+        m_data.push_back(ColumnData{storageFor(c.type), {}, {}, {}, {}, {}, {}});
+}
+
+int Table::columnIndex(std::string_view name) const
+{
+    for (std::size_t i = 0; i < m_columns.size(); ++i)
+        if (equalsIgnoreCase(m_columns[i].name, name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+const IndexDef *Table::index(std::string_view name) const
+{
+    for (const IndexDef &i : m_indexes)
+        if (equalsIgnoreCase(i.name, name))
+            return &i;
+    return nullptr;
+}
+
+void Table::reserve(std::size_t rows)
+{
+    for (ColumnData &d : m_data) {
+        d.present.reserve(rows);
+        switch (d.storage) {
+        case Storage::Bool:
+        case Storage::Int:
+        case Storage::Money:
+        case Storage::Date: d.ints.reserve(rows); break;
+        case Storage::Double: d.doubles.reserve(rows); break;
+        case Storage::Text: d.texts.reserve(rows); break;
+        case Storage::Bytes: d.bytes.reserve(rows); break;
+        case Storage::Decimal: d.decimals.reserve(rows); break;
+        }
+    }
+}
+
+void Table::appendCell(ColumnData &d, const Value &v)
+{
+    const bool present = !jet::isNull(v);
+    d.present.push_back(present ? 1 : 0);
+    auto mismatch = [&]() {
+        throw std::invalid_argument("value of the wrong kind for column in table " + m_name);
+    };
+    switch (d.storage) {
+    case Storage::Bool:
+        if (present && !std::holds_alternative<bool>(v))
+            mismatch();
+        d.ints.push_back(present && std::get<bool>(v) ? 1 : 0);
+        break;
+    case Storage::Int:
+        if (present && !std::holds_alternative<std::int64_t>(v))
+            mismatch();
+        d.ints.push_back(present ? std::get<std::int64_t>(v) : 0);
+        break;
+    case Storage::Money:
+        if (present && !std::holds_alternative<core::Currency>(v))
+            mismatch();
+        d.ints.push_back(present ? std::get<core::Currency>(v).raw() : 0);
+        break;
+    case Storage::Date:
+        if (present && !std::holds_alternative<DateTime>(v))
+            mismatch();
+        d.ints.push_back(present ? std::get<DateTime>(v).msecs : 0);
+        break;
+    case Storage::Double:
+        if (present && !std::holds_alternative<double>(v))
+            mismatch();
+        d.doubles.push_back(present ? std::get<double>(v) : 0.0);
+        break;
+    case Storage::Text:
+        if (present && !std::holds_alternative<std::string>(v))
+            mismatch();
+        d.texts.push_back(present ? std::get<std::string>(v) : std::string());
+        break;
+    case Storage::Bytes:
+        if (present && !std::holds_alternative<Bytes>(v))
+            mismatch();
+        d.bytes.push_back(present ? std::get<Bytes>(v) : Bytes());
+        break;
+    case Storage::Decimal:
+        if (present && !std::holds_alternative<Decimal>(v))
+            mismatch();
+        d.decimals.push_back(present ? std::get<Decimal>(v) : Decimal());
+        break;
+    }
+}
+
+void Table::appendRow(const std::vector<Value> &row)
+{
+    if (row.size() != m_columns.size())
+        throw std::invalid_argument("row with the wrong number of cells for table " + m_name);
+    for (std::size_t c = 0; c < row.size(); ++c)
+        appendCell(m_data[c], row[c]);
+    ++m_rowCount;
+}
+
+bool Table::isNull(std::size_t row, std::size_t column) const
+{
+    return m_data.at(column).present.at(row) == 0;
+}
+
+Value Table::value(std::size_t row, std::size_t column) const
+{
+    const ColumnData &d = m_data.at(column);
+    if (d.present.at(row) == 0)
+        return std::monostate{};
+    switch (d.storage) {
+    case Storage::Bool: return d.ints[row] != 0;
+    case Storage::Int: return d.ints[row];
+    case Storage::Money: return core::Currency::fromRaw(d.ints[row]);
+    case Storage::Date: return DateTime{d.ints[row]};
+    case Storage::Double: return d.doubles[row];
+    case Storage::Text: return d.texts[row];
+    case Storage::Bytes: return d.bytes[row];
+    case Storage::Decimal: return d.decimals[row];
+    }
+    return std::monostate{};
+}
+
+double Table::number(std::size_t row, std::size_t column) const
+{
+    const ColumnData &d = m_data.at(column);
+    if (d.present.at(row) == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    switch (d.storage) {
+    case Storage::Bool: return d.ints[row] != 0 ? -1.0 : 0.0;
+    case Storage::Int: return static_cast<double>(d.ints[row]);
+    case Storage::Money: return static_cast<double>(d.ints[row]) / 10000.0;
+    case Storage::Date: return static_cast<double>(d.ints[row]);
+    case Storage::Double: return d.doubles[row];
+    case Storage::Decimal: return d.decimals[row].toDouble();
+    case Storage::Text:
+    case Storage::Bytes: break;
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+const Table *Database::table(std::string_view name) const
+{
+    for (const Table &t : tables)
+        if (equalsIgnoreCase(t.name(), name))
+            return &t;
+    return nullptr;
+}
+
+} // namespace korvane::jet

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "jet/value.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane::jet {
+
+struct ColumnDef {
+    std::string name;
+    ColumnType type = ColumnType::Text;
+    std::uint16_t size = 0; // stored length in bytes (text: Jet 3 characters, Jet 4 2 x characters)
+    std::uint8_t precision = 0;
+    std::uint8_t scale = 0;
+};
+
+struct IndexDef {
+    std::string name;
+    std::vector<int> columns; // column positions in Table::columns()
+    std::vector<bool> ascending;
+    bool unique = false;
+    bool primaryKey = false;
+};
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
+
+// A table held in memory, column by column. Cells are appended row by row.
+class Table {
+public:
+    Table() = default;
+    Table(std::string name, std::vector<ColumnDef> columns);
+
+    const std::string &name() const { return m_name; }
+    const std::vector<ColumnDef> &columns() const { return m_columns; }
+    std::size_t columnCount() const { return m_columns.size(); }
+    std::size_t rowCount() const { return m_rowCount; }
+
+    // Position of a column matched without regard to letter case, or -1.
+    int columnIndex(std::string_view name) const;
+
+    const std::vector<IndexDef> &indexes() const { return m_indexes; }
+    void addIndex(IndexDef index) { m_indexes.push_back(std::move(index)); }
+    const IndexDef *index(std::string_view name) const; // case-insensitive
+
+    // The row count the file's table definition states, or -1 when unknown.
+    std::int64_t storedRowCount() const { return m_storedRowCount; }
+    void setStoredRowCount(std::int64_t count) { m_storedRowCount = count; }
+
+    void reserve(std::size_t rows);
+    // Appends one row; values must match the column kinds (Null is always allowed).
+    void appendRow(const std::vector<Value> &row);
+
+    Value value(std::size_t row, std::size_t column) const;
+    bool isNull(std::size_t row, std::size_t column) const;
+    // Fast paths for the numeric and date kinds; NaN / 0 for null or other kinds.
+    double number(std::size_t row, std::size_t column) const;
+
+private:
+    enum class Storage : std::uint8_t { Bool, Int, Double, Money, Decimal, Date, Text, Bytes };
+    struct ColumnData {
+        Storage storage;
+        std::vector<std::uint8_t> present; // 1 = has a value
+        std::vector<std::int64_t> ints;    // Bool, Int, Money, Date
+        std::vector<double> doubles;
+        std::vector<std::string> texts;
+        std::vector<Bytes> bytes;
+        std::vector<Decimal> decimals;
+    };
+    static Storage storageFor(ColumnType type);
+    void appendCell(ColumnData &data, const Value &value);
+
+    std::string m_name;
+    std::vector<ColumnDef> m_columns;
+    std::vector<ColumnData> m_data;
+    std::vector<IndexDef> m_indexes;
+    std::size_t m_rowCount = 0;
+    std::int64_t m_storedRowCount = -1;
+};
+
+enum class JetVersion { Jet3, Jet4 };
+
+// Every table read from one file.
+class Database {
+public:
+    JetVersion version = JetVersion::Jet4;
+    std::vector<Table> tables;
+
+    const Table *table(std::string_view name) const; // case-insensitive, nullptr if absent
+};
+
+} // namespace korvane::jet
