@@ -1,0 +1,54 @@
+#pragma once
+
+#include "jet/recordset.h"
+#include "jet/table.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace korvane::netfile {
+
+// The file name as the program spells it; it is found in its folder without regard to case.
+inline constexpr char networkFileName[] = "KOR.ntw";
+
+// The network file could not be opened or lacks what the program needs (a table, the index
+// IDIDX, a field, a Version row). The message says what.
+class OpenError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The open network file: its tables read once into memory (NetworkDatabase) and the four
+// process-wide record sets over them.
+class NetworkFile {
+public:
+    // Finds KOR.ntw in networkDir (case-insensitively), reads it and opens StatSet (dynaset
+    // by Date), AdviceSet (dynaset by ID), IDnameSet (table-type, index IDIDX) and VersionSet
+    // (table-type). Throws OpenError.
+    static std::unique_ptr<NetworkFile> open(const std::string &networkDir);
+    // The same over tables already in memory (tests, tools).
+    static std::unique_ptr<NetworkFile> fromDatabase(jet::Database db, std::string path = {});
+
+    const std::string &path() const { return m_path; }
+    const jet::Database &database() const { return *m_db; }
+
+    jet::Recordset &statSet() { return m_statSet; }
+    jet::Recordset &adviceSet() { return m_adviceSet; }
+    jet::Recordset &idnameSet() { return m_idnameSet; }
+    jet::Recordset &versionSet() { return m_versionSet; }
+
+private:
+    NetworkFile() = default;
+    void openRecordsets();
+
+    std::string m_path;
+    std::unique_ptr<jet::Database> m_db; // record sets point into it: keep its address fixed
+    jet::Recordset m_statSet, m_adviceSet, m_idnameSet, m_versionSet;
+};
+
+// Path of the file named networkFileName in dir, matched without regard to case; the exact
+// spelling's path when none is there.
+std::string findNetworkFile(const std::string &dir);
+
+} // namespace korvane::netfile
