@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/currency.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QString>
@@ -17,12 +19,24 @@ enum class NumberFormat {
     FourDecimals,  // "###0.0000": at least one digit before the separator, four after
 };
 
+// Rounding of every fixed-decimal format here: a double is first taken to 15 significant
+// digits (what a double reliably holds, so 1.005 counts as 1.005 and not as the binary
+// 1.00499999...), then rounded half away from zero to the places shown; a Currency is rounded
+// the same way from its exact decimal value. A result that shows as zero carries no minus sign.
+// Separators, the minus sign and the percent sign come from the locale; digits are ASCII.
+// Non-finite doubles give "NaN", "Infinity" or "-Infinity".
+
 // "#00.00": at least two integer digits, exactly two decimals, rounded; a minus in front.
 QString formatHash00(double value, const QLocale &locale = QLocale());
+QString formatHash00(Currency value, const QLocale &locale = QLocale());
 
-// A number in one of the grid's formats (ShortDate is not a number format; see formatShortDate).
+// A number in one of the grid's formats. ShortDate takes the value as a day count from
+// 1899-12-30 (the time of day dropped); dates proper go through formatShortDate.
+// None and GeneralNumber give the shortest text that shows the value to 15 significant digits,
+// without grouping, switching to "1.5E+20" / "1E-05" form outside 1E-04 <= |value| < 1E+15.
 QString formatNumber(double value, NumberFormat format, const QLocale &locale = QLocale());
 
+// The locale's short date with the year widened to four digits (1/2/1998, 02.01.1998).
 QString formatShortDate(const QDate &date, const QLocale &locale = QLocale());
 
 // "DD-MMM": 5 January gives 05-Jan (English month abbreviations).
