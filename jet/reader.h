@@ -21,8 +21,14 @@ struct ReadOptions {
     std::vector<std::string> tables;
     // A table named here but absent from the file is an error (else it is simply left out).
     bool requireTables = true;
-    std::chrono::milliseconds timeout{20000};
-    std::size_t memoryLimitBytes = std::size_t{2} << 30;
+    // Limits of the reader process. A sound 200,000-row file (27 MB) reads in well under a second
+    // in about 30 MB; the damaged files that make libmdb loop allocate gigabytes within seconds, so
+    // the memory limit stops them almost at once and the wall-clock limit catches any other hang.
+    // The memory limit also caps the size of the reader's output.
+    std::chrono::milliseconds timeout{15000};
+    std::size_t memoryLimitBytes = std::size_t{1} << 30;
+    // The reader program; empty means korvane-jetread beside the running executable.
+    std::string readerProgram;
 };
 
 // Reads the file once, in a short-lived reader process under a time and memory limit, and returns

@@ -1,0 +1,318 @@
+#include "jet/reader.h"
+
+#include "jet/wire.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace korvane::jet {
+
+namespace {
+
+constexpr std::size_t stderrKeep = 64 * 1024;
+constexpr int minimumPages = 3; // header, page 1, the catalogue's definition on page 2
+
+[[noreturn]] void fail(const std::string &path, const std::string &why)
+{
+    throw ReadError("cannot read \"" + path + "\": " + why);
+}
+
+// Checks that cost nothing and keep libmdb away from files it would misread.
+void checkFile(const std::string &path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        fail(path, errno == ENOENT ? "the file does not exist" : std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        fail(path, "it is a folder, not a file");
+    if (!S_ISREG(st.st_mode))
+        fail(path, "it is not a regular file");
+    if (st.st_size == 0)
+        fail(path, "the file is empty");
+
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fail(path, std::strerror(errno));
+    unsigned char head[0x18] = {};
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    ::close(fd);
+    static const char signature[] = "Standard Jet DB";
+    if (got < static_cast<ssize_t>(sizeof head) || head[0] != 0 ||
+        std::memcmp(head + 4, signature, sizeof signature) != 0)
+        fail(path, "it is not a Jet (Access) database");
+    const unsigned version = head[0x14];
+    if (version > 1)
+        fail(path, "unsupported format (version " + std::to_string(version) +
+                       "): only Jet 3 and Jet 4 files (Access 97 to 2003) are read");
+    const off_t pageSize = version == 0 ? 2048 : 4096;
+    if (st.st_size % pageSize != 0 || st.st_size < minimumPages * pageSize)
+        fail(path, "the file is damaged: its size (" + std::to_string(st.st_size) +
+                       " bytes) is not a whole number of " + std::to_string(pageSize) +
+                       "-byte pages (truncated?)");
+}
+
+std::string besideExecutable(const char *name)
+{
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        throw ReadError("cannot find the reader program: /proc/self/exe is unreadable");
+    std::string exe(buf, static_cast<std::size_t>(n));
+    const auto slash = exe.rfind('/');
+    return exe.substr(0, slash + 1) + name;
+}
+
+// The child process: killed and reaped whatever happens, so that no zombie is left.
+class Child {
+public:
+    explicit Child(pid_t pid) : m_pid(pid) {}
+    ~Child()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            int status = 0;
+            while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    Child(const Child &) = delete;
+    Child &operator=(const Child &) = delete;
+
+    void kill() { ::kill(m_pid, SIGKILL); }
+    int wait()
+    {
+        int status = 0;
+        while (::waitpid(m_pid, &status, 0) < 0) {
+            if (errno != EINTR) {
+                status = -1;
+                break;
+            }
+        }
+        m_pid = -1;
+        return status;
+    }
+
+private:
+    pid_t m_pid;
+};
+
+struct Fd {
+    int fd = -1;
+    ~Fd() { reset(); }
+    void reset()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+};
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int status = 0;
+    bool timedOut = false;
+    bool outputTooLarge = false;
+};
+
+Outcome runReader(const std::string &program, const std::string &path,
+                  const std::vector<std::string> &tables, const ReadOptions &options)
+{
+    int outPipe[2], errPipe[2];
+    if (::pipe2(outPipe, O_CLOEXEC) != 0)
+        throw ReadError(std::string("cannot start the reader: ") + std::strerror(errno));
+    Fd outRead{outPipe[0]}, outWrite{outPipe[1]};
+    if (::pipe2(errPipe, O_CLOEXEC) != 0)
+        throw ReadError(std::string("cannot start the reader: ") + std::strerror(errno));
+    Fd errRead{errPipe[0]}, errWrite{errPipe[1]};
+
+    // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
+    std::vector<std::string> args{program, path};
+    args.insert(args.end(), tables.begin(), tables.end());
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // An empty environment: libmdb reads MDBOPTS, MDBICONV, MDBPATH and friends from it.
+    char *envp[] = {nullptr};
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(options.timeout).count();
+    const rlim_t cpu = static_cast<rlim_t>(std::max<long long>(1, seconds + 1));
+    const rlim_t memory = static_cast<rlim_t>(options.memoryLimitBytes);
+
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        throw ReadError(std::string("cannot start the reader: ") + std::strerror(errno));
+    if (pid == 0) {
+        ::dup2(outPipe[1], 1);
+        ::dup2(errPipe[1], 2);
+        const int devnull = ::open("/dev/null", O_RDONLY);
+        if (devnull >= 0)
+            ::dup2(devnull, 0);
+        ::syscall(SYS_close_range, 3u, ~0u, 0u);
+#if !defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer reserves terabytes of address space; a limit would stop it starting.
+        const rlimit as{memory, memory};
+        ::setrlimit(RLIMIT_AS, &as);
+#endif
+        const rlimit cpuLimit{cpu, cpu + 1};
+        ::setrlimit(RLIMIT_CPU, &cpuLimit);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::execve(argv[0], argv.data(), envp);
+        const char msg[] = "korvane-jetread: cannot be started\n";
+        [[maybe_unused]] auto ignored = ::write(2, msg, sizeof msg - 1);
+        ::_exit(127);
+    }
+    Child child(pid);
+    outWrite.reset();
+    errWrite.reset();
+
+    Outcome result;
+    const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+    char buf[65536];
+    while (outRead.fd >= 0 || errRead.fd >= 0) {
+        pollfd fds[2];
+        int n = 0;
+        if (outRead.fd >= 0)
+            fds[n++] = {outRead.fd, POLLIN, 0};
+        if (errRead.fd >= 0)
+            fds[n++] = {errRead.fd, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result.timedOut = true;
+            child.kill();
+            break;
+        }
+        const int ready = ::poll(fds, static_cast<nfds_t>(n),
+                                 static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            child.kill();
+            throw ReadError(std::string("cannot follow the reader: ") + std::strerror(errno));
+        }
+        for (int i = 0; i < n; ++i) {
+            if (fds[i].revents == 0)
+                continue;
+            const bool isOut = fds[i].fd == outRead.fd;
+            const ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                (isOut ? outRead : errRead).reset();
+                continue;
+            }
+            if (isOut) {
+                if (result.out.size() + static_cast<std::size_t>(got) > options.memoryLimitBytes) {
+                    result.outputTooLarge = true;
+                    child.kill();
+                    outRead.reset();
+                    errRead.reset();
+                    break;
+                }
+                result.out.append(buf, static_cast<std::size_t>(got));
+            } else if (result.err.size() < stderrKeep) {
+                // Warnings beyond the first ones are read and dropped: a looping libmdb can
+                // print hundreds of megabytes.
+                result.err.append(
+                    buf, std::min(static_cast<std::size_t>(got), stderrKeep - result.err.size()));
+            }
+        }
+    }
+    result.status = child.wait();
+    return result;
+}
+
+std::string firstLine(const std::string &s)
+{
+    std::size_t a = 0;
+    while (a < s.size() && (s[a] == '\n' || s[a] == ' '))
+        ++a;
+    const std::size_t b = s.find('\n', a);
+    std::string line = s.substr(a, b == std::string::npos ? std::string::npos : b - a);
+    if (line.size() > 200)
+        line.resize(200);
+    return line;
+}
+
+std::string describeFailure(const Outcome &r, const ReadOptions &options)
+{
+    const std::string detail = r.err.empty() ? "" : " (" + firstLine(r.err) + ")";
+    if (r.timedOut)
+        return "the file is damaged: reading it took longer than " +
+               std::to_string(options.timeout.count()) + " ms" + detail;
+    if (r.outputTooLarge)
+        return "the file is damaged: it yields more data than the memory limit allows";
+    if (WIFSIGNALED(r.status)) {
+        const int sig = WTERMSIG(r.status);
+        const bool memory =
+            r.err.find("alloc") != std::string::npos || r.err.find("memory") != std::string::npos;
+        if (memory || sig == SIGKILL)
+            return "the file is damaged: reading it exceeded the memory limit of " +
+                   std::to_string(options.memoryLimitBytes >> 20) + " MiB";
+        if (sig == SIGXCPU)
+            return "the file is damaged: reading it exceeded the time limit" + detail;
+        return "the file is damaged: the reader process crashed (signal " + std::to_string(sig) +
+               ")" + detail;
+    }
+    if (WIFEXITED(r.status) && WEXITSTATUS(r.status) == 127)
+        return "the reader program could not be started" + detail;
+    return "the file is damaged: the reader process failed (exit status " +
+           std::to_string(WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1) + ")" + detail;
+}
+
+} // namespace
+
+Database readDatabase(const std::string &path, const ReadOptions &options)
+{
+    checkFile(path);
+    const std::string program =
+        options.readerProgram.empty() ? besideExecutable("korvane-jetread") : options.readerProgram;
+    if (::access(program.c_str(), X_OK) != 0)
+        throw ReadError("cannot read \"" + path + "\": the reader program " + program +
+                        " is missing");
+
+    const Outcome r = runReader(program, path, options.tables, options);
+    Database db;
+    try {
+        db = wire::decode(r.out);
+    } catch (const wire::ReaderFailure &e) {
+        fail(path, e.what());
+    } catch (const wire::FormatError &e) {
+        const bool clean =
+            WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0 && !r.timedOut && !r.outputTooLarge;
+        fail(path, clean ? std::string("the reader's output is malformed: ") + e.what()
+                         : describeFailure(r, options));
+    }
+    if (r.timedOut || r.outputTooLarge || !WIFEXITED(r.status) || WEXITSTATUS(r.status) != 0)
+        fail(path, describeFailure(r, options));
+
+    // libmdb ends a table silently where a page is damaged: compare with the stated row count.
+    for (const Table &t : db.tables) {
+        if (t.storedRowCount() >= 0 &&
+            static_cast<std::int64_t>(t.rowCount()) != t.storedRowCount())
+            fail(path, "the file is damaged: table \"" + t.name() + "\" holds " +
+                           std::to_string(t.rowCount()) + " readable rows but states " +
+                           std::to_string(t.storedRowCount()));
+    }
+    if (options.requireTables) {
+        for (const std::string &name : options.tables)
+            if (db.table(name) == nullptr)
+                fail(path, "the table \"" + name + "\" is missing");
+    }
+    return db;
+}
+
+} // namespace korvane::jet

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "jet/table.h" // ColumnDef, IndexDef, Table; the writer side uses only the plain structs
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The byte stream that the reader process writes to its standard output and the client decodes.
+//
+//   "KJR1" u8 jetVersion(3|4)
+//   then records, each starting with a tag byte:
+//   'T' table: str name, i64 storedRowCount, u16 columns x (str name, u8 type, u16 size,
+//       u8 precision, u8 scale), u16 indexes x (str name, u8 flags(1 unique, 2 primary key),
+//       u8 keys x (u16 column position, u8 ascending))
+//   'R' one row of the current table: per column u8 0 = null or 1 followed by the value:
+//       yes/no u8; byte/integer/long i32; currency i64 raw; single/double f64;
+//       date f64 as stored (days since 1899-12-30, time of day always positive); decimal u8 scale +
+//       16-byte two's complement; text/memo/guid and everything else str (binary and OLE as raw
+//       bytes)
+//   'Z' end of the current table: u64 rows sent
+//   'X' failure: str message (the reader stops after it)
+//   'E' end of stream
+// Integers are little-endian; str is u32 length + bytes.
+namespace korvane::jet::wire {
+
+inline constexpr char magic[4] = {'K', 'J', 'R', '1'};
+
+enum class CellKind : std::uint8_t { Bool, Int32, Money, Double, Date, Decimal, Text, Bytes };
+CellKind cellKindFor(ColumnType type);
+
+// Buffers the stream and writes it to a file descriptor in large pieces.
+class Writer {
+public:
+    explicit Writer(int fd);
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    void begin(JetVersion version);
+    void tableHeader(std::string_view name, std::int64_t storedRowCount,
+                     const std::vector<ColumnDef> &columns, const std::vector<IndexDef> &indexes);
+    // Rows are flushed whole, so that a failure in the middle of a row can take the row back.
+    void beginRow()
+    {
+        if (m_buffer.size() >= flushAt)
+            flush();
+        m_rowStart = m_buffer.size();
+        u8('R');
+    }
+    void null() { u8(0); }
+    void boolean(bool v)
+    {
+        u8(1);
+        u8(v ? 1 : 0);
+    }
+    void int32(std::int32_t v)
+    {
+        u8(1);
+        raw(&v, 4);
+    }
+    void money(std::int64_t raw64)
+    {
+        u8(1);
+        raw(&raw64, 8);
+    }
+    void real(double v)
+    {
+        u8(1);
+        raw(&v, 8);
+    }
+    void date(double stored)
+    {
+        u8(1);
+        raw(&stored, 8);
+    }
+    void decimal(const Decimal &d);
+    void text(std::string_view s);
+    void endTable(std::uint64_t rows);
+    void failure(std::string_view message);
+    void end();
+    // False once a write failed (the client went away).
+    bool ok() const { return m_ok; }
+    void flush();
+
+private:
+    void u8(std::uint8_t v) { m_buffer.push_back(static_cast<char>(v)); }
+    void raw(const void *p, std::size_t n);
+    void str(std::string_view s);
+
+    static constexpr std::size_t flushAt = std::size_t{1} << 20;
+    int m_fd;
+    bool m_ok = true;
+    std::string m_buffer;
+    std::size_t m_rowStart = npos;
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+};
+
+// Thrown for a stream that does not follow the format.
+class FormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Thrown when the stream carries the reader's own failure record.
+class ReaderFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Decodes a whole stream. Every count and length is checked against the bytes actually present,
+// so a corrupt stream can never cause a large allocation.
+Database decode(std::string_view stream);
+
+} // namespace korvane::jet::wire
