@@ -53,6 +53,18 @@ private:
     std::vector<std::uint32_t> m_rows;
 };
 
+// One key of a row order: a column of the table and its direction.
+struct SortKey {
+    int column = 0;
+    bool descending = false;
+};
+
+// Orders row numbers of table by keys, stably: rows with equal keys keep their order in rows, in
+// either direction. Nulls come first ascending (last descending); dates order by time; text
+// ignores the case of ASCII letters; yes/no orders as -1 / 0. Rows already in order cost one pass.
+void sortRows(const Table &table, const std::vector<SortKey> &keys,
+              std::vector<std::uint32_t> &rows);
+
 // Runs a query on the tables of db; throws QueryError. ORDER BY is stable: rows with equal keys
 // keep the table's stored order.
 ResultSet executeQuery(const Database &db, std::string_view text);

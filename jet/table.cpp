@@ -184,6 +184,25 @@ double Table::number(std::size_t row, std::size_t column) const
     return std::numeric_limits<double>::quiet_NaN();
 }
 
+Table::ColumnView Table::columnView(std::size_t column) const
+{
+    const ColumnData &d = m_data.at(column);
+    ColumnView v;
+    v.type = m_columns[column].type;
+    v.present = d.present.data();
+    switch (d.storage) {
+    case Storage::Bool:
+    case Storage::Int:
+    case Storage::Money:
+    case Storage::Date: v.ints = d.ints.data(); break;
+    case Storage::Double: v.doubles = d.doubles.data(); break;
+    case Storage::Text: v.texts = d.texts.data(); break;
+    case Storage::Decimal: v.decimals = d.decimals.data(); break;
+    case Storage::Bytes: v.bytes = d.bytes.data(); break;
+    }
+    return v;
+}
+
 const Table *Database::table(std::string_view name) const
 {
     for (const Table &t : tables)

@@ -59,6 +59,23 @@ public:
     // Fast paths for the numeric and date kinds; NaN / 0 for null or other kinds.
     double number(std::size_t row, std::size_t column) const;
 
+    // Raw storage of one column, for scans and sorts that must not build a Value per cell. The
+    // pointers stay valid until the next appendRow or reserve. Which data pointer serves follows
+    // from type (all are null while the table has no rows): ints for yes/no (0 / 1), byte,
+    // integer, long (the value), currency (ten-thousandths) and date (DateTime::msecs); doubles
+    // for single and double; texts for text, memo and GUID; decimals for decimal; bytes for
+    // binary and OLE. Cells without a value hold 0, "" or empty and have present[row] == 0.
+    struct ColumnView {
+        ColumnType type = ColumnType::Text;
+        const std::uint8_t *present = nullptr;
+        const std::int64_t *ints = nullptr;
+        const double *doubles = nullptr;
+        const std::string *texts = nullptr;
+        const Decimal *decimals = nullptr;
+        const Bytes *bytes = nullptr;
+    };
+    ColumnView columnView(std::size_t column) const;
+
 private:
     enum class Storage : std::uint8_t { Bool, Int, Double, Money, Decimal, Date, Text, Bytes };
     struct ColumnData {
