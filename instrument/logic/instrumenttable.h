@@ -1,0 +1,40 @@
+#pragma once
+
+#include "instrument/logic/windowkind.h"
+
+#include <QString>
+#include <array>
+#include <vector>
+
+namespace korvane::instrument {
+
+// One of the 24 instruments: its id keys tables STAT, advice and IDname.
+struct Instrument {
+    int id;
+    WindowKind window;
+    int button;          // place on the window's Toolbar1, 1 = leftmost
+    QString toolTip;     // of that button, which has no caption
+    QString mainMenu;    // caption of the main window's menu holding the entry
+    QString menuName;    // control name of the menu entry
+    QString menuCaption; // caption of the menu entry
+    int menuPosition;    // place within its menu, 1 = top
+};
+
+inline constexpr int instrumentCount = 24;
+
+// All instruments in id order (ids 1 to 24).
+const std::array<Instrument, instrumentCount> &instruments();
+
+// nullptr for an id outside 1..24.
+const Instrument *instrumentById(int id);
+
+// The instrument of button 1..6 of a window's toolbar; nullptr for another button.
+const Instrument *instrumentAt(WindowKind window, int button);
+
+// A window's six instruments in toolbar button order.
+std::vector<const Instrument *> windowInstruments(WindowKind window);
+
+// A window's six menu entries in menu order, top to bottom.
+std::vector<const Instrument *> menuEntries(WindowKind window);
+
+} // namespace korvane::instrument

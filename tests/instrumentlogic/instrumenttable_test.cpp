@@ -1,0 +1,187 @@
+#include "instrument/logic/instrumenttable.h"
+#include "instrument/logic/windowtraits.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace korvane::instrument;
+using korvane::core::NumberFormat;
+
+namespace {
+
+TEST(InstrumentTable, CurrencyButtonsDoNotFollowTheIds)
+{
+    const Instrument *button3 = instrumentAt(WindowKind::Cur, 3);
+    ASSERT_NE(button3, nullptr);
+    EXPECT_EQ(button3->id, 2);
+    EXPECT_EQ(button3->toolTip, "US$-JPY");
+    const Instrument *button5 = instrumentAt(WindowKind::Cur, 5);
+    ASSERT_NE(button5, nullptr);
+    EXPECT_EQ(button5->id, 12);
+    EXPECT_EQ(button5->toolTip, "US$-CHF");
+    EXPECT_EQ(instrumentAt(WindowKind::Cur, 6)->toolTip, "AU$ - US$");
+    EXPECT_EQ(instrumentAt(WindowKind::Cur, 0), nullptr);
+    EXPECT_EQ(instrumentAt(WindowKind::Cur, 7), nullptr);
+    EXPECT_EQ(instrumentById(0), nullptr);
+    EXPECT_EQ(instrumentById(25), nullptr);
+}
+
+TEST(InstrumentTable, MenuEntriesInMenuOrder)
+{
+    const struct {
+        WindowKind window;
+        const char *mainMenu;
+        std::vector<std::pair<QString, QString>> entries; // control name, caption
+    } menus[] = {
+        {WindowKind::Cur,
+         "Currencies",
+         {{"DEM", "US$-DM"},
+          {"JPY", "US$-JPY"},
+          {"GBP", "GBP-US$"},
+          {"NZD", "NZ$-US$"},
+          {"CHF", "US$-CHF"},
+          {"AUD", "AU$-US$"}}},
+        {WindowKind::Indx,
+         "Indices",
+         {{"SP500", "S&P 500"},
+          {"DAX", "DAX 40"},
+          {"FTSE", "FTSE 100"},
+          {"AEX", "AEX"},
+          {"AORD", "ALL Ordinaries"},
+          {"NZ40", "NZ 40"}}},
+        {WindowKind::Nyse1,
+         "Stocks NYSE",
+         {{"mnuKO", "KO"},
+          {"mnuMO", "MO"},
+          {"mnuGE", "GE"},
+          {"mnuIBM", "IBM"},
+          {"mnuXon", "XON"},
+          {"mnuWMT", "WMT"}}},
+        {WindowKind::Nasdaq1,
+         "Stocks Nasdaq",
+         {{"mnuORCL", "ORCL"},
+          {"mnuCOMS", "COMS"},
+          {"mnuCSCO", "CSCO"},
+          {"mnuWCOM", "WCOM"},
+          {"mnuINTC", "INTC"},
+          {"mnuMSFT", "MSFT"}}},
+    };
+    for (const auto &menu : menus) {
+        const auto entries = menuEntries(menu.window);
+        ASSERT_EQ(entries.size(), menu.entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i]->menuName, menu.entries[i].first);
+            EXPECT_EQ(entries[i]->menuCaption, menu.entries[i].second);
+            EXPECT_EQ(entries[i]->menuPosition, static_cast<int>(i) + 1);
+            EXPECT_EQ(entries[i]->mainMenu, menu.mainMenu);
+        }
+    }
+    EXPECT_EQ(menuEntries(WindowKind::Cur)[4]->id, 12);
+    EXPECT_EQ(menuEntries(WindowKind::Cur)[5]->id, 5);
+    EXPECT_EQ(menuEntries(WindowKind::Indx)[0]->id, 8);
+}
+
+TEST(InstrumentTable, EveryIdOnceAndButtonsAgreeWithTheWindowTraits)
+{
+    std::set<int> seen;
+    for (WindowKind kind : allWindowKinds) {
+        const WindowTraits &traits = windowTraits(kind);
+        const auto inOrder = windowInstruments(kind);
+        ASSERT_EQ(inOrder.size(), 6u);
+        for (int button = 1; button <= 6; ++button) {
+            const Instrument *instrument = instrumentAt(kind, button);
+            ASSERT_NE(instrument, nullptr);
+            EXPECT_EQ(instrument->id, traits.buttonIds[button - 1]) << traits.name.toStdString();
+            EXPECT_EQ(inOrder[button - 1], instrument);
+            EXPECT_EQ(instrumentById(instrument->id), instrument);
+            EXPECT_TRUE(seen.insert(instrument->id).second);
+        }
+    }
+    EXPECT_EQ(seen.size(), 24u);
+    EXPECT_EQ(windowTraits(WindowKind::Cur).buttonIds, (std::array<int, 6>{1, 3, 2, 4, 12, 5}));
+    EXPECT_EQ(instrumentById(11)->toolTip, "All ORD");
+    EXPECT_EQ(instrumentById(17)->menuName, "mnuXon");
+}
+
+TEST(WindowTraits, TheFourWindowsDiffer)
+{
+    const struct {
+        WindowKind kind;
+        const char *name, *caption, *toolbarCaption, *menuName;
+        int mainButton, top, toolbarWidth, toolbarHeight, labelLeft, imageLeft;
+        bool rightButton;
+        TimeLabelRule rule;
+        JoinerSet joiners;
+    } rows[] = {
+        {WindowKind::Cur, "Cur", "Currency ", "Currency ", "Currencies", 2, 120, 4485, 630, 1320,
+         600, true, TimeLabelRule::ById, JoinerSet::Long},
+        {WindowKind::Indx, "Indx", "Indices", "Index ", "Indices", 3, 120, 4455, 630, 1800, 1080,
+         false, TimeLabelRule::ById, JoinerSet::Short},
+        {WindowKind::Nyse1, "Nyse1", "NYSE", "NYSE", "NYSE", 4, 0, 4455, 555, 1440, 720, true,
+         TimeLabelRule::AlwaysClose, JoinerSet::Long},
+        {WindowKind::Nasdaq1, "Nasdaq1", "NASDAQ", "NASDAQ", "Nasdaq", 5, 0, 4455, 555, 1440, 720,
+         true, TimeLabelRule::AlwaysClose, JoinerSet::Long},
+    };
+    for (const auto &r : rows) {
+        const WindowTraits &t = windowTraits(r.kind);
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(t.kind, r.kind);
+        EXPECT_EQ(windowName(r.kind), r.name);
+        EXPECT_EQ(t.caption, r.caption);
+        EXPECT_EQ(t.mainToolbarCaption, r.toolbarCaption);
+        EXPECT_EQ(t.mainMenuName, r.menuName);
+        EXPECT_EQ(t.mainMenuCaption, instrumentById(t.buttonIds[0])->mainMenu);
+        EXPECT_EQ(t.mainToolbarButton, r.mainButton);
+        EXPECT_EQ(t.ssPanel1Top, r.top);
+        EXPECT_EQ(t.toolbarWidth, r.toolbarWidth);
+        EXPECT_EQ(t.toolbarHeight, r.toolbarHeight);
+        EXPECT_EQ(t.label1Left, r.labelLeft);
+        EXPECT_EQ(t.image1Left, r.imageLeft);
+        EXPECT_EQ(t.rightButtonHandlers, r.rightButton);
+        EXPECT_EQ(t.timeLabelRule, r.rule);
+        EXPECT_EQ(t.joiners, r.joiners);
+        EXPECT_EQ(t.fourDecimals, r.rule == TimeLabelRule::AlwaysClose);
+    }
+}
+
+TEST(WindowTraits, StatisticsGridColumnsAndFormats)
+{
+    const char *fields[] = {"Date",      "Close",       "Sign",      "DailyProfit",
+                            "NetProfit", "TotalProfit", "TotalLoss", "ProfitPct",
+                            "TotalDeal", "HitRatio",    "DealRatio", "PosTrdRatio",
+                            "AvgProfit", "AvgLoss",     "MaxProfit", "MaxLoss"};
+    for (int i = 0; i < statGridColumnCount; ++i) {
+        EXPECT_STREQ(statGridColumns[i].field, fields[i]);
+        EXPECT_EQ(statGridColumns[i].leftAligned, i == 2);
+    }
+
+    using F = NumberFormat;
+    // Columns: Date, Close, Sign, DailyProfit, NetProfit, TotalProfit, TotalLoss, ProfitPct,
+    // TotalDeal, HitRatio, DealRatio, PosTrdRatio, AvgProfit, AvgLoss, MaxProfit, MaxLoss.
+    const StatGridFormats cur = {F::ShortDate,     F::Fixed,   F::Fixed,   F::Fixed,
+                                 F::Fixed,         F::Fixed,   F::None,    F::Percent,
+                                 F::GeneralNumber, F::Percent, F::Percent, F::Percent,
+                                 F::Fixed,         F::Fixed,   F::Fixed,   F::Fixed};
+    const StatGridFormats indx = {F::ShortDate,     F::Fixed,   F::Standard, F::Fixed,
+                                  F::Fixed,         F::Fixed,   F::Fixed,    F::Percent,
+                                  F::GeneralNumber, F::Percent, F::Percent,  F::Percent,
+                                  F::Fixed,         F::Fixed,   F::Fixed,    F::Fixed};
+    const StatGridFormats stockLaidOut = {F::ShortDate,     F::None,    F::Standard, F::None,
+                                          F::None,          F::None,    F::None,     F::Percent,
+                                          F::GeneralNumber, F::Percent, F::Percent,  F::Percent,
+                                          F::None,          F::None,    F::None,     F::None};
+    const F D = F::FourDecimals;
+    const StatGridFormats stockSelected = {
+        F::ShortDate,     D,          F::Standard, D,          D, D, D, F::Percent,
+        F::GeneralNumber, F::Percent, F::Percent,  F::Percent, D, D, D, D};
+    EXPECT_EQ(windowTraits(WindowKind::Cur).laidOutFormats, cur);
+    EXPECT_EQ(selectedFormats(WindowKind::Cur), cur);
+    EXPECT_EQ(windowTraits(WindowKind::Indx).laidOutFormats, indx);
+    EXPECT_EQ(selectedFormats(WindowKind::Indx), indx);
+    for (WindowKind kind : {WindowKind::Nyse1, WindowKind::Nasdaq1}) {
+        EXPECT_EQ(windowTraits(kind).laidOutFormats, stockLaidOut);
+        EXPECT_EQ(selectedFormats(kind), stockSelected);
+    }
+}
+
+} // namespace
