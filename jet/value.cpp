@@ -90,9 +90,7 @@ double DateTime::toJetDouble() const
     // Before the epoch the day is counted negative and the time of day is still positive.
     if (d >= 0)
         return static_cast<double>(d) + t;
-    if (t == 0.0)
-        return static_cast<double>(d);
-    return static_cast<double>(d + 1) - t;
+    return static_cast<double>(d) - t;
 }
 
 DateTime DateTime::fromCivil(int year, int month, int day, int hour, int minute, int second,

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "jet/table.h"
+#include "jet/value.h"
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// RFC 4180 CSV as used by korvane-ntw: an empty cell is a null, a quoted empty cell ("") is the
+// empty text; dates are ISO "YYYY-MM-DD" with an optional " HH:MM:SS[.mmm]"; yes/no is true/false;
+// numbers use '.' and no thousands separators.
+namespace korvane::jet {
+
+class CsvError : public std::runtime_error {
+public:
+    CsvError(const std::string &message, std::size_t line)
+        : std::runtime_error("line " + std::to_string(line) + ": " + message), m_line(line)
+    {
+    }
+    std::size_t line() const { return m_line; }
+
+private:
+    std::size_t m_line;
+};
+
+struct CsvCell {
+    std::string text;
+    bool quoted = false;
+    // Null when the cell is empty and unquoted.
+    bool isNull() const { return text.empty() && !quoted; }
+};
+
+struct CsvRecord {
+    std::vector<CsvCell> cells;
+    std::size_t line = 0; // 1-based line where the record starts
+};
+
+// Splits CSV text into records. Accepts CRLF and LF line ends, a UTF-8 byte order mark at the
+// start, and quoted fields spanning lines. Blank lines are skipped. Throws CsvError.
+std::vector<CsvRecord> parseCsv(std::string_view data);
+
+// One field, quoted when it holds a comma, a quote, CR or LF, or when it is empty (so that the
+// empty text stays distinct from a null, which is written as nothing at all).
+std::string csvField(std::string_view text);
+
+// A value as a CSV field (no line end). Null gives an empty field; text is quoted as needed;
+// doubles in the shortest form that reads back exactly; currency and decimal exactly; binary as
+// lower-case hex.
+std::string csvValue(const Value &value);
+
+// Fields joined by commas, without the line end.
+std::string csvRecordText(const std::vector<std::string> &fields);
+
+// Column types as spelt in a "name:type" header: yesno byte integer long currency single
+// double datetime text decimal.
+std::optional<ColumnType> columnTypeFromName(std::string_view name);
+
+// Parses one cell for a column of the given type. Null (empty unquoted cell) gives null for
+// every type. Throws std::invalid_argument with a message naming the bad text.
+Value parseCsvValue(const CsvCell &cell, ColumnType type);
+
+// "YYYY-MM-DD" with an optional " HH:MM:SS" (or 'T' as separator) and ".mmm".
+std::optional<DateTime> parseIsoDateTime(std::string_view text);
+
+} // namespace korvane::jet

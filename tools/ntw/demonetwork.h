@@ -1,0 +1,71 @@
+#pragma once
+
+#include "jet/jetwriter.h"
+#include "jet/table.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+// A realistic demo network file: 24 instruments, weekday closes as random walks and the simulated
+// trading of a network that follows a persistent BUY/SELL signal, one position of one unit.
+//
+// Statistics of STAT, per instrument, as of each row's day (day 0 is the first day and trades
+// nothing; a "trading day" is every later day):
+//   DailyProfit  position of the day before (+1 BUY, -1 SELL) x (Close - previous Close)
+//   NetProfit    running sum of DailyProfit (exact: all money is kept in whole ten-thousandths)
+//   TotalProfit  sum of the winning days' DailyProfit (>= 0)
+//   TotalLoss    sum of the losing days' DailyProfit, negative (NetProfit = TotalProfit +
+//   TotalLoss) TotalDeal    deals so far: the first position plus every change of sign ProfitPct
+//   NetProfit / the first day's Close HitRatio     winning days / trading days PosTrdRatio  deals
+//   whose profit so far is positive / TotalDeal DealRatio    TotalDeal / trading days MaxProfit
+//   largest DailyProfit so far (>= 0); MaxLoss smallest DailyProfit so far (<= 0) AvgProfit
+//   TotalProfit / winning days; AvgLoss TotalLoss / losing days (negative); 0 when
+//                there is no such day
+// Ratios are 0 while there is no trading day.
+namespace korvane::demo {
+
+struct DemoInstrument {
+    int id;
+    const char *name;
+    double startClose;
+    double dailyVolatility; // standard deviation of the daily log return
+    int decimals;           // of Close
+};
+
+// The 24 instruments, ids 1..24.
+const std::vector<DemoInstrument> &demoInstruments();
+
+struct DemoOptions {
+    jet::DateTime end; // last day; moved back to a weekday
+    int years = 2;     // trading days start this many years before end
+    std::uint64_t seed = 1;
+};
+
+struct DemoSummary {
+    int instruments = 0;
+    std::size_t statRows = 0;
+    std::size_t adviceRows = 0;
+    jet::DateTime firstDay, lastDay;
+};
+
+// Yesterday, or the last weekday before it when yesterday is a Saturday or Sunday.
+jet::DateTime defaultEndDate(jet::DateTime today);
+
+// Tables in file order: STAT, advice, IDname (with index IDIDX on its key field ID), Version.
+std::vector<jet::TableSchema> demoSchemas();
+
+// Feeds every row to sink (table position in demoSchemas(), values). Deterministic for a seed.
+using DemoRowSink = std::function<void(std::size_t table, std::span<const jet::Value> row)>;
+DemoSummary generateDemoNetwork(const DemoOptions &options, const DemoRowSink &sink);
+
+// The demo network as in-memory tables.
+std::vector<jet::Table> makeDemoTables(const DemoOptions &options, DemoSummary *summary = nullptr);
+
+// Streams the demo network straight into a file.
+DemoSummary writeDemoNetwork(const std::string &path, jet::JetVersion version,
+                             const DemoOptions &options);
+
+} // namespace korvane::demo
