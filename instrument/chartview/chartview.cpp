@@ -1,0 +1,287 @@
+#include "instrument/chartview/chartview.h"
+
+#include <QChart>
+#include <QFont>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsLineItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPen>
+#include <QRubberBand>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace korvane::instrument {
+
+namespace {
+
+const QString zoomHint = QStringLiteral("Drag across days or turn the wheel to zoom");
+const QString unzoomHint = QStringLiteral("Double-click, right-click or Esc: all days");
+constexpr double wheelZoomIn = 0.8;
+constexpr int minDragPixels = 5;
+
+} // namespace
+
+ChartView::ChartView(QWidget *parent)
+    : QChartView(parent), m_drawing(std::make_unique<ChartScene>())
+{
+    setChart(m_drawing->chart());
+    setRenderHint(QPainter::Antialiasing);
+    setRubberBand(QChartView::NoRubberBand);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::NoFrame);
+
+    QChart *c = chart();
+    QMargins margins = c->margins();
+    margins.setBottom(margins.bottom() + 14); // room for the hint under the day labels
+    c->setMargins(margins);
+
+    const QColor crossColour(0x55, 0x5d, 0x66);
+    m_crossLine = new QGraphicsLineItem(c);
+    QPen dashed(crossColour, 1, Qt::DashLine);
+    dashed.setCosmetic(true);
+    m_crossLine->setPen(dashed);
+    m_crossDot = new QGraphicsEllipseItem(-3.5, -3.5, 7, 7, c);
+    m_crossDot->setPen(QPen(Qt::white, 1.5));
+    m_crossDot->setBrush(crossColour);
+    m_crossBox = new QGraphicsRectItem(c);
+    m_crossBox->setPen(QPen(QColor(0xb0, 0xb6, 0xbd), 1));
+    m_crossBox->setBrush(QColor(255, 255, 255, 235));
+    m_crossText = new QGraphicsSimpleTextItem(m_crossBox);
+    m_crossText->setBrush(QColor(0x21, 0x26, 0x2b));
+    for (QGraphicsItem *item :
+         std::initializer_list<QGraphicsItem *>{m_crossLine, m_crossDot, m_crossBox})
+        item->setZValue(20);
+
+    m_hint = new QGraphicsSimpleTextItem(c);
+    QFont small = m_hint->font();
+    small.setPointSizeF(7.5);
+    m_hint->setFont(small);
+    m_hint->setBrush(QColor(0x8a, 0x92, 0x9a));
+    m_hint->setZValue(5);
+
+    connect(&m_control, &ChartControl::drawn, this, [this] {
+        m_drawing->load(m_control);
+        hideCrosshair();
+        updateHint();
+    });
+    connect(&m_control, &ChartControl::cleared, this, [this] {
+        m_drawing->clear();
+        hideCrosshair();
+        updateHint();
+    });
+    connect(m_drawing.get(), &ChartScene::visibleRangeChanged, this, [this] {
+        hideCrosshair();
+        updateHint();
+    });
+    connect(c, &QChart::plotAreaChanged, this, [this] { updateHint(); });
+    hideCrosshair();
+    updateHint();
+}
+
+ChartView::~ChartView()
+{
+    m_drawing.reset();
+}
+
+double ChartView::dayAt(const QPointF &viewPos) const
+{
+    const QPointF inChart = chart()->mapFromScene(mapToScene(viewPos.toPoint()));
+    return chart()->mapToValue(inChart).x();
+}
+
+void ChartView::zoomAround(double factor, double atX)
+{
+    const double first = m_drawing->visibleFirst();
+    const double last = m_drawing->visibleLast();
+    const double day = std::clamp(dayAt(QPointF(atX, 0)), first, last);
+    m_drawing->setVisibleRange(day - (day - first) * factor, day + (last - day) * factor);
+}
+
+void ChartView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        showAllPoints();
+        event->accept();
+        return;
+    }
+    const QPointF inChart = chart()->mapFromScene(mapToScene(event->position().toPoint()));
+    if (event->button() == Qt::LeftButton && m_drawing->isLoaded() &&
+        chart()->plotArea().contains(inChart)) {
+        m_dragging = true;
+        m_dragStart = event->position().toPoint();
+        if (!m_band)
+            m_band = new QRubberBand(QRubberBand::Rectangle, viewport());
+        event->accept();
+        return;
+    }
+    QChartView::mousePressEvent(event);
+}
+
+void ChartView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging) {
+        const QRectF plot = chart()->mapToScene(chart()->plotArea()).boundingRect();
+        const QRect plotInView = mapFromScene(plot).boundingRect();
+        const int x =
+            std::clamp(event->position().toPoint().x(), plotInView.left(), plotInView.right());
+        QRect band(QPoint(std::min(x, m_dragStart.x()), plotInView.top()),
+                   QPoint(std::max(x, m_dragStart.x()), plotInView.bottom()));
+        m_band->setGeometry(band);
+        m_band->show();
+        hideCrosshair();
+    } else {
+        showCrosshair(event->position());
+    }
+    QChartView::mouseMoveEvent(event);
+}
+
+void ChartView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_dragging && event->button() == Qt::LeftButton) {
+        m_dragging = false;
+        m_band->hide();
+        const int endX = event->position().toPoint().x();
+        if (std::abs(endX - m_dragStart.x()) >= minDragPixels)
+            zoomToRange(dayAt(QPointF(m_dragStart)), dayAt(event->position()));
+        event->accept();
+        return;
+    }
+    QChartView::mouseReleaseEvent(event);
+}
+
+void ChartView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    if (m_band)
+        m_band->hide();
+    showAllPoints();
+    event->accept();
+}
+
+void ChartView::wheelEvent(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y();
+    if (delta == 0 || !m_drawing->isLoaded()) {
+        event->ignore();
+        return;
+    }
+    zoomAround(delta > 0 ? wheelZoomIn : 1 / wheelZoomIn, event->position().x());
+    event->accept();
+}
+
+void ChartView::keyPressEvent(QKeyEvent *event)
+{
+    const double first = m_drawing->visibleFirst();
+    const double last = m_drawing->visibleLast();
+    const double step = (last - first) * 0.2;
+    const double centre = mapFromScene(chart()->mapToScene(chart()->plotArea().center())).x();
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Home:
+        showAllPoints();
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoomAround(wheelZoomIn, centre);
+        break;
+    case Qt::Key_Minus:
+        zoomAround(1 / wheelZoomIn, centre);
+        break;
+    case Qt::Key_Left:
+        zoomToRange(first - step, last - step);
+        break;
+    case Qt::Key_Right:
+        zoomToRange(first + step, last + step);
+        break;
+    default:
+        QChartView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void ChartView::leaveEvent(QEvent *event)
+{
+    hideCrosshair();
+    QChartView::leaveEvent(event);
+}
+
+void ChartView::resizeEvent(QResizeEvent *event)
+{
+    QChartView::resizeEvent(event);
+    hideCrosshair();
+    updateHint();
+}
+
+void ChartView::showCrosshair(const QPointF &viewPos)
+{
+    const QRectF plot = chart()->plotArea();
+    const QPointF inChart = chart()->mapFromScene(mapToScene(viewPos.toPoint()));
+    if (!m_drawing->isLoaded() || !m_drawing->crosshairEnabled() || !plot.contains(inChart)) {
+        hideCrosshair();
+        return;
+    }
+    const std::optional<int> i = m_drawing->nearestPoint(dayAt(viewPos));
+    if (!i || *i < m_drawing->visibleFirst() - 0.5 || *i > m_drawing->visibleLast() + 0.5) {
+        hideCrosshair();
+        return;
+    }
+    const QPointF at = chart()->mapToPosition(QPointF(*i, m_drawing->pointValue(*i)));
+    m_crossLine->setLine(at.x(), plot.top(), at.x(), plot.bottom());
+    m_crossDot->setPos(at);
+    m_crossDot->setVisible(plot.contains(at));
+    m_crossText->setText(m_drawing->describePoint(*i));
+    const QRectF text = m_crossText->boundingRect();
+    const QRectF box(0, 0, text.width() + 10, text.height() + 6);
+    m_crossBox->setRect(box);
+    m_crossText->setPos(5, 3);
+    double x = at.x() + 8;
+    if (x + box.width() > plot.right())
+        x = at.x() - 8 - box.width();
+    m_crossBox->setPos(std::max(x, plot.left()), plot.top() + 4);
+    m_crossLine->show();
+    m_crossBox->show();
+}
+
+void ChartView::hideCrosshair()
+{
+    m_crossLine->hide();
+    m_crossDot->hide();
+    m_crossBox->hide();
+}
+
+QString ChartView::crosshairText() const
+{
+    return m_crossBox->isVisible() ? m_crossText->text() : QString();
+}
+
+void ChartView::updateHint()
+{
+    const bool show = m_drawing->isLoaded() && m_drawing->pointCount() > 2;
+    m_hint->setVisible(show);
+    m_hint->setText(m_drawing->isZoomed() ? unzoomHint : zoomHint);
+    const QRectF area = chart()->rect();
+    const QRectF text = m_hint->boundingRect();
+    m_hint->setPos(area.right() - text.width() - 8, area.bottom() - text.height() - 2);
+}
+
+QString ChartView::hintText() const
+{
+    return m_hint->isVisible() ? m_hint->text() : QString();
+}
+
+QImage ChartView::renderImage(const QSize &size) const
+{
+    return ChartScene::renderImage(m_control, size);
+}
+
+bool ChartView::savePng(const QString &path, const QSize &size) const
+{
+    return renderImage(size).save(path, "PNG");
+}
+
+} // namespace korvane::instrument
