@@ -1,0 +1,129 @@
+#include "dialogs/helpviewer.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace korvane::dialogs {
+
+namespace {
+
+QPointer<HelpViewer> &single()
+{
+    static QPointer<HelpViewer> viewer;
+    return viewer;
+}
+
+// The help file names its contents section with this anchor.
+const QString contentsAnchor = QStringLiteral("contents");
+
+} // namespace
+
+HelpViewer::HelpViewer(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("HelpViewer"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(tr("KORVANE Help"));
+    resize(760, 640);
+
+    auto *toolBar = new QToolBar(this);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_back = toolBar->addAction(tr("&Back"));
+    m_back->setShortcut(QKeySequence::Back);
+    m_forward = toolBar->addAction(tr("&Forward"));
+    m_forward->setShortcut(QKeySequence::Forward);
+    m_home = toolBar->addAction(tr("&Contents"));
+    m_home->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Home));
+    auto *close = new QAction(tr("Close"), this);
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(close);
+
+    m_browser = new QTextBrowser(this);
+    m_browser->setOpenExternalLinks(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolBar);
+    layout->addWidget(m_browser);
+
+    m_back->setEnabled(false);
+    m_forward->setEnabled(false);
+    m_home->setEnabled(false);
+    connect(m_back, &QAction::triggered, m_browser, &QTextBrowser::backward);
+    connect(m_forward, &QAction::triggered, m_browser, &QTextBrowser::forward);
+    connect(m_home, &QAction::triggered, this, &HelpViewer::showContents);
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QAction::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QAction::setEnabled);
+}
+
+HelpViewer *HelpViewer::showSingle(const QString &path)
+{
+    QPointer<HelpViewer> &viewer = single();
+    if (!viewer)
+        viewer = new HelpViewer;
+    viewer->openFile(path);
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+    return viewer;
+}
+
+HelpViewer *HelpViewer::instance()
+{
+    return single();
+}
+
+bool HelpViewer::openFile(const QString &path)
+{
+    m_path = path;
+    QFile file(path);
+    // Checked here so that the reason can be shown; the browser reads the file itself so that
+    // its links and history work.
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+        const QString reason = QFileInfo(path).isDir() ? tr("It is a folder.")
+                               : file.exists()         ? file.errorString()
+                                                       : tr("The file does not exist.");
+        m_loaded = false;
+        m_browser->clearHistory();
+        m_browser->setSource(QUrl());
+        m_browser->setPlainText(tr("The help file cannot be opened:\n\n%1\n\n%2")
+                                    .arg(QDir::toNativeSeparators(path), reason));
+        m_home->setEnabled(false);
+        return false;
+    }
+    file.close();
+
+    m_loaded = true;
+    m_browser->clearHistory();
+    showContents();
+    m_home->setEnabled(true);
+    return true;
+}
+
+void HelpViewer::showContents()
+{
+    if (!m_loaded)
+        return;
+    QUrl url = QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath());
+    url.setFragment(contentsAnchor);
+    m_browser->setSource(url, QTextDocument::HtmlResource);
+}
+
+void HelpViewer::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && single() == this)
+        single().clear();
+}
+
+} // namespace korvane::dialogs

@@ -1,0 +1,226 @@
+#include "dialogs/downloadwindow.h"
+#include "dialogs/placement.h"
+#include "dialogs/vendor.h"
+#include "shots.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextDocumentFragment>
+#include <QUrl>
+#include <QtTest>
+#include <memory>
+
+using korvane::dialogs::DownloadWindow;
+
+namespace {
+const QString address = QStringLiteral("http://www.korvane.example/");
+
+QString shownText(const QLabel *label)
+{
+    return label->textFormat() == Qt::RichText
+               ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+               : label->text();
+}
+} // namespace
+
+class TestDownloadWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void showsTheFiveLinesExactly_data();
+    void showsTheFiveLinesExactly();
+    void hasItsFixedLayout();
+    void sitsAtAThirdOfTheFrameHeight();
+    void okClosesThenAsksForTheSplash();
+    void closingBySubwindowOnlyReportsClosed();
+    void restoresTheNormalPointer();
+    void addressOpensThroughTheLinkSeam();
+    void usesTheConfiguredAddressByDefault();
+
+private:
+    std::unique_ptr<QMdiArea> m_area;
+    DownloadWindow *m_window = nullptr;
+};
+
+void TestDownloadWindow::init()
+{
+    m_area = std::make_unique<QMdiArea>();
+    m_area->resize(1200, 900);
+    m_area->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_area.get()));
+    m_window = DownloadWindow::createIn(m_area.get(), address);
+    QVERIFY(m_window->subWindow());
+}
+
+void TestDownloadWindow::cleanup()
+{
+    m_area.reset();
+    m_window = nullptr;
+}
+
+void TestDownloadWindow::showsTheFiveLinesExactly_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<QRect>("geometry");
+
+    QTest::newRow("line 1, heading") << "SSPanel1"
+                                     << "4 Easy Steps for Connection to Download."
+                                     << QColor(Qt::red) << 9.75 << QRect(16, 40, 345, 25);
+    QTest::newRow("line 2, trailing blank kept")
+        << "Panel3D1_0"
+        << "1. Open Your Internet Connection And Use Your Browser. " << QColor(Qt::blue) << 8.25
+        << QRect(16, 72, 345, 25);
+    QTest::newRow("line 3, full web address")
+        << "Panel3D1_1"
+        << "2. Connect to http://www.korvane.example/" << QColor(Qt::blue) << 8.25
+        << QRect(16, 104, 345, 25);
+    QTest::newRow("line 4") << "Panel3D1_2"
+                            << "3. Go to the Download Area 'Download KOR.NTW'." << QColor(Qt::blue)
+                            << 8.25 << QRect(16, 136, 345, 25);
+    QTest::newRow("line 5, long")
+        << "Panel3D1_3"
+        << "4. Download the newest File named ' KORmmddyy.ZIP ' where mmddyy is the date for the "
+           "file. After download to your computer, unzip the file and copy it to the directory "
+           "where you have installed KORVANE. You are now ready to run KORVANE with the updated "
+           "Networks and data."
+        << QColor(Qt::blue) << 8.25 << QRect(16, 168, 345, 81);
+}
+
+void TestDownloadWindow::showsTheFiveLinesExactly()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QColor, colour);
+    QFETCH(double, points);
+    QFETCH(QRect, geometry);
+
+    auto *panel = m_window->findChild<QLabel *>(name);
+    QVERIFY(panel);
+    QCOMPARE(shownText(panel), text);
+    QCOMPARE(panel->palette().color(QPalette::WindowText), colour);
+    QCOMPARE(panel->palette().color(QPalette::Window), QColor(192, 192, 192));
+    QCOMPARE(panel->font().pointSizeF(), points);
+    QVERIFY(panel->font().bold());
+    QCOMPARE(panel->geometry(), geometry);
+    QVERIFY(panel->isVisible());
+    // The longest line must fit its panel in the fonts this machine has.
+    if (panel->wordWrap())
+        QVERIFY2(panel->heightForWidth(panel->contentsRect().width()) <= panel->height(),
+                 qPrintable(name));
+}
+
+void TestDownloadWindow::hasItsFixedLayout()
+{
+    QMdiSubWindow *sub = m_window->subWindow();
+    QCOMPARE(sub->windowTitle(), QStringLiteral("Down Load from KORVANE Website"));
+    QCOMPARE(m_window->size(), QSize(409, 317));
+    QCOMPARE(sub->minimumSize(), sub->maximumSize());
+    const Qt::WindowFlags flags = sub->windowFlags();
+    QVERIFY(flags & Qt::WindowTitleHint);
+    for (Qt::WindowType button : {Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint,
+                                  Qt::WindowMaximizeButtonHint, Qt::WindowSystemMenuHint})
+        QVERIFY(!(flags & button));
+
+    auto *frame = m_window->findChild<QGroupBox *>();
+    QVERIFY(frame);
+    QCOMPARE(frame->geometry(), QRect(16, 16, 377, 265));
+    QVERIFY(!frame->title().isEmpty());
+    QCOMPARE(frame->font().pointSizeF(), 12.0);
+    QVERIFY(frame->font().bold());
+
+    auto *ok = m_window->findChild<QPushButton *>();
+    QVERIFY(ok);
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QCOMPARE(ok->geometry(), QRect(176, 288, 65, 25));
+    saveShot(m_area.get(), QStringLiteral("download"));
+}
+
+void TestDownloadWindow::sitsAtAThirdOfTheFrameHeight()
+{
+    QMdiSubWindow *sub = m_window->subWindow();
+    const QSize area = m_area->viewport()->size();
+    QCOMPARE(sub->pos(), korvane::dialogs::placeAtUpperThird(area, sub->size()));
+    QVERIFY(qAbs(sub->geometry().center().y() - area.height() / 3) <= 1);
+    QVERIFY(qAbs(sub->geometry().center().x() - area.width() / 2) <= 1);
+}
+
+void TestDownloadWindow::okClosesThenAsksForTheSplash()
+{
+    QStringList events;
+    connect(m_window, &DownloadWindow::closed, this, [&] { events << "closed"; });
+    connect(m_window, &DownloadWindow::okPressed, this,
+            [&] { events << (m_window->subWindow()->isVisible() ? "ok while open" : "ok"); });
+    QPointer<QMdiSubWindow> sub = m_window->subWindow();
+
+    QTest::keyClick(m_window->findChild<QPushButton *>(), Qt::Key_Return);
+    QCOMPARE(events, QStringList({"closed", "ok"}));
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(sub.isNull());
+    QVERIFY(m_area->subWindowList().isEmpty());
+}
+
+void TestDownloadWindow::closingBySubwindowOnlyReportsClosed()
+{
+    QSignalSpy closed(m_window, &DownloadWindow::closed);
+    QSignalSpy ok(m_window, &DownloadWindow::okPressed);
+    QPointer<QMdiSubWindow> sub = m_window->subWindow();
+
+    m_area->setActiveSubWindow(sub);
+    m_area->closeActiveSubWindow();
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(ok.count(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(sub.isNull());
+
+    // Tearing the frame down later must not report a second close.
+    m_area.reset();
+    QCOMPARE(closed.count(), 1);
+}
+
+void TestDownloadWindow::restoresTheNormalPointer()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DownloadWindow::createIn(m_area.get(), address);
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestDownloadWindow::addressOpensThroughTheLinkSeam()
+{
+    QList<QUrl> opened;
+    DownloadWindow::LinkOpener previous =
+        DownloadWindow::setLinkOpener([&](const QUrl &url) { opened << url; });
+
+    auto *panel = m_window->findChild<QLabel *>(QStringLiteral("Panel3D1_1"));
+    QVERIFY(panel);
+    QVERIFY(panel->textInteractionFlags() & Qt::LinksAccessibleByMouse);
+    QVERIFY(!panel->openExternalLinks());
+    emit panel->linkActivated(address);
+
+    DownloadWindow::setLinkOpener(std::move(previous));
+    QCOMPARE(opened, QList<QUrl>{QUrl(address)});
+}
+
+void TestDownloadWindow::usesTheConfiguredAddressByDefault()
+{
+    DownloadWindow *window = DownloadWindow::createIn(m_area.get());
+    auto *panel = window->findChild<QLabel *>(QStringLiteral("Panel3D1_1"));
+    QVERIFY(panel);
+    QCOMPARE(shownText(panel),
+             QStringLiteral("2. Connect to ") + korvane::dialogs::vendorWebAddress());
+    QVERIFY(shownText(panel).endsWith(QLatin1Char('/')));
+}
+
+QTEST_MAIN(TestDownloadWindow)
+#include "tst_downloadwindow.moc"
