@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <stdexcept>
 
 namespace korvane::jet {
 
@@ -536,6 +537,8 @@ int ResultSet::columnIndex(std::string_view name) const
 
 Value ResultSet::value(std::size_t row, std::size_t column) const
 {
+    if (m_table == nullptr)
+        throw std::out_of_range("empty result set");
     return m_table->value(m_rows.at(row), static_cast<std::size_t>(m_columns.at(column)));
 }
 

@@ -65,8 +65,11 @@ struct SortKey {
 void sortRows(const Table &table, const std::vector<SortKey> &keys,
               std::vector<std::uint32_t> &rows);
 
-// Runs a query on the tables of db; throws QueryError. ORDER BY is stable: rows with equal keys
-// keep the table's stored order.
+// Runs a query on the tables of db; throws QueryError. WHERE compares any numeric column with the
+// integer by value (yes/no as -1 / 0; Null never matches; other kinds are an error). ORDER BY sorts
+// as sortRows, so rows with equal keys keep the table's stored order in both directions. TOP n
+// (n >= 1) applies after ordering and, as in Jet, keeps further rows that tie with the n-th on the
+// ORDER BY field.
 ResultSet executeQuery(const Database &db, std::string_view text);
 ResultSet executeQuery(const Database &db, const Query &query);
 

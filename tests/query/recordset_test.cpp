@@ -197,10 +197,13 @@ TEST(Recordset, TableTypeIndexOrderAndSeek)
         names.push_back(std::get<std::string>(rs.field("name")));
     EXPECT_EQ(names, (std::vector<std::string>{"Dollar/Yen", "Euro/Dollar", "Nasdaq 100"}));
 
-    ASSERT_TRUE(rs.seekEqual(std::int64_t{12}));
+    ASSERT_TRUE(rs.seekEqual(12));
     EXPECT_EQ(std::get<std::string>(rs.field("Name")), "Euro/Dollar");
     EXPECT_TRUE(std::get<bool>(rs.field("NewTraining")));
     EXPECT_TRUE(rs.seekEqual(19.0)) << "a number of another kind with the same value";
+    EXPECT_TRUE(rs.seekEqual(std::int16_t{3}));
+    EXPECT_EQ(std::get<std::string>(rs.field("Name")), "Dollar/Yen");
+    EXPECT_TRUE(rs.seekEqual(std::int16_t{19}));
     EXPECT_EQ(std::get<std::string>(rs.field("Name")), "Nasdaq 100");
     const int before = calls;
     EXPECT_FALSE(rs.seekEqual(std::int64_t{4}));
