@@ -1,0 +1,88 @@
+#include "netfile/notice.h"
+
+#ifndef KORVANE_VENDOR_WEB_ADDRESS
+#error "KORVANE_VENDOR_WEB_ADDRESS must be defined by the build"
+#endif
+
+namespace korvane::netfile {
+
+const char *noticeName(NoticeKind kind)
+{
+    switch (kind) {
+    case NoticeKind::Network:
+        return "Network";
+    case NoticeKind::NewTraining:
+        return "NewTraining";
+    case NoticeKind::NetworkNew:
+        return "NetworkNew";
+    case NoticeKind::NetworkUp:
+        return "NetworkUp";
+    case NoticeKind::NetworkNo:
+        return "NetworkNo";
+    }
+    return "";
+}
+
+std::string vendorWebAddress()
+{
+    return KORVANE_VENDOR_WEB_ADDRESS;
+}
+
+namespace {
+std::string downloadSiteLine(const char *tail)
+{
+    return texts::downloadSiteAt + vendorWebAddress() + tail;
+}
+} // namespace
+
+Notice networkNotice(std::string reason)
+{
+    return {NoticeKind::Network,
+            texts::networkCaption,
+            {texts::networkLine1, downloadSiteLine(" "), texts::fileNameDated, texts::unzipAndCopy,
+             texts::runAgain},
+            {},
+            std::move(reason)};
+}
+
+Notice newTrainingNotice(std::vector<std::string> listLines)
+{
+    return {NoticeKind::NewTraining,
+            texts::newTrainingCaption,
+            {texts::systemMessage, texts::newBasicTraining},
+            std::move(listLines),
+            {}};
+}
+
+Notice networkNewNotice()
+{
+    return {NoticeKind::NetworkNew,
+            texts::networkNewCaption,
+            {texts::networkNewLine1, downloadSiteLine(texts::versionUpgradeArea),
+             texts::fileNameVersion, texts::unzipToTemporary, texts::deleteOldFile, texts::runSetup,
+             texts::runAgain},
+            {},
+            {}};
+}
+
+Notice networkUpNotice(std::int64_t networkFileAge)
+{
+    return {NoticeKind::NetworkUp,
+            texts::networkUpCaption,
+            {texts::networkUpLine1,
+             texts::fileIsPrefix + std::to_string(networkFileAge) + texts::daysOldSuffix,
+             downloadSiteLine(" "), texts::fileNameDated, texts::unzipAndCopy, texts::runAgain},
+            {},
+            {}};
+}
+
+Notice networkNoNotice()
+{
+    return {NoticeKind::NetworkNo,
+            texts::networkNoCaption,
+            {texts::networkNoLine1, texts::networkNoLine2, texts::networkNoLine3, texts::runAgain},
+            {},
+            {}};
+}
+
+} // namespace korvane::netfile

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "netfile/noticepresenter.h"
+
+#include <QDialog>
+#include <memory>
+
+namespace korvane::netfile {
+
+// Shows each notice as its window and waits until the user closes it.
+class DialogNoticePresenter : public NoticePresenter {
+public:
+    explicit DialogNoticePresenter(QWidget *parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget *parent) { m_parent = parent; }
+
+    void present(const Notice &notice) override;
+
+    // The window that shows notice (NoticeDialog, or NewTrainingDialog for NewTraining).
+    static std::unique_ptr<QDialog> createDialog(const Notice &notice, QWidget *parent = nullptr);
+
+private:
+    QWidget *m_parent = nullptr;
+};
+
+} // namespace korvane::netfile

@@ -1,0 +1,187 @@
+#include "netfile/widgets/noticedialog.h"
+
+#include "core/twips.h"
+#include "netfile/widgets/legacyfont.h"
+#include "netfile/widgets/screenpointer.h"
+#include "netfile/widgets/textpanel.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QScreen>
+#include <vector>
+
+namespace korvane::netfile {
+
+namespace {
+
+using core::twips;
+using core::twipsRect;
+
+const QColor red(0xFF, 0x00, 0x00);
+const QColor blue(0x00, 0x00, 0xFF);
+
+struct LineLayout {
+    int top, height;
+    QColor colour;
+    qreal pointSize;
+    int width = 0; // 0: the panel width of the notice
+};
+
+// Places and sizes in twips: the window's inner area, the frame, the OK button and the lines.
+struct NoticeLayout {
+    int width, height;
+    int frameTop, frameWidth, frameHeight;
+    int panelWidth;
+    int okLeft, okTop;
+    std::vector<LineLayout> lines;
+};
+
+NoticeLayout layoutOf(NoticeKind kind)
+{
+    switch (kind) {
+    case NoticeKind::NetworkNew:
+        return {6600,
+                5025,
+                240,
+                6375,
+                4215,
+                5775,
+                3000,
+                4560,
+                {{360, 375, red, 9.75, 6015},
+                 {840, 495, blue, 8.25},
+                 {1440, 255, blue, 8.25},
+                 {1800, 255, blue, 8.25},
+                 {2160, 735, red, 8.25},
+                 {3000, 615, blue, 8.25},
+                 {3720, 255, blue, 8.25}}};
+    case NoticeKind::NetworkUp:
+        return {6240,
+                3735,
+                120,
+                6015,
+                3015,
+                5535,
+                2760,
+                3240,
+                {{360, 375, red, 9.75},
+                 {840, 255, blue, 8.25},
+                 {1200, 255, blue, 8.25},
+                 {1560, 255, blue, 8.25},
+                 {1920, 495, blue, 8.25},
+                 {2520, 255, blue, 8.25}}};
+    case NoticeKind::NetworkNo:
+        return {6315,
+                3120,
+                240,
+                6015,
+                2295,
+                5535,
+                2760,
+                2640,
+                {{360, 375, red, 9.75},
+                 {840, 495, blue, 8.25},
+                 {1440, 255, blue, 8.25},
+                 {1800, 255, blue, 8.25}}};
+    case NoticeKind::Network:
+    case NoticeKind::NewTraining:
+        break;
+    }
+    return {6270,
+            3300,
+            240,
+            6015,
+            2535,
+            5535,
+            2760,
+            2880,
+            {{360, 255, red, 8.25},
+             {720, 255, blue, 8.25},
+             {1080, 255, blue, 8.25},
+             {1440, 495, blue, 8.25},
+             {2040, 255, blue, 8.25}}};
+}
+
+// The reason a file is unusable goes on one more line under the Network notice's own lines;
+// frame, button and window grow by that much.
+constexpr int reasonTop = 2400;
+constexpr int reasonHeight = 375;
+constexpr int reasonGrowth = 480;
+
+} // namespace
+
+void centreOnScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize own = window->frameGeometry().size();
+    window->move(area.left() + area.width() / 2 - own.width() / 2,
+                 area.top() + area.height() / 2 - own.height() / 2);
+}
+
+NoticeDialog::NoticeDialog(const Notice &notice, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QString::fromLatin1(noticeName(notice.kind)));
+    setWindowTitle(QString::fromStdString(notice.caption));
+    setModal(true);
+    if (notice.kind == NoticeKind::NetworkNo) {
+        // Fixed single border with the system menu and the close box, which does what OK does.
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    } else {
+        // Resizable border, no title-bar buttons.
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    }
+
+    NoticeLayout layout = layoutOf(notice.kind);
+    const bool withReason = notice.kind == NoticeKind::Network && !notice.reason.empty();
+    if (withReason) {
+        layout.lines.push_back({reasonTop, reasonHeight, red, 8.25});
+        layout.height += reasonGrowth;
+        layout.frameHeight += reasonGrowth;
+        layout.okTop += reasonGrowth;
+    }
+
+    m_frame = new QGroupBox(QString::fromLatin1(texts::informationFrame), this);
+    m_frame->setObjectName(QStringLiteral("Frame1"));
+    m_frame->setGeometry(twipsRect(120, layout.frameTop, layout.frameWidth, layout.frameHeight));
+    m_frame->setFont(legacyFont(QStringLiteral("MS Sans Serif"), 12));
+    QPalette framePalette = m_frame->palette();
+    framePalette.setColor(QPalette::WindowText, blue);
+    m_frame->setPalette(framePalette);
+
+    std::vector<std::string> lines = notice.lines;
+    if (withReason)
+        lines.push_back(notice.reason);
+    for (std::size_t i = 0; i < lines.size() && i < layout.lines.size(); ++i) {
+        const LineLayout &line = layout.lines[i];
+        const int width = line.width ? line.width : layout.panelWidth;
+        auto *panel = new TextPanel(QString::fromStdString(lines[i]),
+                                    twipsRect(240, line.top, width, line.height), line.colour,
+                                    line.pointSize, m_frame);
+        panel->setObjectName(QStringLiteral("Panel3D%1").arg(i + 1));
+        m_panels.append(panel);
+    }
+
+    m_ok = new QPushButton(QString::fromLatin1(texts::ok), this);
+    m_ok->setObjectName(QStringLiteral("OK"));
+    m_ok->setGeometry(twipsRect(layout.okLeft, layout.okTop, 855, 375));
+    m_ok->setFont(legacyFont(QStringLiteral("MS Sans Serif"), 8.25));
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    resize(core::twipsSize(layout.width, layout.height));
+    if (notice.kind == NoticeKind::NetworkNo)
+        setFixedSize(size());
+    ScreenPointer::setNormal();
+}
+
+void NoticeDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    centreOnScreen(this);
+}
+
+} // namespace korvane::netfile
