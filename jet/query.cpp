@@ -579,13 +579,12 @@ ResultSet executeQuery(const Database &db, const Query &query)
         // Jet's TOP keeps the rows that tie with the last one in the ORDER BY order.
         std::size_t keep = static_cast<std::size_t>(*query.top);
         if (orderColumn >= 0) {
-            const std::vector<std::uint32_t> tail(
-                rows.begin() + static_cast<std::ptrdiff_t>(keep - 1), rows.end());
-            const KeyData key(*table, SortKey{orderColumn, query.descending}, tail);
-            std::size_t i = 1;
-            while (i < tail.size() && key.compare(0, i) == 0)
-                ++i;
-            keep += i - 1;
+            const SortKey sortKey{orderColumn, query.descending};
+            const auto tiesWithLast = [&](std::uint32_t row) {
+                return KeyData(*table, sortKey, {rows[keep - 1], row}).compare(0, 1) == 0;
+            };
+            while (keep < rows.size() && tiesWithLast(rows[keep]))
+                ++keep;
         }
         rows.resize(keep);
     }
