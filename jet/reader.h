@@ -21,12 +21,13 @@ struct ReadOptions {
     std::vector<std::string> tables;
     // A table named here but absent from the file is an error (else it is simply left out).
     bool requireTables = true;
-    // Limits of the reader process. A sound 200,000-row file (27 MB) reads in well under a second
-    // in about 30 MB; the damaged files that make libmdb loop allocate gigabytes within seconds, so
-    // the memory limit stops them almost at once and the wall-clock limit catches any other hang.
-    // The memory limit also caps the size of the reader's output.
+    // Limits of the reader process (address space, CPU and wall-clock time). A sound
+    // 200,000-row file (27 MB) reads in about a tenth of a second in a few tens of MB, since the
+    // reader holds one row at a time; the damaged files that make libmdb loop allocate about
+    // 400 MB a second, so 512 MiB stops them in about a second, and the time limit catches any
+    // hang that does not allocate. The memory limit also caps the size of the reader's output.
     std::chrono::milliseconds timeout{15000};
-    std::size_t memoryLimitBytes = std::size_t{1} << 30;
+    std::size_t memoryLimitBytes = std::size_t{512} << 20;
     // The reader program; empty means korvane-jetread beside the running executable.
     std::string readerProgram;
 };

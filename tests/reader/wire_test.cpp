@@ -1,0 +1,151 @@
+#include "jet/wire.h"
+
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace korvane::jet;
+
+namespace {
+
+// Runs the writer into a temporary file and returns the bytes.
+template <typename F> std::string written(F &&write)
+{
+    FILE *f = std::tmpfile();
+    {
+        wire::Writer w(fileno(f));
+        write(w);
+        w.flush();
+    }
+    std::string bytes;
+    std::rewind(f);
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        bytes.append(buf, n);
+    std::fclose(f);
+    return bytes;
+}
+
+std::vector<ColumnDef> allKinds()
+{
+    return {{"Flag", ColumnType::Bool},     {"Id", ColumnType::Int32},
+            {"Price", ColumnType::Money},   {"Close", ColumnType::Double},
+            {"Date", ColumnType::DateTime}, {"Amount", ColumnType::Numeric, 17, 18, 4},
+            {"Name", ColumnType::Text},     {"Blob", ColumnType::Ole}};
+}
+
+std::string sampleStream()
+{
+    return written([](wire::Writer &w) {
+        w.begin(JetVersion::Jet3);
+        IndexDef idx{"IDIDX", {1}, {true}, true, false};
+        w.tableHeader("T", 2, allKinds(), {idx});
+        w.beginRow();
+        w.boolean(true);
+        w.int32(-7);
+        w.money(-123456);
+        w.real(0.1);
+        w.date(-1.25);
+        w.decimal(Decimal{-987654321, 4});
+        w.text("Caf\xC3\xA9");
+        w.text(std::string("\x00\x01", 2));
+        w.beginRow();
+        w.boolean(false);
+        for (int i = 0; i < 7; ++i)
+            w.null();
+        w.endTable(2);
+        w.end();
+    });
+}
+
+} // namespace
+
+TEST(Wire, RoundTripsEveryKindAndNull)
+{
+    const Database db = wire::decode(sampleStream());
+    EXPECT_EQ(db.version, JetVersion::Jet3);
+    ASSERT_EQ(db.tables.size(), 1u);
+    const Table &t = db.tables[0];
+    EXPECT_EQ(t.storedRowCount(), 2);
+    ASSERT_EQ(t.rowCount(), 2u);
+    ASSERT_EQ(t.columnCount(), 8u);
+    EXPECT_EQ(t.columns()[5].precision, 18);
+    EXPECT_EQ(t.columns()[5].scale, 4);
+    ASSERT_NE(t.index("ididx"), nullptr);
+    EXPECT_EQ(t.index("ididx")->columns, std::vector<int>{1});
+    EXPECT_TRUE(t.index("ididx")->unique);
+
+    EXPECT_EQ(t.value(0, 0), Value(true));
+    EXPECT_EQ(t.value(0, 1), Value(std::int64_t{-7}));
+    EXPECT_EQ(t.value(0, 2), Value(korvane::core::Currency::fromRaw(-123456)));
+    EXPECT_EQ(t.value(0, 3), Value(0.1));
+    // -1.25 is 1899-12-29 06:00: the time of day is positive even before the epoch.
+    EXPECT_EQ(std::get<DateTime>(t.value(0, 4)), DateTime::fromCivil(1899, 12, 29, 6, 0));
+    EXPECT_EQ(std::get<Decimal>(t.value(0, 5)).toString(), "-98765.4321");
+    EXPECT_EQ(t.value(0, 6), Value(std::string("Caf\xC3\xA9")));
+    EXPECT_EQ(t.value(0, 7), Value(Bytes{0, 1}));
+
+    EXPECT_EQ(t.value(1, 0), Value(false));
+    for (std::size_t c = 1; c < 8; ++c)
+        EXPECT_TRUE(t.isNull(1, c)) << c;
+}
+
+TEST(Wire, EveryTruncationIsAFormatErrorNeverACrash)
+{
+    const std::string stream = sampleStream();
+    for (std::size_t n = 0; n < stream.size(); ++n)
+        EXPECT_THROW(wire::decode(std::string_view(stream).substr(0, n)), wire::FormatError) << n;
+}
+
+TEST(Wire, HugeCountsAndLengthsAreRejectedWithoutAllocating)
+{
+    // A table name claiming 4 GB, then a stated row count of 2^62 with a short body.
+    std::string s = std::string("KJR1\x04T", 6) + std::string("\xFF\xFF\xFF\xFF", 4) + "abc";
+    EXPECT_THROW(wire::decode(s), wire::FormatError);
+
+    std::string t = written([](wire::Writer &w) {
+        w.begin(JetVersion::Jet4);
+        w.tableHeader("T", std::int64_t{1} << 62, {{"Name", ColumnType::Text}}, {});
+        w.beginRow();
+        w.text("x");
+    });
+    // Patch the text's length to 0x7FFFFFFF: the decoder must notice the bytes are not there.
+    const std::size_t lengthAt = t.size() - 5;
+    std::memcpy(&t[lengthAt], "\xFF\xFF\xFF\x7F", 4);
+    EXPECT_THROW(wire::decode(t), wire::FormatError);
+}
+
+TEST(Wire, FailureRecordDropsTheUnfinishedRowAndCarriesTheMessage)
+{
+    const std::string s = written([](wire::Writer &w) {
+        w.begin(JetVersion::Jet4);
+        w.tableHeader("T", 1, {{"A", ColumnType::Int32}, {"B", ColumnType::Int32}}, {});
+        w.beginRow();
+        w.int32(1);
+        w.failure("the file is damaged: test");
+    });
+    try {
+        wire::decode(s);
+        FAIL() << "no failure raised";
+    } catch (const wire::ReaderFailure &e) {
+        EXPECT_STREQ(e.what(), "the file is damaged: test");
+    }
+}
+
+TEST(Wire, RejectsStructuralMistakes)
+{
+    const std::string good = sampleStream();
+    EXPECT_THROW(wire::decode("XJR1\x04"
+                              "E"),
+                 wire::FormatError); // signature
+    EXPECT_THROW(wire::decode(std::string("KJR1\x07"
+                                          "E",
+                                          6)),
+                 wire::FormatError);                           // version
+    EXPECT_THROW(wire::decode(good + "E"), wire::FormatError); // bytes after end
+    std::string wrongCount = good;
+    wrongCount[wrongCount.size() - 9] = 3; // 'Z' count 3 for 2 rows
+    EXPECT_THROW(wire::decode(wrongCount), wire::FormatError);
+}
