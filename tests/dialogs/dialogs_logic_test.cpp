@@ -13,7 +13,10 @@ struct AddressCase {
     const char *full;
 };
 
-void PrintTo(const AddressCase &c, std::ostream *os) { *os << '"' << c.host << '"'; }
+void PrintTo(const AddressCase &c, std::ostream *os)
+{
+    *os << '"' << c.host << '"';
+}
 
 std::string caseName(const testing::TestParamInfo<AddressCase> &info)
 {
@@ -122,10 +125,13 @@ TEST(AboutTexts, SeventeenContactLinesInFourBlocks)
     EXPECT_TRUE(lines[15].text.startsWith(QLatin1String("Fax: "))) << "fax";
     // Plainly fictitious: reserved example domains and 555 numbers only.
     for (const auto &line : lines) {
-        if (line.text.contains(QLatin1Char('@')) || line.text.contains(QLatin1String("http")))
-            EXPECT_TRUE(line.text.contains(QLatin1String(".example"))) << line.text.toStdString();
+        const std::string text = line.text.toStdString();
+        if (line.text.contains(QLatin1Char('@')) || line.text.contains(QLatin1String("http"))) {
+            EXPECT_TRUE(line.text.contains(QLatin1String(".example"))) << text;
+        }
         if (line.text.startsWith(QLatin1String("Phone")) ||
-            line.text.startsWith(QLatin1String("Fax")))
-            EXPECT_TRUE(line.text.contains(QLatin1String("555-01"))) << line.text.toStdString();
+            line.text.startsWith(QLatin1String("Fax"))) {
+            EXPECT_TRUE(line.text.contains(QLatin1String("555-01"))) << text;
+        }
     }
 }
