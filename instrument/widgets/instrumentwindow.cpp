@@ -1,0 +1,763 @@
+#include "instrument/widgets/instrumentwindow.h"
+
+#include "core/twips.h"
+#include "instrument/chartlogic/chartoperations.h"
+#include "instrument/data/instrumentqueries.h"
+#include "instrument/data/statcells.h"
+#include "instrument/logic/instrumenttable.h"
+#include "instrument/logic/signalsummary.h"
+#include "instrument/logic/stopadvice.h"
+#include "instrument/widgets/advicegridmodel.h"
+#include "instrument/widgets/buttonpictures.h"
+#include "instrument/widgets/captionedgrid.h"
+#include "instrument/widgets/statgridmodel.h"
+#include "netfile/session.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDrag>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace korvane::instrument {
+
+namespace {
+
+using core::twipsRect;
+
+void place(QWidget *w, int left, int top, int width, int height)
+{
+    w->setGeometry(twipsRect(left, top, width, height));
+}
+
+// The panels' font where the font exists, else the nearest bold face of that size.
+QFont smallBoldFont()
+{
+    QFont font(QString::fromLatin1(stopPanelFontFamily));
+    font.setPointSizeF(stopPanelFontPointSize);
+    font.setBold(stopPanelFontBold);
+    if (!QFontInfo(font).exactMatch()) {
+        font = QApplication::font();
+        font.setPointSizeF(stopPanelFontPointSize);
+        font.setBold(stopPanelFontBold);
+    }
+    return font;
+}
+
+// The prompt shown until the first selection, spelled as the program has always spelled it.
+constexpr char choseANetwork[] = "Chose A Network";
+
+QColor toColor(Rgb rgb)
+{
+    return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
+const QColor lightGrey = toColor(stopPanelBackground);
+
+// The badge colour of a window's toolbar pictures.
+QColor buttonColour(WindowKind kind)
+{
+    switch (kind) {
+    case WindowKind::Cur:
+        return QColor(0, 102, 153);
+    case WindowKind::Indx:
+        return QColor(0, 128, 64);
+    case WindowKind::Nyse1:
+        return QColor(128, 32, 96);
+    case WindowKind::Nasdaq1:
+        return QColor(176, 96, 0);
+    }
+    return QColor(64, 64, 64);
+}
+
+// A short code for a button picture from the menu entry's caption: "US$-JPY" gives "JPY",
+// "S&P 500" gives "S&P", "ORCL" stays.
+QString buttonCode(const QString &menuCaption)
+{
+    QString text = menuCaption;
+    text.remove(QStringLiteral("US$"));
+    text.remove(QLatin1Char('$'));
+    const QStringList parts =
+        text.split(QRegularExpression(QStringLiteral("[- ]")), Qt::SkipEmptyParts);
+    return parts.isEmpty() ? menuCaption.left(4) : parts.first().left(4);
+}
+
+QString instrumentLabel(int id)
+{
+    const Instrument *instrument = instrumentById(id);
+    return instrument ? instrument->toolTip.trimmed() : QStringLiteral("instrument %1").arg(id);
+}
+
+QString noStatRowsText(int id)
+{
+    return QStringLiteral("No statistics for %1: the network file holds no STAT rows for id %2. "
+                          "Choose another network or install a newer KOR.ntw.")
+        .arg(instrumentLabel(id))
+        .arg(id);
+}
+
+QString selectionFailedText(int id, const QString &why)
+{
+    return QStringLiteral("%1 cannot be shown: %2").arg(instrumentLabel(id), why);
+}
+
+std::optional<double> numberField(const jet::ResultSet &rows, const char *name)
+{
+    const int column = rows.columnIndex(name);
+    if (column < 0)
+        throw jet::RecordsetError(std::string("the advisor's query has no field ") + name);
+    return jet::toNumber(rows.value(0, static_cast<std::size_t>(column)));
+}
+
+QDate dateOf(const jet::Value &value)
+{
+    const auto *date = std::get_if<jet::DateTime>(&value);
+    if (!date)
+        return {};
+    const jet::DateTime::Civil c = date->toCivil();
+    return QDate(c.year, c.month, c.day);
+}
+
+// Restores the pointer that the selection set, however the selection ends.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+class Flag {
+public:
+    explicit Flag(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~Flag() { m_flag = false; }
+    Flag(const Flag &) = delete;
+    Flag &operator=(const Flag &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+void dragOutline(QWidget *control)
+{
+    // An outline of the control follows the pointer; nothing accepts the drop.
+    QPixmap outline(control->size());
+    outline.fill(Qt::transparent);
+    QPainter p(&outline);
+    p.setOpacity(0.45);
+    p.drawPixmap(0, 0, control->grab());
+    p.setOpacity(1.0);
+    p.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    p.drawRect(outline.rect().adjusted(0, 0, -1, -1));
+    p.end();
+    auto *drag = new QDrag(control);
+    drag->setMimeData(new QMimeData);
+    drag->setPixmap(outline);
+    drag->setHotSpot(control->mapFromGlobal(QCursor::pos()));
+    drag->exec(Qt::MoveAction);
+}
+
+void showMessageBox(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+InstrumentWindow::InstrumentWindow(WindowKind kind, netfile::Session &session,
+                                   const QSize &mainWindowSize, QWidget *parent)
+    : QWidget(parent), m_kind(kind), m_traits(windowTraits(kind)), m_session(session),
+      m_pumpEvents([] { QCoreApplication::processEvents(); }), m_startDrag(dragOutline),
+      m_presentMessage(showMessageBox)
+{
+    setObjectName(m_traits.name);
+    setWindowTitle(m_traits.caption);
+    m_statModel = new StatGridModel(&m_data1, this);
+    m_adviceModel = new AdviceGridModel(&m_data2, this);
+    connect(&m_data1, &DataSource::repositioned, this, &InstrumentWindow::onData1Reposition);
+    buildLayout(mainWindowSize);
+    load(mainWindowSize);
+}
+
+InstrumentWindow::~InstrumentWindow() = default;
+
+InstrumentWindow *InstrumentWindow::open(QMdiArea *area, WindowKind kind, netfile::Session &session)
+{
+    auto *window = new InstrumentWindow(kind, session, area->window()->size());
+    // No control box: a title only, without system menu, minimise, maximise or close buttons.
+    QMdiSubWindow *sub =
+        area->addSubWindow(window, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(window->windowTitle());
+    connect(sub, &QMdiSubWindow::windowStateChanged, window,
+            [window](Qt::WindowStates before, Qt::WindowStates now) {
+                if ((now & Qt::WindowActive) && !(before & Qt::WindowActive))
+                    window->activate();
+            });
+    sub->showMaximized();
+    return window;
+}
+
+void InstrumentWindow::buildLayout(const QSize &mainWindowSize)
+{
+    Q_UNUSED(mainWindowSize);
+    m_ssPanel1 = new QFrame(this);
+    m_ssPanel1->setObjectName(QStringLiteral("SSPanel1"));
+    m_ssPanel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_ssPanel1->setLineWidth(2);
+
+    buildToolbar();
+
+    m_ssPanel2 = new QFrame(m_ssPanel1);
+    m_ssPanel2->setObjectName(QStringLiteral("SSPanel2"));
+    m_ssPanel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_ssPanel2->setLineWidth(2);
+    place(m_ssPanel2, 4680, 120, 7095, 4695);
+    auto *graph = new QLabel(m_ssPanel2);
+    graph->setAlignment(Qt::AlignCenter);
+    graph->setAutoFillBackground(true);
+    graph->setPalette(QPalette(Qt::white));
+    m_graph = graph;
+    m_graph->setObjectName(QStringLiteral("Graph1"));
+    place(m_graph, 120, 120, 6855, 4455);
+    m_chartNotice = new QLabel(m_ssPanel2);
+    m_chartNotice->setObjectName(QStringLiteral("ChartNotice"));
+    m_chartNotice->setWordWrap(true);
+    m_chartNotice->setAutoFillBackground(true);
+    m_chartNotice->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_chartNotice->setStyleSheet(QStringLiteral("background: #ffffe1; color: #800000"));
+    place(m_chartNotice, 240, 240, 6615, 300);
+    m_chartNotice->hide();
+
+    m_frame1 = new QGroupBox(m_ssPanel1);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    place(m_frame1, 120, 840, 4455, 1935);
+    m_label1 = new QLabel(QString::fromLatin1(choseANetwork), m_frame1);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_label1->setAlignment(Qt::AlignCenter);
+    {
+        QPalette red = m_label1->palette();
+        red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+        m_label1->setPalette(red);
+    }
+    place(m_label1, m_traits.label1Left, 240, 1575, 255);
+    m_image1 = new QLabel(m_frame1);
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setPixmap(networkPicture(core::twips(480)));
+    place(m_image1, m_traits.image1Left, 120, 480, 480);
+    m_notice = new QLabel(m_frame1);
+    m_notice->setObjectName(QStringLiteral("Notice"));
+    m_notice->setWordWrap(true);
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setFrameStyle(QFrame::Box | QFrame::Plain);
+    {
+        QPalette red = m_notice->palette();
+        red.setColor(QPalette::WindowText, QColor(128, 0, 0));
+        m_notice->setPalette(red);
+    }
+    place(m_notice, 120, 240, 4215, 1575);
+    m_notice->hide();
+
+    m_adviceGrid = new CaptionedGrid(m_frame1);
+    m_adviceGrid->setObjectName(QStringLiteral("TDBGridS2"));
+    place(m_adviceGrid, 120, 240, 4215, 1575);
+    {
+        QTableView *view = m_adviceGrid->view();
+        view->setModel(m_adviceModel);
+        view->horizontalHeader()->hide();
+        QPalette pal = view->palette();
+        pal.setColor(QPalette::Base, Qt::black);
+        pal.setColor(QPalette::AlternateBase, Qt::black);
+        pal.setColor(QPalette::Text, QColor(0, 255, 255));
+        view->setPalette(pal);
+        view->setShowGrid(false);
+        view->setColumnWidth(0, core::twips(adviceColumnWidth));
+    }
+
+    m_frame3d2 = new QFrame(m_ssPanel1);
+    m_frame3d2->setObjectName(QStringLiteral("Frame3D2"));
+    m_frame3d2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    place(m_frame3d2, 120, 2760, 4455, 2055);
+    m_frame3d5 = new QGroupBox(m_frame3d2);
+    m_frame3d5->setObjectName(QStringLiteral("Frame3D5"));
+    {
+        QFont small = m_frame3d5->font();
+        small.setPointSizeF(7.5);
+        small.setBold(true);
+        m_frame3d5->setFont(small);
+    }
+    place(m_frame3d5, 120, 240, 4215, 1695);
+    const std::array<int, 4> panelTops = {360, 600, 960, 1200};
+    for (int i = 0; i < 4; ++i) {
+        auto *panel = new QLabel(m_frame3d5);
+        panel->setObjectName(QStringLiteral("Panel3D8_%1").arg(i));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setAutoFillBackground(true);
+        panel->setFont(smallBoldFont());
+        QPalette pal = panel->palette();
+        pal.setColor(QPalette::Window, lightGrey);
+        pal.setColor(QPalette::WindowText, toColor(stopPanelColour(i)));
+        panel->setPalette(pal);
+        place(panel, 120, panelTops[i], 3975, 255);
+        m_panels[i] = panel;
+    }
+    m_stopNotice = new QLabel(m_frame3d5);
+    m_stopNotice->setObjectName(QStringLiteral("StopNotice"));
+    m_stopNotice->setFont(smallBoldFont());
+    m_stopNotice->setWordWrap(true);
+    {
+        QPalette pal = m_stopNotice->palette();
+        pal.setColor(QPalette::WindowText, QColor(128, 0, 0));
+        m_stopNotice->setPalette(pal);
+    }
+    place(m_stopNotice, 120, 1455, 3975, 225);
+
+    m_ssFrame1 = new QFrame(m_ssPanel1);
+    m_ssFrame1->setObjectName(QStringLiteral("SSFrame1"));
+    m_ssFrame1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    place(m_ssFrame1, 120, 4800, 11655, 2055);
+    m_statGrid = new CaptionedGrid(m_ssFrame1);
+    m_statGrid->setObjectName(QStringLiteral("TDBGridS1"));
+    m_statGrid->setCaption(QStringLiteral("Statistics"));
+    place(m_statGrid, 120, 240, 11415, 1695);
+    {
+        QTableView *view = m_statGrid->view();
+        view->setModel(m_statModel);
+        QPalette pal = view->palette();
+        pal.setColor(QPalette::Base, lightGrey);
+        pal.setColor(QPalette::AlternateBase, lightGrey);
+        view->setPalette(pal);
+        for (int c = 0; c < statGridColumnCount; ++c)
+            view->setColumnWidth(c, core::twips(m_statModel->columnWidth(c)));
+        connect(
+            m_statModel, &StatGridModel::columnWidthChanged, view,
+            [view](int column, int twips) { view->setColumnWidth(column, core::twips(twips)); });
+        // Clicking a cell or heading reports its column; double-clicking a heading charts it.
+        connect(view, &QTableView::clicked, this,
+                [this](const QModelIndex &index) { reportColumn(index.column()); });
+        connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                &InstrumentWindow::reportColumn);
+        connect(view->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+                [this](int column) {
+                    reportColumn(column);
+                    drawColumnChart();
+                });
+    }
+
+    if (m_traits.rightButtonHandlers) {
+        makeDraggable(m_toolbar);
+        makeDraggable(m_frame3d5);
+        for (CaptionedGrid *grid : {m_statGrid, m_adviceGrid}) {
+            grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(grid->view(), &QWidget::customContextMenuRequested, this,
+                    [this, grid](const QPoint &pos) { showGridMenu(grid, pos); });
+        }
+    }
+    for (QLabel *panel : m_panels)
+        makeDraggable(panel);
+}
+
+void InstrumentWindow::buildToolbar()
+{
+    m_toolbar = new QToolBar(m_ssPanel1);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    place(m_toolbar, 120, 120, m_traits.toolbarWidth, m_traits.toolbarHeight);
+    const int icon = core::twips(m_traits.toolbarHeight) - 10;
+    m_toolbar->setIconSize(QSize(icon, icon));
+    for (int button = 1; button <= 6; ++button) {
+        const Instrument *instrument = instrumentAt(m_kind, button);
+        QAction *action = m_toolbar->addAction(
+            instrumentButtonIcon(buttonCode(instrument->menuCaption), buttonColour(m_kind), icon),
+            QString());
+        action->setToolTip(instrument->toolTip);
+        action->setData(instrument->id);
+        action->setObjectName(QStringLiteral("Button%1").arg(button));
+        const int id = instrument->id;
+        connect(action, &QAction::triggered, this, [this, id] { selectInstrument(id); });
+    }
+}
+
+void InstrumentWindow::makeDraggable(QWidget *control)
+{
+    m_draggable.append(control);
+    control->installEventFilter(this);
+    // Presses on a toolbar land on its buttons: they drag the toolbar too.
+    if (control == m_toolbar)
+        for (QToolButton *button : m_toolbar->findChildren<QToolButton *>())
+            button->installEventFilter(this);
+}
+
+bool InstrumentWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        QWidget *control = widget;
+        if (widget && widget->parentWidget() == m_toolbar && m_draggable.contains(m_toolbar))
+            control = m_toolbar;
+        if (control && m_draggable.contains(control)) {
+            m_startDrag(control);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InstrumentWindow::load(const QSize &mainWindowSize)
+{
+    m_isBound = false;
+    setWindowState(windowState() | Qt::WindowMaximized);
+    m_ssPanel1->setGeometry(0, core::twips(m_traits.ssPanel1Top), mainWindowSize.width(),
+                            static_cast<int>(0.82 * mainWindowSize.height()));
+    m_label1->show();
+    m_image1->show();
+    m_statGrid->hide();
+    m_adviceGrid->hide();
+    m_frame3d5->hide();
+    m_statModel->setNumberFormats(m_traits.laidOutFormats);
+    m_chart.setInt(ChartControl::DrawingState, ChartControl::Cleared);
+}
+
+bool InstrumentWindow::pressButton(int button)
+{
+    const Instrument *instrument = instrumentAt(m_kind, button);
+    return instrument && selectInstrument(instrument->id);
+}
+
+bool InstrumentWindow::selectInstrument(int id)
+{
+    if (m_selecting || m_unloaded)
+        return false;
+    QPointer<InstrumentWindow> self(this);
+    {
+        Flag selecting(m_selecting);
+        WaitCursor hourglass;
+        clearWindow();
+        if (!self)
+            return true;
+        m_session.currentInstrumentId = id;
+        try {
+            bindInstrument();
+            if (m_data1.recordset().recordCount() == 0) {
+                showProblem(noStatRowsText(id));
+            } else {
+                drawNetProfitChart();
+                showSignalSummary();
+            }
+        } catch (const std::exception &e) {
+            if (!self)
+                return true;
+            showProblem(selectionFailedText(id, QString::fromUtf8(e.what())));
+        }
+        if (!self)
+            return true;
+    }
+    syncStatGridRow();
+    emit selectionFinished(id);
+    return true;
+}
+
+void InstrumentWindow::pumpEvents()
+{
+    if (m_pumpEvents)
+        m_pumpEvents();
+}
+
+void InstrumentWindow::clearWindow()
+{
+    QPointer<InstrumentWindow> self(this);
+    m_label1->hide();
+    m_image1->hide();
+    m_statGrid->hide();
+    pumpEvents();
+    if (!self)
+        return;
+    m_adviceGrid->hide();
+    m_frame3d5->hide();
+    m_frame1->setTitle(QString());
+    for (QLabel *panel : m_panels)
+        panel->clear();
+    showProblem(QString());
+    showStopProblem(QString());
+    pumpEvents();
+    if (!self)
+        return;
+    m_chart.setInt(ChartControl::DrawingState, ChartControl::Cleared);
+    m_adviceGrid->setCaption(QString());
+}
+
+void InstrumentWindow::bindInstrument()
+{
+    m_isBound = true;
+    const int id = m_session.currentInstrumentId;
+    const jet::Database *db = m_session.network ? &m_session.network->database() : nullptr;
+    m_data1.setDatabase(db);
+    m_data1.setRecordSource(statQueryText(id));
+    m_data2.setDatabase(db);
+    m_data2.setRecordSource(adviceQueryText(id));
+    m_data1.refresh();
+    m_data2.refresh();
+}
+
+void InstrumentWindow::onData1Reposition()
+{
+    m_chartState.onData1Reposition(static_cast<std::int64_t>(m_data1.recordset().recordCount()));
+    if (!m_selecting)
+        syncStatGridRow();
+}
+
+void InstrumentWindow::syncStatGridRow()
+{
+    const jet::Recordset &rs = m_data1.recordset();
+    if (!rs.isOpen() || rs.recordCount() == 0 || rs.eof() || rs.bof())
+        return;
+    QTableView *view = m_statGrid->view();
+    const QModelIndex current =
+        m_statModel->index(static_cast<int>(rs.position()),
+                           view->currentIndex().column() < 0 ? 0 : view->currentIndex().column());
+    view->setCurrentIndex(current);
+    view->scrollTo(current);
+}
+
+void InstrumentWindow::drawNetProfitChart()
+{
+    jet::Recordset &idname = m_session.network->idnameSet();
+    const ChartResult result = instrument::drawNetProfitChart(
+        m_chart, m_data1.recordset(), m_chartState, idname, m_session.currentInstrumentId);
+    if (!result.drawn())
+        throw std::runtime_error(result.message.toStdString());
+    if (!result.message.isEmpty()) {
+        m_chartNotice->setText(result.message);
+        m_chartNotice->show();
+        m_chartNotice->raise();
+    }
+}
+
+void InstrumentWindow::drawColumnChart()
+{
+    if (m_selecting || !m_session.network || !m_isBound)
+        return;
+    const ChartResult result = instrument::drawColumnChart(
+        m_chart, m_session.network->database(), m_chartState, m_session.network->idnameSet(),
+        m_session.currentInstrumentId, [](bool busy) {
+            if (busy)
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            else
+                QApplication::restoreOverrideCursor();
+        });
+    if (!result.drawn() && !result.message.isEmpty())
+        m_presentMessage(result.title.isEmpty() ? QString::fromLatin1(chartMessageTitle)
+                                                : result.title,
+                         result.message);
+}
+
+void InstrumentWindow::reportColumn(int column)
+{
+    if (column >= 0 && column < statGridColumnCount)
+        m_chartState.reportColumn(StatGridModel::dataField(column));
+}
+
+void InstrumentWindow::showSignalSummary()
+{
+    QPointer<InstrumentWindow> self(this);
+    jet::Recordset &rows = m_data1.recordset();
+    rows.moveLast();
+    SignalRow newest;
+    newest.date = dateOf(rows.field("date"));
+    newest.close = jet::toNumber(rows.field("close"));
+    const jet::Value sign = rows.field("sign");
+    if (const auto *text = std::get_if<std::string>(&sign))
+        newest.sign = QString::fromStdString(*text);
+    const SignalSummary summary = makeSignalSummary(m_kind, m_session.currentInstrumentId, newest);
+
+    QPalette colour = m_frame1->palette();
+    colour.setColor(QPalette::WindowText, toColor(summary.frame1Colour));
+    colour.setColor(QPalette::Text, toColor(summary.frame1Colour));
+    m_frame1->setPalette(colour);
+    m_frame1->setTitle(summary.frame1Caption);
+    m_adviceGrid->setCaption(summary.adviceGridCaption);
+    m_frame3d5->setTitle(summary.stopFrameCaption);
+
+    for (int c = 0; c < statGridColumnCount; ++c)
+        m_statModel->setColumnWidth(c, statColumnWidth);
+    if (m_traits.fourDecimals)
+        for (int c : fourDecimalColumns)
+            m_statModel->setNumberFormat(c, core::NumberFormat::FourDecimals);
+    m_statModel->setColumnWidth(statWideColumn, statWideColumnWidth);
+    m_adviceGrid->view()->setColumnWidth(0, core::twips(adviceColumnWidth));
+
+    showStopAdvice(summary.signalLetter);
+
+    syncStatGridRow();
+    m_statGrid->show();
+    pumpEvents();
+    if (!self)
+        return;
+    m_adviceGrid->show();
+    m_chart.setInt(ChartControl::DrawingState, ChartControl::Drawn);
+    pumpEvents();
+    if (!self)
+        return;
+    m_frame3d5->show();
+}
+
+void InstrumentWindow::showStopAdvice(const QString &letter)
+{
+    const std::string query = stopAdviceQueryText(m_session.currentInstrumentId);
+    m_stopQueries.append(QString::fromStdString(query));
+    std::optional<StopAdviceRow> newest;
+    try {
+        if (!m_session.network)
+            throw jet::RecordsetError("the network file is not open");
+        const jet::ResultSet rows = jet::executeQuery(m_session.network->database(), query);
+        if (rows.rowCount() > 0) {
+            newest = StopAdviceRow{numberField(rows, stopAdviceFieldNames[0]),
+                                   numberField(rows, stopAdviceFieldNames[1]),
+                                   numberField(rows, stopAdviceFieldNames[2]),
+                                   numberField(rows, stopAdviceFieldNames[3]),
+                                   numberField(rows, stopAdviceFieldNames[4])};
+        }
+    } catch (const std::exception &e) {
+        showStopProblem(QStringLiteral("The stop levels cannot be worked out: %1.")
+                            .arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    const StopAdvice advice = computeStopAdvice(newest, letter, m_traits.joiners);
+    for (int i = 0; i < 4; ++i)
+        if (advice.panels[i])
+            m_panels[i]->setText(*advice.panels[i]);
+    if (advice.problem)
+        showStopProblem(advice.problem->message());
+}
+
+void InstrumentWindow::activate()
+{
+    m_chart.setInt(ChartControl::DrawingState, ChartControl::Cleared);
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void InstrumentWindow::unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    if (m_isBound) {
+        m_data1.close();
+        m_data2.close();
+        clearWindow();
+    }
+}
+
+void InstrumentWindow::closeEvent(QCloseEvent *event)
+{
+    unload();
+    event->accept();
+}
+
+void InstrumentWindow::showProblem(const QString &text)
+{
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+    if (text.isEmpty())
+        m_chartNotice->hide();
+}
+
+void InstrumentWindow::showStopProblem(const QString &text)
+{
+    m_stopNotice->setText(text);
+    m_stopNotice->setToolTip(text);
+}
+
+QString InstrumentWindow::signalCaption() const
+{
+    return m_frame1->title();
+}
+
+QColor InstrumentWindow::signalColour() const
+{
+    return m_frame1->palette().color(QPalette::WindowText);
+}
+
+QString InstrumentWindow::stopCaption() const
+{
+    return m_frame3d5->title();
+}
+
+QString InstrumentWindow::panelText(int panel) const
+{
+    return m_panels.at(panel)->text();
+}
+
+QString InstrumentWindow::problem() const
+{
+    if (!m_notice->text().isEmpty())
+        return m_notice->text();
+    return m_chartNotice->isHidden() ? QString() : m_chartNotice->text();
+}
+
+QString InstrumentWindow::stopProblem() const
+{
+    return m_stopNotice->text();
+}
+
+void InstrumentWindow::showGridMenu(CaptionedGrid *grid, const QPoint &pos)
+{
+    QTableView *view = grid->view();
+    const QModelIndex at = view->indexAt(pos);
+    QMenu menu(view);
+    QAction *copy = menu.addAction(tr("&Copy"));
+    copy->setEnabled(at.isValid() || view->selectionModel()->hasSelection());
+    QAction *chart = nullptr;
+    if (grid == m_statGrid) {
+        chart = menu.addAction(tr("C&hart This Column"));
+        chart->setEnabled(at.isValid() || view->currentIndex().isValid());
+    }
+    QAction *chosen = menu.exec(view->viewport()->mapToGlobal(pos));
+    if (chosen == copy) {
+        copyCells(grid, pos);
+    } else if (chosen && chosen == chart) {
+        reportColumn(at.isValid() ? at.column() : view->currentIndex().column());
+        drawColumnChart();
+    }
+}
+
+void InstrumentWindow::copyCells(CaptionedGrid *grid, const QPoint &pos)
+{
+    QTableView *view = grid->view();
+    QModelIndexList cells = view->selectionModel()->selectedIndexes();
+    if (cells.isEmpty() && view->indexAt(pos).isValid())
+        cells.append(view->indexAt(pos));
+    std::sort(cells.begin(), cells.end());
+    QString text;
+    int row = -1;
+    for (const QModelIndex &cell : cells) {
+        if (row >= 0)
+            text += cell.row() == row ? QLatin1Char('\t') : QLatin1Char('\n');
+        row = cell.row();
+        text += cell.data().toString();
+    }
+    QApplication::clipboard()->setText(text);
+}
+
+} // namespace korvane::instrument

@@ -1,0 +1,167 @@
+#pragma once
+
+// moc cannot parse the standard library's concepts, which these pull in.
+#ifndef Q_MOC_RUN
+#include "instrument/chartlogic/chartcontrol.h"
+#include "instrument/chartlogic/chartwindowstate.h"
+#include "instrument/data/datasource.h"
+#include "instrument/logic/windowtraits.h"
+#endif
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QToolBar;
+class QFrame;
+
+namespace korvane::netfile {
+struct Session;
+}
+
+namespace korvane::instrument {
+
+class AdviceGridModel;
+class CaptionedGrid;
+class StatGridModel;
+
+// One instrument window: Cur, Indx, Nyse1 or Nasdaq1, told apart only by their row of the window
+// table. A toolbar button selects an instrument; the window then shows its statistics, chart,
+// newest signal, stop levels and advice.
+class InstrumentWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Lets pending window events run at the fixed points of a selection.
+    using EventPump = std::function<void()>;
+    // Starts dragging a control's outline (right button on the draggable controls).
+    using DragStarter = std::function<void(QWidget *control)>;
+    // Shows a message box with an OK button and no icon; returns when the user has closed it.
+    using MessagePresenter = std::function<void(const QString &title, const QString &text)>;
+
+    // Builds the window and runs its load step. mainWindowSize sizes SSPanel1.
+    InstrumentWindow(WindowKind kind, netfile::Session &session, const QSize &mainWindowSize,
+                     QWidget *parent = nullptr);
+    ~InstrumentWindow() override;
+
+    // Creates the window as a maximised child of area without control box, deleted when it
+    // closes, and shows it; SSPanel1 is sized from area's top-level window.
+    static InstrumentWindow *open(QMdiArea *area, WindowKind kind, netfile::Session &session);
+
+    WindowKind kind() const { return m_kind; }
+    const WindowTraits &traits() const { return m_traits; }
+
+    // SelectInstrument. Returns false, doing nothing, while another selection of this window is
+    // running (a press that reaches the window through the event pump).
+    bool selectInstrument(int id);
+    // Selects the instrument of toolbar button 1..6.
+    bool pressButton(int button);
+    void clearWindow();
+    void bindInstrument();
+    void drawNetProfitChart();
+    void drawColumnChart();
+    void showSignalSummary();
+    void showStopAdvice(const QString &letter);
+    // The grid's column report: remembers the column's data field for the next column chart.
+    void reportColumn(int column);
+    // Activation handler: clears the chart and restores the normal pointer.
+    void activate();
+    // Unload handler (run once, when the window closes): closes the record sets if bound and
+    // clears the window.
+    void unload();
+
+    bool isBound() const { return m_isBound; }
+    bool isSelecting() const { return m_selecting; }
+    const ChartWindowState &chartState() const { return m_chartState; }
+    ChartControl &chart() { return m_chart; }
+    DataSource &data1() { return m_data1; }
+    DataSource &data2() { return m_data2; }
+    StatGridModel &statModel() { return *m_statModel; }
+    AdviceGridModel &adviceModel() { return *m_adviceModel; }
+    CaptionedGrid *statGrid() const { return m_statGrid; }     // TDBGridS1
+    CaptionedGrid *adviceGrid() const { return m_adviceGrid; } // TDBGridS2
+
+    QString signalCaption() const; // Frame1's caption
+    QColor signalColour() const;   // Frame1's text colour
+    QString stopCaption() const;   // Frame3D5's caption
+    QString panelText(int panel) const;
+    // Why the instrument cannot be shown (no STAT rows, a query that failed), or why the chart
+    // lacks its name; empty when all is well.
+    QString problem() const;
+    // Why the stop levels cannot be worked out; empty when the advisor had what it needed.
+    QString stopProblem() const;
+    // The advisor's query texts, one per ShowStopAdvice call, oldest first.
+    const QStringList &stopAdviceQueries() const { return m_stopQueries; }
+
+    void setEventPump(EventPump pump) { m_pumpEvents = std::move(pump); }
+    void setDragStarter(DragStarter starter) { m_startDrag = std::move(starter); }
+    void setMessagePresenter(MessagePresenter presenter)
+    {
+        m_presentMessage = std::move(presenter);
+    }
+
+signals:
+    // A selection has run to its end (whatever it could show).
+    void selectionFinished(int id);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildLayout(const QSize &mainWindowSize);
+    void buildToolbar();
+    void load(const QSize &mainWindowSize);
+    void onData1Reposition();
+    void syncStatGridRow();
+    void showProblem(const QString &text);
+    void showStopProblem(const QString &text);
+    void showGridMenu(CaptionedGrid *grid, const QPoint &pos);
+    void copyCells(CaptionedGrid *grid, const QPoint &pos);
+    void pumpEvents();
+    void makeDraggable(QWidget *control);
+
+    WindowKind m_kind;
+    const WindowTraits &m_traits;
+    netfile::Session &m_session;
+
+    DataSource m_data1;
+    DataSource m_data2;
+    ChartControl m_chart;
+    ChartWindowState m_chartState;
+    bool m_isBound = false;
+    bool m_selecting = false;
+    bool m_unloaded = false;
+    QStringList m_stopQueries;
+
+    QFrame *m_ssPanel1 = nullptr;
+    QToolBar *m_toolbar = nullptr;
+    QFrame *m_ssPanel2 = nullptr;
+    QWidget *m_graph = nullptr;
+    QLabel *m_chartNotice = nullptr;
+    QGroupBox *m_frame1 = nullptr;
+    QLabel *m_label1 = nullptr;
+    QLabel *m_image1 = nullptr;
+    QLabel *m_notice = nullptr;
+    CaptionedGrid *m_adviceGrid = nullptr;
+    QFrame *m_frame3d2 = nullptr;
+    QGroupBox *m_frame3d5 = nullptr;
+    std::array<QLabel *, 4> m_panels{};
+    QLabel *m_stopNotice = nullptr;
+    QFrame *m_ssFrame1 = nullptr;
+    CaptionedGrid *m_statGrid = nullptr;
+    StatGridModel *m_statModel = nullptr;
+    AdviceGridModel *m_adviceModel = nullptr;
+    QList<QWidget *> m_draggable;
+
+    EventPump m_pumpEvents;
+    DragStarter m_startDrag;
+    MessagePresenter m_presentMessage;
+};
+
+} // namespace korvane::instrument
