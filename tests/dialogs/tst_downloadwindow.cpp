@@ -176,7 +176,8 @@ void TestDownloadWindow::closingBySubwindowOnlyReportsClosed()
     QSignalSpy ok(m_window, &DownloadWindow::okPressed);
     QPointer<QMdiSubWindow> sub = m_window->subWindow();
 
-    m_area->setActiveSubWindow(sub);
+    // The frame closes whatever child is active; a new download window is that child.
+    QCOMPARE(m_area->activeSubWindow(), sub.data());
     m_area->closeActiveSubWindow();
     QCOMPARE(closed.count(), 1);
     QCOMPARE(ok.count(), 0);
