@@ -1,7 +1,8 @@
 #include "instrument/chartlogic/chartoperations.h"
 
-#include <QDate>
-#include <array>
+#include "core/formats.h"
+#include "jet/qtvalue.h"
+
 #include <cmath>
 #include <limits>
 
@@ -15,14 +16,7 @@ const QString netProfitTitle = QStringLiteral(" - Net Profit");
 QString dayMonthLabel(const jet::Value &value)
 {
     const auto *date = std::get_if<jet::DateTime>(&value);
-    if (!date)
-        return {};
-    static const std::array<const char *, 12> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const jet::DateTime::Civil c = date->toCivil();
-    return QStringLiteral("%1-%2")
-        .arg(c.day, 2, 10, QLatin1Char('0'))
-        .arg(QLatin1String(months.at(static_cast<std::size_t>(c.month - 1))));
+    return date ? core::formatDayMonth(jet::toQDate(*date)) : QString();
 }
 
 double pointValue(const jet::Value &value)

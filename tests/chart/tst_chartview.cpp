@@ -1,0 +1,272 @@
+#include "instrument/chartview/chartview.h"
+
+#include <QAbstractSeries>
+#include <QAreaSeries>
+#include <QChart>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QValueAxis>
+#include <QtTest>
+#include <cmath>
+
+using namespace korvane::instrument;
+
+namespace {
+
+// A move of the pointer with no button held (QTest's may be swallowed as a leave/enter pair).
+void hover(QWidget *viewport, const QPoint &pos)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), viewport->mapToGlobal(QPointF(pos)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+}
+
+const QStringList months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Fills control as the chart operations do: n points of a noisy rising line with day labels.
+void fill(ChartControl &c, int n, int style = ChartControl::LineStyle, int spike = -1)
+{
+    c.setInt(30, n);
+    c.setInt(42, 1);
+    double y = 0;
+    for (int i = 0; i < n; ++i) {
+        y += std::sin(i * 0.37) * 3 + 0.05;
+        c.setDouble(16, i == spike ? 1e6 : y);
+    }
+    c.setInt(42, 1);
+    for (int i = 0; i < n; ++i)
+        c.setText(25, QStringLiteral("%1-%2")
+                          .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                          .arg(months[(i / 28) % 12]));
+    c.setDouble(23, n / 15.0);
+    c.setDouble(44, n / 15.0);
+    c.setInt(19, style);
+    c.setText(18, QStringLiteral("FTSE 100 - Net Profit"));
+}
+
+// Share of pixels that are not (almost) white.
+double inkShare(const QImage &image)
+{
+    qint64 ink = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            if (qGray(image.pixel(x, y)) < 200)
+                ++ink;
+    return double(ink) / (double(image.width() / 2) * (image.height() / 2));
+}
+
+} // namespace
+
+class TestChartView : public QObject {
+    Q_OBJECT
+private slots:
+    void drawsWhenDrawnAndEmptiesWhenCleared();
+    void fortyThousandPointsAreReducedAndRendered();
+    void zoomByDragWheelAndBack();
+    void crosshairShowsDateAndValue();
+    void stylesByCode_data();
+    void stylesByCode();
+    void measureDrawAndZoom();
+};
+
+void TestChartView::drawsWhenDrawnAndEmptiesWhenCleared()
+{
+    ChartView view;
+    view.resize(640, 400);
+    fill(view.control(), 300);
+    QVERIFY(!view.drawing().isLoaded()); // nothing is drawn before member 7 = 2
+    view.control().setInt(7, 2);
+    QVERIFY(view.drawing().isLoaded());
+    QCOMPARE(view.drawing().title(), QStringLiteral("FTSE 100 - Net Profit"));
+    QCOMPARE(view.drawing().pointCount(), 300);
+    const QStringList labels = view.drawing().dayAxisLabels();
+    QVERIFY2(labels.size() >= 5 && labels.size() <= 16, qPrintable(labels.join(',')));
+    QCOMPARE(labels.first(), QStringLiteral("01-Jan"));
+    QVERIFY(!view.hintText().isEmpty());
+
+    view.control().setInt(7, 1);
+    QVERIFY(!view.drawing().isLoaded());
+    QVERIFY(view.drawing().title().isEmpty());
+    for (QAbstractSeries *s : view.chart()->series())
+        QVERIFY(!s->isVisible());
+}
+
+void TestChartView::fortyThousandPointsAreReducedAndRendered()
+{
+    ChartView view;
+    view.resize(800, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    fill(view.control(), 40000, ChartControl::LineStyle, 23456);
+    view.control().setInt(7, 2);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(view.drawing().pointCount(), 40000);
+    const int width = int(view.chart()->plotArea().width());
+    QVERIFY(width > 300);
+    QVERIFY2(view.drawing().drawnPointCount() <= 2 * width + 4,
+             qPrintable(QString::number(view.drawing().drawnPointCount())));
+    QVERIFY(view.drawing().drawnPointCount() > width); // a real line, not a few points
+    // The spike is kept by the reduction: the value axis reaches it.
+    auto *axis = qobject_cast<QValueAxis *>(view.chart()->axes(Qt::Vertical).first());
+    QVERIFY(axis->max() >= 1e6);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("chart.png");
+    QVERIFY(view.savePng(path, QSize(900, 560)));
+    const QImage png(path);
+    QCOMPARE(png.size(), QSize(900, 560));
+    const double ink = inkShare(png);
+    QVERIFY2(ink > 0.01 && ink < 0.6, qPrintable(QString::number(ink)));
+}
+
+void TestChartView::zoomByDragWheelAndBack()
+{
+    ChartView view;
+    view.resize(800, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    fill(view.control(), 10000);
+    view.control().setInt(7, 2);
+    QCoreApplication::processEvents();
+    QVERIFY(!view.drawing().isZoomed());
+    const QString wholeHint = view.hintText();
+
+    const QRectF plot = view.chart()->plotArea();
+    const QPoint from = view.mapFromScene(
+        view.chart()->mapToScene(plot.topLeft() + QPointF(plot.width() * 0.25, plot.height() / 2)));
+    const QPoint to = view.mapFromScene(
+        view.chart()->mapToScene(plot.topLeft() + QPointF(plot.width() * 0.5, plot.height() / 2)));
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view.viewport(), to);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+    QVERIFY(view.drawing().isZoomed());
+    QVERIFY(qAbs(view.drawing().visibleFirst() - 2500) < 60);
+    QVERIFY(qAbs(view.drawing().visibleLast() - 5000) < 60);
+    QVERIFY(view.hintText() != wholeHint);
+    const QStringList labels = view.drawing().dayAxisLabels();
+    QVERIFY(!labels.isEmpty() && labels.size() <= 16);
+
+    const double span = view.drawing().visibleLast() - view.drawing().visibleFirst();
+    QWheelEvent wheel(QPointF(to), view.mapToGlobal(to), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view.viewport(), &wheel);
+    QVERIFY(view.drawing().visibleLast() - view.drawing().visibleFirst() < span * 0.9);
+
+    QTest::keyClick(&view, Qt::Key_Escape);
+    QVERIFY(!view.drawing().isZoomed());
+
+    view.zoomToRange(100, 200);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, from);
+    QVERIFY(!view.drawing().isZoomed());
+
+    view.zoomToRange(100, 200);
+    QTest::mousePress(view.viewport(), Qt::RightButton, {}, from);
+    QVERIFY(!view.drawing().isZoomed());
+    QCOMPARE(view.drawing().visibleLast(), 9999.0);
+}
+
+void TestChartView::crosshairShowsDateAndValue()
+{
+    ChartView view;
+    view.resize(800, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    fill(view.control(), 56);
+    view.control().setInt(7, 2);
+    QCoreApplication::processEvents();
+
+    // Over point 30 (label "03-Feb").
+    const QPointF at = view.chart()->mapToPosition(QPointF(30, view.drawing().pointValue(30)));
+    const QPoint pos = view.mapFromScene(view.chart()->mapToScene(at));
+    hover(view.viewport(), pos);
+    const QString text = view.crosshairText();
+    QVERIFY2(text.startsWith(QStringLiteral("03-Feb")),
+             qPrintable(text + QStringLiteral(" at %1,%2").arg(pos.x()).arg(pos.y())));
+    bool ok = false;
+    const double shown = text.section(QLatin1Char(' '), -1).toDouble(&ok);
+    QVERIFY2(ok && qAbs(shown - view.drawing().pointValue(30)) < 1e-3, qPrintable(text));
+
+    view.control().setInt(24, 0);
+    view.control().setInt(7, 2);
+    hover(view.viewport(), pos + QPoint(1, 0));
+    QVERIFY(view.crosshairText().isEmpty());
+}
+
+void TestChartView::stylesByCode_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("baseline");
+    QTest::addColumn<bool>("areas");
+    QTest::addColumn<bool>("zeroLine");
+    QTest::addColumn<QString>("labelSuffix");
+    QTest::newRow("line") << 6 << 0 << false << false << "";
+    QTest::newRow("money") << 3 << 2 << true << true << "";
+    QTest::newRow("percent") << 8 << 0 << false << false << "%%";
+    QTest::newRow("line after money") << 6 << 2 << false << true << "";
+}
+
+void TestChartView::stylesByCode()
+{
+    QFETCH(int, style);
+    QFETCH(int, baseline);
+    QFETCH(bool, areas);
+    QFETCH(bool, zeroLine);
+    QFETCH(QString, labelSuffix);
+    ChartView view;
+    view.resize(640, 400);
+    fill(view.control(), 500, style);
+    if (baseline)
+        view.control().setInt(6, baseline);
+    view.control().setInt(7, 2);
+
+    int visibleAreas = 0, visibleLines = 0;
+    for (QAbstractSeries *s : view.chart()->series()) {
+        if (!s->isVisible())
+            continue;
+        if (qobject_cast<QAreaSeries *>(s))
+            ++visibleAreas;
+        else
+            ++visibleLines;
+    }
+    QCOMPARE(visibleAreas, areas ? 2 : 0);
+    QCOMPARE(visibleLines, zeroLine ? 2 : 1);
+    auto *axis = qobject_cast<QValueAxis *>(view.chart()->axes(Qt::Vertical).first());
+    QCOMPARE(axis->labelFormat().endsWith(QStringLiteral("%%")), !labelSuffix.isEmpty());
+    if (zeroLine)
+        QVERIFY(axis->min() <= 0 && axis->max() >= 0);
+    if (style == 8) // fractions are shown x 100
+        QCOMPARE(view.drawing().pointValue(10), view.control().values()[10] * 100);
+}
+
+void TestChartView::measureDrawAndZoom()
+{
+    for (int n : {10000, 40000}) {
+        ChartView view;
+        view.resize(700, 450);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        fill(view.control(), n, ChartControl::MoneyStyle);
+        QElapsedTimer t;
+        t.start();
+        view.control().setInt(7, 2);
+        QVERIFY(!view.grab().isNull()); // a full paint of the widget
+        const qint64 drawNs = t.nsecsElapsed();
+
+        t.restart();
+        view.zoomToRange(n * 0.3, n * 0.6);
+        QVERIFY(!view.grab().isNull()); // a full paint of the widget
+        const qint64 zoomNs = t.nsecsElapsed();
+
+        t.restart();
+        const QImage png = view.renderImage(QSize(900, 560));
+        const qint64 pngNs = t.nsecsElapsed();
+        QVERIFY(!png.isNull());
+        qInfo("%d points: draw %.1f ms, zoom %.1f ms, headless 900x560 image %.1f ms", n,
+              drawNs / 1e6, zoomNs / 1e6, pngNs / 1e6);
+    }
+}
+
+QTEST_MAIN(TestChartView)
+#include "tst_chartview.moc"
