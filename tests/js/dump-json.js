@@ -2,7 +2,8 @@
 // Prints the tables of a Jet file as read by mdb-reader, one JSON text per line:
 //   {"table": NAME, "rowCount": STORED_ROW_COUNT, "columns": [{"name": ..., "type": ...}, ...]}
 //   [cell, cell, ...]            one line per row, in the order the reader returns them
-// Cells: null stays null ("" is a string); numbers are JSON numbers (exact doubles); yes/no is
+// Cells: null stays null ("" is a string); numbers are JSON numbers (exact doubles; negative
+// zero, which JSON cannot hold, is the string "-0"); yes/no is
 // true/false; currency and decimal are mdb-reader's exact decimal strings; dates are
 // "YYYY-MM-DD HH:MM:SS[.mmm]" computed from the Date's UTC fields (no time zone involved);
 // binary and OLE data are lower-case hex strings.
@@ -29,6 +30,7 @@ function cell(value) {
     if (value instanceof Date) return formatDate(value);
     if (Buffer.isBuffer(value)) return value.toString("hex");
     if (typeof value === "bigint") return value.toString();
+    if (Object.is(value, -0)) return "-0"; // JSON has no negative zero
     return value;
 }
 
