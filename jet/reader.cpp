@@ -8,6 +8,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -119,15 +120,17 @@ struct Fd {
 };
 
 struct Outcome {
-    std::string out;
+    wire::Decoder decoder;
+    std::exception_ptr decodeError; // the first failure of the decoder; later output is dropped
+    std::size_t outBytes = 0;
     std::string err;
     int status = 0;
     bool timedOut = false;
     bool outputTooLarge = false;
 };
 
-Outcome runReader(const std::string &program, const std::string &path,
-                  const std::vector<std::string> &tables, const ReadOptions &options)
+void runReader(Outcome &result, const std::string &program, const std::string &path,
+               const std::vector<std::string> &tables, const ReadOptions &options)
 {
     int outPipe[2], errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0)
@@ -178,7 +181,6 @@ Outcome runReader(const std::string &program, const std::string &path,
     outWrite.reset();
     errWrite.reset();
 
-    Outcome result;
     const auto deadline = std::chrono::steady_clock::now() + options.timeout;
     char buf[65536];
     while (outRead.fd >= 0 || errRead.fd >= 0) {
@@ -215,14 +217,23 @@ Outcome runReader(const std::string &program, const std::string &path,
                 continue;
             }
             if (isOut) {
-                if (result.out.size() + static_cast<std::size_t>(got) > options.memoryLimitBytes) {
+                result.outBytes += static_cast<std::size_t>(got);
+                if (result.outBytes > options.memoryLimitBytes) {
                     result.outputTooLarge = true;
                     child.kill();
                     outRead.reset();
                     errRead.reset();
                     break;
                 }
-                result.out.append(buf, static_cast<std::size_t>(got));
+                // Decoded as it arrives; after a failure the rest is drained so that the
+                // reader's exit status still tells what happened.
+                if (!result.decodeError) {
+                    try {
+                        result.decoder.feed(std::string_view(buf, static_cast<std::size_t>(got)));
+                    } catch (...) {
+                        result.decodeError = std::current_exception();
+                    }
+                }
             } else if (result.err.size() < stderrKeep) {
                 // Warnings beyond the first ones are read and dropped: a looping libmdb can
                 // print hundreds of megabytes.
@@ -232,7 +243,6 @@ Outcome runReader(const std::string &program, const std::string &path,
         }
     }
     result.status = child.wait();
-    return result;
 }
 
 std::string firstLine(const std::string &s)
@@ -284,10 +294,13 @@ Database readDatabase(const std::string &path, const ReadOptions &options)
         throw ReadError("cannot read \"" + path + "\": the reader program " + program +
                         " is missing");
 
-    const Outcome r = runReader(program, path, options.tables, options);
+    Outcome r;
+    runReader(r, program, path, options.tables, options);
     Database db;
     try {
-        db = wire::decode(r.out);
+        if (r.decodeError)
+            std::rethrow_exception(r.decodeError);
+        db = r.decoder.finish();
     } catch (const wire::ReaderFailure &e) {
         fail(path, e.what());
     } catch (const wire::FormatError &e) {

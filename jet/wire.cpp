@@ -5,7 +5,13 @@
 
 namespace korvane::jet::wire {
 
-namespace {
+namespace detail {
+
+// Thrown by the cursor when a record is not complete yet: the decoder waits for more bytes.
+struct Incomplete {};
+
+// Rows reserved up front at most, whatever count the table states (about 256 MB of cells).
+constexpr std::size_t reserveBudgetBytes = std::size_t{256} << 20;
 
 class Cursor {
 public:
@@ -15,7 +21,7 @@ public:
     void need(std::size_t n) const
     {
         if (left() < n)
-            throw FormatError("the reader's output ends in the middle of a record");
+            throw Incomplete{};
     }
     std::uint8_t u8()
     {
@@ -44,14 +50,20 @@ private:
     const char *m_end;
 };
 
+} // namespace detail
+
+namespace {
+
+using detail::Cursor;
+using detail::Incomplete;
+using detail::reserveBudgetBytes;
+
 Table readTableHeader(Cursor &in)
 {
     std::string name(in.str());
     const auto stored = in.fixed<std::int64_t>();
     const auto columnCount = in.fixed<std::uint16_t>();
-    in.need(columnCount); // every column takes at least one byte: bounds the reservation
     std::vector<ColumnDef> columns;
-    columns.reserve(columnCount);
     for (unsigned c = 0; c < columnCount; ++c) {
         ColumnDef def;
         def.name = std::string(in.str());
@@ -119,69 +131,110 @@ Value readCell(Cursor &in, CellKind kind)
 
 } // namespace
 
+Decoder::Decoder() = default;
+Decoder::~Decoder() = default;
+
+void Decoder::feed(std::string_view bytes)
+{
+    if (m_ended && !bytes.empty())
+        throw FormatError("bytes follow the end of the stream");
+    m_buffer.append(bytes);
+    for (;;) {
+        Cursor in(std::string_view(m_buffer).substr(m_pos));
+        const std::size_t before = in.left();
+        try {
+            if (!step(in))
+                break;
+        } catch (const Incomplete &) {
+            break;
+        }
+        m_pos += before - in.left();
+    }
+    // Drop what has been decoded, now and then, so the buffer holds only an unfinished record.
+    if (m_pos > (std::size_t{1} << 20) || m_pos == m_buffer.size()) {
+        m_buffer.erase(0, m_pos);
+        m_pos = 0;
+    }
+}
+
+bool Decoder::step(Cursor &in)
+{
+    if (m_ended) {
+        if (in.left() != 0)
+            throw FormatError("bytes follow the end of the stream");
+        return false;
+    }
+    if (!m_started) {
+        const std::uint32_t signature = in.fixed<std::uint32_t>();
+        if (std::memcmp(&signature, magic, 4) != 0)
+            throw FormatError("the reader's output does not start with its signature");
+        const std::uint8_t version = in.u8();
+        if (version != 3 && version != 4)
+            throw FormatError("the reader's output names an unknown Jet version");
+        m_db.version = version == 3 ? JetVersion::Jet3 : JetVersion::Jet4;
+        m_started = true;
+        return true;
+    }
+    const std::uint8_t tag = in.u8();
+    switch (tag) {
+    case 'T': {
+        if (m_current != nullptr)
+            throw FormatError("a table starts before the previous one ended");
+        Table table = readTableHeader(in);
+        m_db.tables.push_back(std::move(table));
+        m_current = &m_db.tables.back();
+        m_kinds.clear();
+        for (const ColumnDef &c : m_current->columns())
+            m_kinds.push_back(cellKindFor(c.type));
+        m_row.assign(m_kinds.size(), Value{});
+        // Reserve from the stated count, within a fixed budget: the count comes from the file.
+        if (m_current->storedRowCount() > 0 && !m_kinds.empty()) {
+            const std::size_t budgetRows = reserveBudgetBytes / (16 * m_kinds.size());
+            m_current->reserve(std::min<std::size_t>(
+                static_cast<std::size_t>(m_current->storedRowCount()), budgetRows));
+        }
+        return true;
+    }
+    case 'R':
+        if (m_current == nullptr)
+            throw FormatError("a row outside any table");
+        for (std::size_t c = 0; c < m_kinds.size(); ++c)
+            m_row[c] = readCell(in, m_kinds[c]);
+        m_current->appendRow(m_row);
+        return true;
+    case 'Z':
+        if (m_current == nullptr)
+            throw FormatError("a table end outside any table");
+        if (in.fixed<std::uint64_t>() != m_current->rowCount())
+            throw FormatError("a table's row count does not match its rows");
+        m_current = nullptr;
+        return true;
+    case 'X':
+        throw ReaderFailure(std::string(in.str()));
+    case 'E':
+        if (m_current != nullptr)
+            throw FormatError("the stream ends inside a table");
+        m_ended = true;
+        return true;
+    default:
+        throw FormatError("an unknown record in the reader's output");
+    }
+}
+
+Database Decoder::finish()
+{
+    if (!m_ended)
+        throw FormatError(m_started || !m_buffer.empty()
+                              ? "the reader's output ends in the middle of the data"
+                              : "the reader produced no output");
+    return std::move(m_db);
+}
+
 Database decode(std::string_view stream)
 {
-    Cursor in(stream);
-    in.need(5);
-    if (std::memcmp(stream.data(), magic, 4) != 0)
-        throw FormatError("the reader's output does not start with its signature");
-    in.fixed<std::uint32_t>();
-    Database db;
-    const std::uint8_t version = in.u8();
-    if (version != 3 && version != 4)
-        throw FormatError("the reader's output names an unknown Jet version");
-    db.version = version == 3 ? JetVersion::Jet3 : JetVersion::Jet4;
-
-    Table *current = nullptr;
-    std::vector<CellKind> kinds;
-    std::vector<Value> row;
-    for (;;) {
-        const std::uint8_t tag = in.u8();
-        switch (tag) {
-        case 'T': {
-            if (current != nullptr)
-                throw FormatError("a table starts before the previous one ended");
-            db.tables.push_back(readTableHeader(in));
-            current = &db.tables.back();
-            kinds.clear();
-            for (const ColumnDef &c : current->columns())
-                kinds.push_back(cellKindFor(c.type));
-            row.assign(kinds.size(), Value{});
-            // Reserve from the stated count, but never beyond what the bytes received can hold.
-            if (current->storedRowCount() > 0 && !kinds.empty()) {
-                const std::size_t possible = in.left() / (1 + kinds.size());
-                current->reserve(std::min<std::size_t>(
-                    static_cast<std::size_t>(current->storedRowCount()), possible));
-            }
-            break;
-        }
-        case 'R':
-            if (current == nullptr)
-                throw FormatError("a row outside any table");
-            for (std::size_t c = 0; c < kinds.size(); ++c)
-                row[c] = readCell(in, kinds[c]);
-            current->appendRow(row);
-            break;
-        case 'Z': {
-            if (current == nullptr)
-                throw FormatError("a table end outside any table");
-            if (in.fixed<std::uint64_t>() != current->rowCount())
-                throw FormatError("a table's row count does not match its rows");
-            current = nullptr;
-            break;
-        }
-        case 'X':
-            throw ReaderFailure(std::string(in.str()));
-        case 'E':
-            if (current != nullptr)
-                throw FormatError("the stream ends inside a table");
-            if (in.left() != 0)
-                throw FormatError("bytes follow the end of the stream");
-            return db;
-        default:
-            throw FormatError("an unknown record in the reader's output");
-        }
-    }
+    Decoder d;
+    d.feed(stream);
+    return d.finish();
 }
 
 } // namespace korvane::jet::wire

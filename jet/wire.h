@@ -110,8 +110,36 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Decodes a whole stream. Every count and length is checked against the bytes actually present,
-// so a corrupt stream can never cause a large allocation.
+namespace detail {
+class Cursor;
+}
+
+// Decodes the stream as it arrives, so that decoding overlaps the reader's work. Every length is
+// checked against the bytes actually received and no count from the stream sizes an allocation
+// beyond a fixed budget, so a corrupt stream cannot cause a large allocation.
+class Decoder {
+public:
+    Decoder();
+    ~Decoder();
+    // Decodes every complete record. Throws FormatError or ReaderFailure.
+    void feed(std::string_view bytes);
+    // At the end of the input: the tables, or FormatError when the stream did not end properly.
+    Database finish();
+
+private:
+    bool step(detail::Cursor &in);
+
+    std::string m_buffer;
+    std::size_t m_pos = 0;
+    bool m_started = false;
+    bool m_ended = false;
+    Database m_db;
+    Table *m_current = nullptr;
+    std::vector<CellKind> m_kinds;
+    std::vector<Value> m_row;
+};
+
+// Decodes a whole stream at once.
 Database decode(std::string_view stream);
 
 } // namespace korvane::jet::wire

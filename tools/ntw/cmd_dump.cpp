@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "jet/csv.h"
 #include "jet/reader.h"
 
 #include <charconv>
@@ -10,68 +11,21 @@ namespace {
 
 using namespace korvane::jet;
 
-void appendQuoted(std::string &out, const std::string &s)
+std::string cell(const Value &v, ColumnType type)
 {
-    // RFC 4180; an empty text is quoted so that it stays apart from null (an empty cell).
-    if (!s.empty() && s.find_first_of(",\"\r\n") == std::string::npos) {
-        out += s;
-        return;
-    }
-    out.push_back('"');
-    for (char c : s) {
-        if (c == '"')
-            out.push_back('"');
-        out.push_back(c);
-    }
-    out.push_back('"');
-}
-
-void appendMoney(std::string &out, std::int64_t raw)
-{
-    const bool negative = raw < 0;
-    // Magnitude as unsigned, so that the smallest int64 does not overflow.
-    const std::uint64_t mag =
-        negative ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
-    std::string digits = std::to_string(mag / 10000);
-    std::string fraction = std::to_string(mag % 10000);
-    fraction.insert(0, 4 - fraction.size(), '0');
-    if (negative)
-        out.push_back('-');
-    out += digits;
-    out.push_back('.');
-    out += fraction;
-}
-
-void appendCell(std::string &out, const Value &v, ColumnType type)
-{
-    char buf[64];
-    if (isNull(v))
-        return;
-    if (const auto *b = std::get_if<bool>(&v)) {
-        out += *b ? "true" : "false";
-    } else if (const auto *i = std::get_if<std::int64_t>(&v)) {
-        out += std::to_string(*i);
-    } else if (const auto *d = std::get_if<double>(&v)) {
-        // Singles print in their own shortest form, not that of the widened double.
-        const auto r = type == ColumnType::Float
-                           ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(*d))
-                           : std::to_chars(buf, buf + sizeof buf, *d);
-        out.append(buf, r.ptr);
-    } else if (const auto *c = std::get_if<korvane::core::Currency>(&v)) {
-        appendMoney(out, c->raw());
-    } else if (const auto *n = std::get_if<Decimal>(&v)) {
-        out += n->toString();
-    } else if (const auto *t = std::get_if<DateTime>(&v)) {
-        out += t->toIsoString();
-    } else if (const auto *s = std::get_if<std::string>(&v)) {
-        appendQuoted(out, *s);
-    } else if (const auto *bytes = std::get_if<Bytes>(&v)) {
-        static const char hex[] = "0123456789ABCDEF";
-        for (std::uint8_t byte : *bytes) {
-            out.push_back(hex[byte >> 4]);
-            out.push_back(hex[byte & 0x0F]);
+    // A single is printed in its own shortest form, not in that of the double it widens to
+    // (0.15, not 0.15000000596046448); it reads back to the same single.
+    if (type == ColumnType::Float) {
+        if (const auto *d = std::get_if<double>(&v)) {
+            char buf[32];
+            const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(*d));
+            return std::string(buf, r.ptr);
         }
     }
+    // Currency always with its four decimals, as Jet keeps it.
+    if (const auto *money = std::get_if<korvane::core::Currency>(&v))
+        return Decimal{money->raw(), 4}.toString();
+    return csvValue(v);
 }
 
 } // namespace
@@ -92,24 +46,20 @@ int cmdDump(const std::vector<std::string> &args)
         for (const Table &t : db.tables)
             out += t.name() + "\n";
         std::fwrite(out.data(), 1, out.size(), stdout);
-        return 0;
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
 
     const Table &t = *db.table(args[1]);
-    for (std::size_t c = 0; c < t.columnCount(); ++c) {
-        if (c > 0)
-            out.push_back(',');
-        appendQuoted(out, t.columns()[c].name);
-    }
-    out.push_back('\n');
+    std::vector<std::string> fields;
+    for (const ColumnDef &c : t.columns())
+        fields.push_back(csvField(c.name));
+    out += csvRecordText(fields) + "\n";
     for (std::size_t r = 0; r < t.rowCount(); ++r) {
-        for (std::size_t c = 0; c < t.columnCount(); ++c) {
-            if (c > 0)
-                out.push_back(',');
-            appendCell(out, t.value(r, c), t.columns()[c].type);
-        }
+        for (std::size_t c = 0; c < t.columnCount(); ++c)
+            fields[c] = cell(t.value(r, c), t.columns()[c].type);
+        out += csvRecordText(fields);
         out.push_back('\n');
-        if (out.size() > (1 << 20)) {
+        if (out.size() > (std::size_t{1} << 20)) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
         }
