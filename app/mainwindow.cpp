@@ -4,6 +4,7 @@
 #include "app/artwork.h"
 #include "app/splashwindow.h"
 #include "core/twips.h"
+#include "instrument/logic/instrumenttable.h"
 #include "netfile/programdir.h"
 #include "netfile/startupdecisions.h"
 #include "netfile/widgets/dialognoticepresenter.h"
@@ -38,61 +39,16 @@ const ToolbarButton toolbarButtons[7] = {
 struct MenuEntry {
     const char *controlName;
     const char *caption;
-    int instrumentId; // 0: not an instrument entry
 };
-struct MenuDef {
-    const char *controlName;
-    const char *caption;
-    std::vector<MenuEntry> entries;
+// The menus around the instrument menus; those read their entries from the instrument table.
+const MenuEntry downloadEntries[] = {{"Web", "KORVANE Website"}};
+const MenuEntry helpEntries[] = {{"KORHELP", "KORVANE Helpfile Contents"}, {"About", "About"}};
+const std::pair<const char *, instrument::WindowKind> instrumentMenus[] = {
+    {"Currencies", instrument::WindowKind::Cur},
+    {"Indices", instrument::WindowKind::Indx},
+    {"NYSE", instrument::WindowKind::Nyse1},
+    {"Nasdaq", instrument::WindowKind::Nasdaq1},
 };
-
-// Menus from left to right, entries from top to bottom.
-const std::vector<MenuDef> &menuDefs()
-{
-    static const std::vector<MenuDef> defs = {
-        {"DownL", "Download", {{"Web", "KORVANE Website", 0}}},
-        {"Currencies",
-         "Currencies",
-         {{"DEM", "US$-DM", 1},
-          {"JPY", "US$-JPY", 2},
-          {"GBP", "GBP-US$", 3},
-          {"NZD", "NZ$-US$", 4},
-          {"CHF", "US$-CHF", 12},
-          {"AUD", "AU$-US$", 5}}},
-        {"Indices",
-         "Indices",
-         {{"SP500", "S&P 500", 8},
-          {"DAX", "DAX 40", 6},
-          {"FTSE", "FTSE 100", 7},
-          {"AEX", "AEX", 10},
-          {"AORD", "ALL Ordinaries", 11},
-          {"NZ40", "NZ 40", 9}}},
-        {"NYSE",
-         "Stocks NYSE",
-         {{"mnuKO", "KO", 13},
-          {"mnuMO", "MO", 14},
-          {"mnuGE", "GE", 15},
-          {"mnuIBM", "IBM", 16},
-          {"mnuXon", "XON", 17},
-          {"mnuWMT", "WMT", 18}}},
-        {"Nasdaq",
-         "Stocks Nasdaq",
-         {{"mnuORCL", "ORCL", 19},
-          {"mnuCOMS", "COMS", 20},
-          {"mnuCSCO", "CSCO", 21},
-          {"mnuWCOM", "WCOM", 22},
-          {"mnuINTC", "INTC", 23},
-          {"mnuMSFT", "MSFT", 24}}},
-        {"Help", "Help", {{"KORHELP", "KORVANE Helpfile Contents", 0}, {"About", "About", 0}}},
-    };
-    return defs;
-}
-
-// A caption shown as it is: '&' would otherwise mark a mnemonic ("S&P 500").
-QString literalMenuText(const char *caption)
-{
-    return QString::fromUtf8(caption).replace(QLatin1Char('&'), QLatin1String("&&"));
-}
 
 std::string executableFolder()
 {
@@ -178,21 +134,37 @@ void MainWindow::buildToolbar()
 
 void MainWindow::buildMenus()
 {
-    for (const MenuDef &def : menuDefs()) {
-        QMenu *menu = menuBar()->addMenu(QString::fromLatin1(def.caption));
-        menu->setObjectName(QString::fromLatin1(def.controlName));
-        for (const MenuEntry &entry : def.entries) {
-            QAction *action = menu->addAction(literalMenuText(entry.caption));
-            const QString name = QString::fromLatin1(entry.controlName);
-            action->setObjectName(name);
-            const int id = entry.instrumentId;
-            connect(action, &QAction::triggered, this, [this, name, id] {
-                emit menuEntryTriggered(name);
-                if (id != 0)
-                    emit instrumentEntryTriggered(id);
-            });
-        }
+    const auto addMenu = [this](const char *controlName, const QString &caption) {
+        QMenu *menu = menuBar()->addMenu(caption);
+        menu->setObjectName(QString::fromLatin1(controlName));
+        return menu;
+    };
+    const auto addEntry = [this](QMenu *menu, const QString &controlName, const QString &caption,
+                                 int instrumentId) {
+        QAction *action = menu->addAction(QString(caption).replace(
+            QLatin1Char('&'), QLatin1String("&&"))); // shown as it is: no mnemonic
+        action->setObjectName(controlName);
+        connect(action, &QAction::triggered, this, [this, controlName, instrumentId] {
+            emit menuEntryTriggered(controlName);
+            if (instrumentId != 0)
+                emit instrumentEntryTriggered(instrumentId);
+        });
+    };
+
+    QMenu *download = addMenu("DownL", QStringLiteral("Download"));
+    for (const MenuEntry &entry : downloadEntries)
+        addEntry(download, QString::fromLatin1(entry.controlName),
+                 QString::fromLatin1(entry.caption), 0);
+    for (const auto &[controlName, kind] : instrumentMenus) {
+        const std::vector<const instrument::Instrument *> entries = instrument::menuEntries(kind);
+        QMenu *menu = addMenu(controlName, entries.front()->mainMenu);
+        for (const instrument::Instrument *entry : entries)
+            addEntry(menu, entry->menuName, entry->menuCaption, entry->id);
     }
+    QMenu *help = addMenu("Help", QStringLiteral("Help"));
+    for (const MenuEntry &entry : helpEntries)
+        addEntry(help, QString::fromLatin1(entry.controlName), QString::fromLatin1(entry.caption),
+                 0);
 }
 
 QToolButton *MainWindow::toolbarButton(int index) const

@@ -1,0 +1,648 @@
+#include "app/appinfo.h"
+#include "app/mainwindow.h"
+#include "app/splashwindow.h"
+#include "core/twips.h"
+#include "memorynetwork.h"
+#include "netfile/notice.h"
+#include "netfile/widgets/dialognoticepresenter.h"
+#include "netfile/widgets/newtrainingdialog.h"
+#include "netfile/widgets/noticedialog.h"
+#include "netfile/widgets/screenpointer.h"
+#include "netfile/widgets/textpanel.h"
+#include "networkfixture.h"
+#include "tempdir.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
+
+using namespace korvane;
+using korvane::testing::day;
+using korvane::testing::MemoryNetwork;
+using korvane::testsupport::Cell;
+
+namespace {
+
+class RecordingNotices : public netfile::NoticePresenter {
+public:
+    void present(const netfile::Notice &notice) override
+    {
+        shown.push_back(notice);
+        if (onPresent)
+            onPresent(notice);
+    }
+    std::vector<netfile::Notice> shown;
+    std::function<void(const netfile::Notice &)> onPresent;
+};
+
+class ObservedEnd : public app::ProgramEnd {
+protected:
+    void onEnd(int) override {}
+};
+
+class ObservedPump : public app::EventPump {
+public:
+    void processPendingEvents() override
+    {
+        ++calls;
+        if (onPump)
+            onPump();
+    }
+    int calls = 0;
+    std::function<void()> onPump;
+};
+
+class CountingClock : public core::Clock {
+public:
+    QDate today() const override
+    {
+        ++calls;
+        return date;
+    }
+    QDate date = QDate(2026, 12, 16); // a Wednesday
+    mutable int calls = 0;
+};
+
+// One start-up under test: the seams, a network file in memory (or a folder on disk) and a log
+// of what happened in which order.
+struct Harness {
+    RecordingNotices notices;
+    ObservedEnd end;
+    ObservedPump pump;
+    CountingClock clock;
+    QStringList log;
+    std::optional<MemoryNetwork> memory; // none: open the real file in `folder`
+    std::string folder = "/opt/korvane";
+    std::unique_ptr<app::MainWindow> window;
+
+    Harness()
+    {
+        notices.onPresent = [this](const netfile::Notice &n) {
+            log << QStringLiteral("notice ") + QString::fromLatin1(netfile::noticeName(n.kind));
+        };
+    }
+
+    app::MainWindow &make()
+    {
+        app::AppContext context;
+        context.clock = &clock;
+        context.notices = &notices;
+        context.programEnd = &end;
+        context.eventPump = &pump;
+        context.programLocation = [this] { return folder; };
+        if (memory) {
+            context.openNetworkFile = [this](const std::string &dir) {
+                log << QStringLiteral("open ") + QString::fromStdString(dir);
+                return netfile::NetworkFile::fromDatabase(testing::makeDatabase(*memory));
+            };
+        }
+        window = std::make_unique<app::MainWindow>(context);
+        pump.onPump = [this] { log << QStringLiteral("pump"); };
+        return *window;
+    }
+
+    QStringList noticeNames() const
+    {
+        QStringList names;
+        for (const auto &n : notices.shown)
+            names << QString::fromLatin1(netfile::noticeName(n.kind));
+        return names;
+    }
+};
+
+MemoryNetwork freshFile(const QDate &newest = QDate(2026, 12, 16))
+{
+    MemoryNetwork spec;
+    spec.stat = {{1, day(newest.year(), newest.month(), newest.day())}, {2, day(2026, 12, 1)}};
+    spec.idname = {{1, std::string("DEM Net"), false, jet::Value{}}};
+    return spec;
+}
+
+QString shown(const QString &caption)
+{
+    return QString(caption).replace(QLatin1String("&&"), QLatin1String("&"));
+}
+
+} // namespace
+
+class StartupWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void caption();
+    void toolbar();
+    void menus();
+    void menuEntriesSignalTheirInstrument();
+    void startupPaths_data();
+    void startupPaths();
+    void newTrainingListInIdOrder();
+    void openingRunsInOrderWithTheStatusBarShownOnlyMeanwhile();
+    void missingFileEndsBeforeTheAgeCheck();
+    void realFiles();
+    void splashLayout();
+    void noticeWindows_data();
+    void noticeWindows();
+    void noticeWindowsCentreAndRestoreThePointer();
+    void networkNoCloseBoxActsAsOk();
+    void unusableFileNoticeShowsItsReason();
+};
+
+void StartupWindowTest::caption()
+{
+    const QString expected = QStringLiteral("KOR - Quantarel ") +
+                             QString::fromUtf8(app::copyrightNotice) + QStringLiteral(" (v1.100)");
+    QCOMPARE(app::MainWindow::caption(), expected);
+    QVERIFY(!QString::fromUtf8(app::copyrightNotice).isEmpty());
+
+    Harness h;
+    h.memory = freshFile();
+    app::MainWindow &w = h.make();
+    QVERIFY(w.load());
+    QCOMPARE(w.windowTitle(), expected);
+    QVERIFY(w.windowState() & Qt::WindowMaximized);
+    QCOMPARE(w.session().programDir, std::string("/opt/korvane/"));
+    QCOMPARE(w.session().networkDir, std::string("/opt/korvane/"));
+}
+
+void StartupWindowTest::toolbar()
+{
+    Harness h;
+    app::MainWindow &w = h.make();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QToolBar *bar = w.toolbar();
+    QCOMPARE(bar->objectName(), QStringLiteral("Toolbar1"));
+    QCOMPARE(w.toolBarArea(bar), Qt::BottomToolBarArea);
+    QCOMPARE(bar->height(), core::twips(870));
+
+    const char *captions[] = {"Down Load", "Currency ", "Index ", "NYSE", "NASDAQ", "Help", "Exit"};
+    const char *tips[] = {"Down Load",
+                          "US$-DM US$-JPY GBP-US$  NZD-US$ US$-CHF AUD-US$  ",
+                          "S&P500  DAX  FTSE100  NZ40  AEX  ALLORD.",
+                          "KO - MO - GE - IBM - XON - WMT",
+                          "ORCL - COMS - CSCO - WCOM - INTC - MSFT",
+                          "",
+                          ""};
+    int previousX = -1;
+    for (int i = 1; i <= 7; ++i) {
+        QToolButton *button = w.toolbarButton(i);
+        QVERIFY(button);
+        QCOMPARE(button->text(), QString::fromLatin1(captions[i - 1]));
+        QCOMPARE(button->toolTip(), QString::fromLatin1(tips[i - 1]));
+        QVERIFY(!button->icon().isNull());
+        QVERIFY(button->geometry().x() > previousX); // left to right
+        previousX = button->geometry().x();
+    }
+    // Buttons 2 to 5 share one picture; the others have their own.
+    for (int i = 3; i <= 5; ++i)
+        QCOMPARE(w.toolbarButton(i)->icon().cacheKey(), w.toolbarButton(2)->icon().cacheKey());
+    QVERIFY(w.toolbarButton(1)->icon().cacheKey() != w.toolbarButton(2)->icon().cacheKey());
+
+    QSignalSpy clicked(&w, &app::MainWindow::toolbarButtonClicked);
+    w.toolbarButton(4)->click();
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(clicked.at(0).at(0).toInt(), 4);
+}
+
+void StartupWindowTest::menus()
+{
+    Harness h;
+    app::MainWindow &w = h.make();
+    const QList<QAction *> tops = w.menuBar()->actions();
+    const QStringList menuNames{"DownL", "Currencies", "Indices", "NYSE", "Nasdaq", "Help"};
+    const QStringList menuCaptions{"Download",    "Currencies",    "Indices",
+                                   "Stocks NYSE", "Stocks Nasdaq", "Help"};
+    const QList<QStringList> entries{
+        {"Web", "KORVANE Website"},
+        {"DEM", "US$-DM", "JPY", "US$-JPY", "GBP", "GBP-US$", "NZD", "NZ$-US$", "CHF", "US$-CHF",
+         "AUD", "AU$-US$"},
+        {"SP500", "S&P 500", "DAX", "DAX 40", "FTSE", "FTSE 100", "AEX", "AEX", "AORD",
+         "ALL Ordinaries", "NZ40", "NZ 40"},
+        {"mnuKO", "KO", "mnuMO", "MO", "mnuGE", "GE", "mnuIBM", "IBM", "mnuXon", "XON", "mnuWMT",
+         "WMT"},
+        {"mnuORCL", "ORCL", "mnuCOMS", "COMS", "mnuCSCO", "CSCO", "mnuWCOM", "WCOM", "mnuINTC",
+         "INTC", "mnuMSFT", "MSFT"},
+        {"KORHELP", "KORVANE Helpfile Contents", "About", "About"},
+    };
+    QCOMPARE(tops.size(), menuNames.size());
+    for (int m = 0; m < tops.size(); ++m) {
+        QMenu *menu = tops[m]->menu();
+        QVERIFY(menu);
+        QCOMPARE(menu->objectName(), menuNames[m]);
+        QCOMPARE(shown(tops[m]->text()), menuCaptions[m]);
+        QCOMPARE(w.menu(menuNames[m]), menu);
+        const QList<QAction *> actions = menu->actions();
+        QCOMPARE(actions.size() * 2, entries[m].size());
+        for (int e = 0; e < actions.size(); ++e) {
+            QCOMPARE(actions[e]->objectName(), entries[m][2 * e]);
+            QCOMPARE(shown(actions[e]->text()), entries[m][2 * e + 1]);
+            QCOMPARE(w.menuEntry(entries[m][2 * e]), actions[e]);
+        }
+    }
+}
+
+void StartupWindowTest::menuEntriesSignalTheirInstrument()
+{
+    Harness h;
+    app::MainWindow &w = h.make();
+    QSignalSpy entry(&w, &app::MainWindow::menuEntryTriggered);
+    QSignalSpy instrument(&w, &app::MainWindow::instrumentEntryTriggered);
+    const std::pair<const char *, int> cases[] = {{"CHF", 12}, {"AUD", 5},    {"SP500", 8},
+                                                  {"NZ40", 9}, {"mnuKO", 13}, {"mnuMSFT", 24}};
+    for (const auto &[name, id] : cases) {
+        w.menuEntry(QString::fromLatin1(name))->trigger();
+        QCOMPARE(entry.last().at(0).toString(), QString::fromLatin1(name));
+        QCOMPARE(instrument.last().at(0).toInt(), id);
+    }
+    const int instrumentCount = instrument.size();
+    w.menuEntry(QStringLiteral("About"))->trigger();
+    QCOMPARE(entry.last().at(0).toString(), QStringLiteral("About"));
+    QCOMPARE(instrument.size(), instrumentCount);
+}
+
+void StartupWindowTest::startupPaths_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("newest");
+    QTest::addColumn<QVariant>("version"); // invalid: VerNo without value; "none": no row
+    QTest::addColumn<QStringList>("notices");
+    QTest::addColumn<bool>("idle");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qlonglong>("age");
+
+    const QDate wed(2026, 12, 16);
+    QTest::newRow("current version, fresh file")
+        << wed << wed << QVariant("1.100") << QStringList{} << true << 0 << 0LL;
+    QTest::newRow("version 1.1") << wed << wed << QVariant("1.1") << QStringList{"NetworkNew"}
+                                 << true << 0 << 0LL;
+    QTest::newRow("version with a trailing blank")
+        << wed << wed << QVariant("1.100 ") << QStringList{"NetworkNew"} << true << 0 << 0LL;
+    QTest::newRow("VerNo without value")
+        << wed << wed << QVariant() << QStringList{} << true << 0 << 0LL;
+    QTest::newRow("empty Version table")
+        << wed << wed << QVariant("none") << QStringList{"Network"} << false << 1 << 0LL;
+    QTest::newRow("Friday's data on Monday")
+        << QDate(2026, 12, 14) << QDate(2026, 12, 11) << QVariant("1.100")
+        << QStringList{"NetworkUp"} << true << 0 << 3LL;
+    QTest::newRow("Thursday's data on Saturday")
+        << QDate(2026, 12, 19) << QDate(2026, 12, 17) << QVariant("1.100") << QStringList{} << true
+        << 0 << 2LL;
+    QTest::newRow("Thursday's data on Sunday")
+        << QDate(2026, 12, 20) << QDate(2026, 12, 17) << QVariant("1.100") << QStringList{} << true
+        << 0 << 3LL;
+    QTest::newRow("yesterday's data")
+        << wed << wed.addDays(-1) << QVariant("1.100") << QStringList{} << true << 0 << 1LL;
+    QTest::newRow("tomorrow's data") << wed << wed.addDays(1) << QVariant("1.100")
+                                     << QStringList{"NetworkNo"} << false << 2 << -1LL;
+    QTest::newRow("old file of another version")
+        << QDate(2026, 12, 14) << QDate(2026, 12, 1) << QVariant("1.0")
+        << QStringList{"NetworkNew", "NetworkUp"} << true << 0 << 13LL;
+    QTest::newRow("no trading days")
+        << wed << QDate() << QVariant("1.100") << QStringList{"Network"} << false << 1 << 0LL;
+}
+
+void StartupWindowTest::startupPaths()
+{
+    QFETCH(QDate, today);
+    QFETCH(QDate, newest);
+    QFETCH(QVariant, version);
+    QFETCH(QStringList, notices);
+    QFETCH(bool, idle);
+    QFETCH(int, status);
+    QFETCH(qlonglong, age);
+
+    Harness h;
+    MemoryNetwork spec = freshFile(newest.isValid() ? newest : QDate(2026, 12, 1));
+    if (!newest.isValid())
+        spec.stat.clear();
+    if (!version.isValid())
+        spec.versions = {jet::Value{}};
+    else if (version.toString() == QLatin1String("none"))
+        spec.versions.clear();
+    else
+        spec.versions = {version.toString().toStdString()};
+    h.memory = spec;
+    h.clock.date = today;
+    app::MainWindow &w = h.make();
+
+    QCOMPARE(w.load(), idle);
+    QCOMPARE(h.noticeNames(), notices);
+    QCOMPARE(h.end.hasEnded(), !idle);
+    if (!idle)
+        QCOMPARE(h.end.status(), status);
+    QCOMPARE(w.session().networkFileAge, age);
+    if (notices.contains(QStringLiteral("NetworkUp")))
+        QCOMPARE(h.notices.shown.back().lines[1],
+                 "The File You Have Is " + std::to_string(age) + " Days Old.");
+    if (idle) {
+        QVERIFY(w.splash());
+        QVERIFY(!w.splash()->statusBar()->isVisible());
+        QVERIFY(!netfile::ScreenPointer::isHourglass());
+    }
+}
+
+void StartupWindowTest::newTrainingListInIdOrder()
+{
+    Harness h;
+    MemoryNetwork spec = freshFile();
+    spec.newTrainDateType = jet::ColumnType::Text;
+    spec.idname = {{19, std::string("ORACLE"), true, std::string("12/01/2026")},
+                   {3, std::string("GBP-US$"), true, std::string("11/30/2026")},
+                   {4, std::string("NZ$-US$"), jet::Value{}, std::string("11/29/2026")}};
+    spec.versions = {std::string("1.1")};
+    h.memory = spec;
+    h.make();
+    QVERIFY(h.window->load());
+    QCOMPARE(h.noticeNames(), (QStringList{"NewTraining", "NetworkNew"}));
+    const auto &list = h.notices.shown.front().listLines;
+    QCOMPARE(list, (std::vector<std::string>{"GBP-US$  -  11/30/2026", "ORACLE  -  12/01/2026"}));
+
+    auto dialog = netfile::DialogNoticePresenter::createDialog(h.notices.shown.front());
+    auto *training = qobject_cast<netfile::NewTrainingDialog *>(dialog.get());
+    QVERIFY(training);
+    QCOMPARE(training->list()->objectName(), QStringLiteral("List1"));
+    QCOMPARE(training->list()->count(), 2);
+    QCOMPARE(training->list()->item(0)->text(), QStringLiteral("GBP-US$  -  11/30/2026"));
+    QCOMPARE(training->list()->item(1)->text(), QStringLiteral("ORACLE  -  12/01/2026"));
+}
+
+void StartupWindowTest::openingRunsInOrderWithTheStatusBarShownOnlyMeanwhile()
+{
+    Harness h;
+    MemoryNetwork spec = freshFile(QDate(2026, 12, 11));
+    spec.idname = {{2, std::string("JPY"), true, jet::Value{}}};
+    h.memory = spec;
+    h.clock.date = QDate(2026, 12, 14);
+    app::MainWindow &w = h.make();
+
+    bool barShownAtPump = false, frameShownAtPump = false, barShownAtTraining = false,
+         barHiddenAtAgeNotice = false;
+    h.pump.onPump = [&] {
+        h.log << QStringLiteral("pump");
+        barShownAtPump = w.splash() && w.splash()->statusBar()->isVisible();
+        frameShownAtPump = w.isVisible() && w.splash()->isVisible();
+    };
+    h.notices.onPresent = [&](const netfile::Notice &n) {
+        h.log << QStringLiteral("notice ") + QString::fromLatin1(netfile::noticeName(n.kind));
+        if (n.kind == netfile::NoticeKind::NewTraining)
+            barShownAtTraining = w.splash()->statusBar()->isVisible();
+        if (n.kind == netfile::NoticeKind::NetworkUp)
+            barHiddenAtAgeNotice = !w.splash()->statusBar()->isVisible();
+    };
+    QVERIFY(w.load());
+    QCOMPARE(h.log,
+             (QStringList{"pump", "open /opt/korvane/", "notice NewTraining", "notice NetworkUp"}));
+    QCOMPARE(h.pump.calls, 1);
+    QVERIFY(barShownAtPump);
+    QVERIFY(frameShownAtPump);
+    QVERIFY(barShownAtTraining);
+    QVERIFY(barHiddenAtAgeNotice);
+    QCOMPARE(h.clock.calls, 1);
+    QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
+    QCOMPARE(w.mdiArea()->subWindowList().front()->objectName(), QStringLiteral("Main1"));
+}
+
+void StartupWindowTest::missingFileEndsBeforeTheAgeCheck()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Harness h;
+    h.folder = dir.path().toStdString();
+    app::MainWindow &w = h.make();
+    QVERIFY(!w.load());
+    QCOMPARE(h.noticeNames(), QStringList{"Network"});
+    QVERIFY(h.notices.shown.front().reason.empty());
+    QVERIFY(h.end.hasEnded());
+    QCOMPARE(h.end.status(), app::exitNetworkFileUnusable);
+    QCOMPARE(h.clock.calls, 0); // the age check never ran
+    QCOMPARE(w.session().networkDir, h.folder + "/");
+}
+
+void StartupWindowTest::realFiles()
+{
+    // Written by the project's Jet writer and read through the reader process, as the program
+    // does: a file named in small letters, networks 19 and 3 newly trained (stored in that order),
+    // an older version.
+    testsupport::TempDir dir;
+    testsupport::NetworkFixture fixture;
+    fixture.idname = {{.id = 19,
+                       .name = "ORACLE",
+                       .newTraining = true,
+                       .newTrainDate = std::string("12/01/2026")},
+                      {.id = 3,
+                       .name = "GBP-US$",
+                       .newTraining = true,
+                       .newTrainDate = std::string("11/30/2026")},
+                      {.id = 4,
+                       .name = "NZ$-US$",
+                       .newTraining = false,
+                       .newTrainDate = std::string("11/29/2026")}};
+    fixture.types = {{"IDname.NewTrainDate", jet::ColumnType::Text}};
+    fixture.versions = std::vector<Cell>{std::string("1.1")};
+    testsupport::writeNetworkFile(dir.file("kor.ntw"), fixture);
+
+    Harness h;
+    h.folder = dir.path();
+    h.clock.date = QDate(2024, 1, 9); // the day after the fixture's last trading day
+    app::MainWindow &w = h.make();
+    QVERIFY(w.load());
+    QCOMPARE(QString::fromStdString(w.session().network->path()),
+             QString::fromStdString(dir.file("kor.ntw")));
+    QCOMPARE(h.noticeNames(), (QStringList{"NewTraining", "NetworkNew"}));
+    QCOMPARE(h.notices.shown.front().listLines,
+             (std::vector<std::string>{"GBP-US$  -  11/30/2026", "ORACLE  -  12/01/2026"}));
+    QCOMPARE(w.session().networkFileAge, 1LL);
+
+    // The same file without a Version row, or without its index: the missing-file notice.
+    const auto failing = [](const testsupport::NetworkFixture &broken) {
+        testsupport::TempDir brokenDir;
+        testsupport::writeNetworkFile(brokenDir.file("KOR.ntw"), broken);
+        Harness bh;
+        bh.folder = brokenDir.path();
+        bh.make();
+        const bool idle = bh.window->load();
+        return !idle && bh.noticeNames() == QStringList{"Network"} && bh.end.hasEnded() &&
+               bh.clock.calls == 0;
+    };
+    testsupport::NetworkFixture noVersionRow;
+    noVersionRow.versions = std::vector<Cell>{};
+    QVERIFY(failing(noVersionRow));
+    testsupport::NetworkFixture noIndex;
+    noIndex.omitIndex = true;
+    QVERIFY(failing(noIndex));
+    testsupport::NetworkFixture noTable;
+    noTable.omitAdvice = true;
+    QVERIFY(failing(noTable));
+}
+
+void StartupWindowTest::splashLayout()
+{
+    Harness h;
+    h.memory = freshFile();
+    app::MainWindow &w = h.make();
+    QVERIFY(w.load());
+    app::SplashWindow *splash = w.splash();
+    QVERIFY(splash);
+    QVERIFY(splash->isMaximized());
+    QVERIFY(!(splash->windowFlags() & Qt::WindowSystemMenuHint));
+    QCOMPARE(splash->panel()->objectName(), QStringLiteral("SSPanel1"));
+    QCOMPARE(splash->panel()->height(), int(0.79 * w.height()));
+    QCOMPARE(splash->panel()->width(), splash->widget()->width());
+    QCOMPARE(splash->label(1)->text(), QString::fromUtf8(app::copyrightLine));
+    QCOMPARE(splash->label(2)->text(), QStringLiteral("Artificial Neural Network"));
+    QCOMPARE(splash->label(3)->text(), QStringLiteral("Quantarel  "));
+    QCOMPARE(splash->statusPanel(0)->text(),
+             QStringLiteral("Initializing KORVANE please wait ..."));
+    QVERIFY(!splash->statusPanel(1)->text().isEmpty());
+    QVERIFY(!splash->statusPanel(2)->text().isEmpty());
+    QCOMPARE(splash->image()->geometry(), core::twipsRect(600, 1680, 6855, 3975));
+    QCOMPARE(splash->picture()->geometry(), core::twipsRect(7560, 3480, 3615, 855));
+    QVERIFY(!splash->image()->pixmap().isNull());
+    QVERIFY(!splash->picture()->pixmap().isNull());
+    QCOMPARE(splash->statusBar()->geometry(), core::twipsRect(600, 5760, 6855, 375));
+}
+
+void StartupWindowTest::noticeWindows_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("twipsSize");
+    QTest::addColumn<QRect>("okTwips");
+    QTest::newRow("Network") << int(netfile::NoticeKind::Network) << "Network" << QSize(6270, 3300)
+                             << QRect(2760, 2880, 855, 375);
+    QTest::newRow("NetworkNew") << int(netfile::NoticeKind::NetworkNew) << "NetworkNew"
+                                << QSize(6600, 5025) << QRect(3000, 4560, 855, 375);
+    QTest::newRow("NetworkUp") << int(netfile::NoticeKind::NetworkUp) << "NetworkUp"
+                               << QSize(6240, 3735) << QRect(2760, 3240, 855, 375);
+    QTest::newRow("NetworkNo") << int(netfile::NoticeKind::NetworkNo) << "NetworkNo"
+                               << QSize(6315, 3120) << QRect(2760, 2640, 855, 375);
+    QTest::newRow("NewTraining") << int(netfile::NoticeKind::NewTraining) << "NewTraining"
+                                 << QSize(8040, 3330) << QRect(3600, 2640, 855, 375);
+}
+
+void StartupWindowTest::noticeWindows()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QSize, twipsSize);
+    QFETCH(QRect, okTwips);
+
+    netfile::Notice notice;
+    switch (netfile::NoticeKind(kind)) {
+    case netfile::NoticeKind::Network:
+        notice = netfile::networkNotice();
+        break;
+    case netfile::NoticeKind::NetworkNew:
+        notice = netfile::networkNewNotice();
+        break;
+    case netfile::NoticeKind::NetworkUp:
+        notice = netfile::networkUpNotice(12345);
+        break;
+    case netfile::NoticeKind::NetworkNo:
+        notice = netfile::networkNoNotice();
+        break;
+    case netfile::NoticeKind::NewTraining:
+        notice = netfile::newTrainingNotice({"x  -  y"});
+        break;
+    }
+    auto dialog = netfile::DialogNoticePresenter::createDialog(notice);
+    QCOMPARE(dialog->objectName(), name);
+    QCOMPARE(dialog->windowTitle(), QString::fromStdString(notice.caption));
+    QCOMPARE(dialog->size(), core::twipsSize(twipsSize.width(), twipsSize.height()));
+    QVERIFY(dialog->isModal());
+    auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("OK"));
+    QVERIFY(ok);
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QCOMPARE(ok->geometry(),
+             core::twipsRect(okTwips.x(), okTwips.y(), okTwips.width(), okTwips.height()));
+
+    const QList<netfile::TextPanel *> panels = dialog->findChildren<netfile::TextPanel *>();
+    if (auto *framed = qobject_cast<netfile::NoticeDialog *>(dialog.get())) {
+        QCOMPARE(framed->frame()->title(), QStringLiteral("Information"));
+        QCOMPARE(framed->frame()->x(), core::twips(120));
+        QCOMPARE(framed->panels().size(), qsizetype(notice.lines.size()));
+        for (qsizetype i = 0; i < framed->panels().size(); ++i) {
+            netfile::TextPanel *panel = framed->panels()[i];
+            QCOMPARE(panel->text(), QString::fromStdString(notice.lines[i]));
+            QCOMPARE(panel->x(), core::twips(240));
+            QVERIFY(panel->font().bold());
+            // Every line is readable in full in its panel, whichever font stands in.
+            const QFontMetrics metrics(panel->font());
+            const QRect needed = metrics.boundingRect(
+                QRect(0, 0, panel->width() - 4, 10000),
+                Qt::AlignCenter | (panel->wordWrap() ? Qt::TextWordWrap : 0), panel->text());
+            QVERIFY2(needed.width() <= panel->width() && needed.height() <= panel->height(),
+                     qPrintable(panel->text()));
+        }
+        QCOMPARE(framed->panels()[0]->palette().color(QPalette::WindowText), QColor(Qt::red));
+    } else {
+        QCOMPARE(panels.size(), 2);
+    }
+    const bool closeBox = dialog->windowFlags() & Qt::WindowCloseButtonHint;
+    QCOMPARE(closeBox, name == QLatin1String("NetworkNo"));
+    QVERIFY(!(dialog->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(dialog->windowFlags() & Qt::WindowMaximizeButtonHint));
+
+    // OK closes the notice.
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    ok->click();
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!dialog->isVisible());
+}
+
+void StartupWindowTest::noticeWindowsCentreAndRestoreThePointer()
+{
+    netfile::ScreenPointer::setHourglass();
+    QVERIFY(netfile::ScreenPointer::isHourglass());
+    netfile::NoticeDialog dialog(netfile::networkUpNotice(3));
+    QVERIFY(!netfile::ScreenPointer::isHourglass());
+
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QRect screen = dialog.screen()->geometry();
+    const QRect frame = dialog.frameGeometry();
+    QVERIFY(qAbs(frame.center().x() - screen.center().x()) <= 2);
+    QVERIFY(qAbs(frame.center().y() - screen.center().y()) <= 2);
+    dialog.accept();
+}
+
+void StartupWindowTest::networkNoCloseBoxActsAsOk()
+{
+    netfile::NoticeDialog dialog(netfile::networkNoNotice());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    QVERIFY(dialog.close());
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.size(), dialog.minimumSize()); // fixed border
+    QCOMPARE(dialog.size(), dialog.maximumSize());
+}
+
+void StartupWindowTest::unusableFileNoticeShowsItsReason()
+{
+    netfile::NoticeDialog plain(netfile::networkNotice());
+    netfile::NoticeDialog reasoned(netfile::networkNotice(netfile::texts::noTradingDays));
+    QCOMPARE(reasoned.panels().size(), plain.panels().size() + 1);
+    QCOMPARE(reasoned.panels().back()->text(), QString::fromLatin1(netfile::texts::noTradingDays));
+    QVERIFY(reasoned.height() > plain.height());
+    QVERIFY(reasoned.okButton()->y() >
+            reasoned.panels().back()->mapTo(&reasoned, QPoint(0, 0)).y() +
+                reasoned.panels().back()->height());
+}
+
+QTEST_MAIN(StartupWindowTest)
+#include "tst_startupwindow.moc"
