@@ -34,7 +34,7 @@ const QColor labelColour(0x33, 0x3a, 0x40);
 const QColor plotBackground(0xfb, 0xfc, 0xfd);
 
 // Labels closer than this overlap at the axis font.
-constexpr int minLabelPixels = 58;
+constexpr int minLabelPixels = 72;
 constexpr int labelsPerAxis = 15;
 constexpr int fallbackPlotWidth = 800;
 
@@ -61,7 +61,7 @@ ChartScene::ChartScene(QObject *parent) : QObject(parent), m_chart(new QChart)
     m_chart->setBackgroundBrush(Qt::white);
     m_chart->setPlotAreaBackgroundBrush(plotBackground);
     m_chart->setPlotAreaBackgroundVisible(true);
-    m_chart->setMargins(QMargins(4, 2, 14, 4));
+    m_chart->setMargins(QMargins(4, 2, 24, 4)); // room for the last day label
     m_chart->layout()->setContentsMargins(0, 0, 0, 0);
     m_chart->setTitleBrush(labelColour);
 
@@ -295,15 +295,23 @@ void ChartScene::updateValueAxis()
         lo = (lo < 0 || lo - pad >= 0) ? lo - pad : 0;
         hi += pad;
     }
+    // Ticks at round multiples of a 1-2-2.5-5 step, about five of them, anchored at zero.
+    const double raw = (hi - lo) / 5;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    double mantissa = 10;
+    for (double f : {1.0, 2.0, 2.5, 5.0})
+        if (raw <= f * magnitude) {
+            mantissa = f;
+            break;
+        }
+    const double step = mantissa * magnitude;
     m_valueAxis->setRange(lo, hi);
-    m_valueAxis->setTickCount(6);
-    m_valueAxis->applyNiceNumbers();
+    m_valueAxis->setTickType(QValueAxis::TicksDynamic);
+    m_valueAxis->setTickAnchor(0);
+    m_valueAxis->setTickInterval(step);
 
-    const int ticks = std::max(m_valueAxis->tickCount(), 2);
-    const double interval = (m_valueAxis->max() - m_valueAxis->min()) / (ticks - 1);
-    const int decimals =
-        interval > 0 ? std::clamp(static_cast<int>(std::ceil(-std::log10(interval) - 1e-9)), 0, 6)
-                     : 2;
+    const int decimals = std::clamp(
+        static_cast<int>(-std::floor(std::log10(step) + 1e-9)) + (mantissa == 2.5 ? 1 : 0), 0, 6);
     const QString suffix = m_style == ChartControl::PercentStyle ? QStringLiteral("%%") : QString();
     m_valueAxis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals) + suffix);
 }
