@@ -65,6 +65,7 @@ ChartView::ChartView(QWidget *parent)
 
     connect(&m_control, &ChartControl::drawn, this, [this] {
         m_drawing->load(m_control);
+        setRenderHint(QPainter::Antialiasing, m_drawing->antialiasing());
         hideCrosshair();
         updateHint();
     });
