@@ -174,9 +174,6 @@ void ChartScene::load(const ChartControl &control)
     m_above->setVisible(money);
     m_below->setVisible(money);
     m_zeroLine->setVisible(money || m_zeroBaseline);
-    m_dayAxis->setVisible(true);
-    m_valueAxis->setVisible(true);
-
     m_loaded = true;
     showAllPoints();
 }
@@ -260,6 +257,9 @@ void ChartScene::refresh()
     if (m_zeroLine->isVisible())
         m_zeroLine->replace(QList<QPointF>{QPointF(m_first, 0), QPointF(m_last, 0)});
 
+    // With nothing to draw the axes would only show made-up scales.
+    m_dayAxis->setVisible(!m_reduced.empty());
+    m_valueAxis->setVisible(!m_reduced.empty());
     updateValueAxis();
     updateDayAxis();
     updateEmptyText();

@@ -90,6 +90,15 @@ void TestChartView::drawsWhenDrawnAndEmptiesWhenCleared()
     QVERIFY(view.drawing().title().isEmpty());
     for (QAbstractSeries *s : view.chart()->series())
         QVERIFY(!s->isVisible());
+
+    // An instrument without rows: a titled chart with no points and no made-up scales.
+    view.control().setInt(30, 0);
+    view.control().setInt(7, 2);
+    QVERIFY(view.drawing().isLoaded());
+    QCOMPARE(view.drawing().drawnPointCount(), 0);
+    for (QAbstractAxis *axis : view.chart()->axes())
+        QVERIFY(!axis->isVisible());
+    QVERIFY(!view.renderImage(QSize(300, 200)).isNull());
 }
 
 void TestChartView::fortyThousandPointsAreReducedAndRendered()
