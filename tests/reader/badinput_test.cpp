@@ -5,11 +5,13 @@
 #include "jet/reader.h"
 #include "readertestsupport.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace korvane::jet;
 using namespace readertest;
@@ -282,6 +284,10 @@ TEST_P(Client, TurnsAMisbehavingReaderIntoAReadError)
     const Outcome o = readExpectingError(file, options);
     EXPECT_NE(o.message.find(GetParam().expected), std::string::npos) << o.message;
     EXPECT_LT(o.seconds, 4.0);
+    // The reader process has been reaped: no child, not even a zombie, is left.
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Client, ::testing::ValuesIn(fakeReaders),

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <utility>
 
 using namespace korvane::jet;
 using korvane::core::Currency;
@@ -175,4 +176,49 @@ TEST(Dump, PrintsTablesAndCellsInTheCsvConventions)
     auto missing = readertest::runCommand(q(exe) + " dump " + q(file.string()) + " STAT 2>&1");
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.out.find("\"STAT\" is missing"), std::string::npos) << missing.out;
+}
+
+namespace {
+
+// RC4, which is its own inverse: the header block from 0x18 is stored encrypted with a fixed key.
+void rc4(const std::uint8_t *key, std::size_t keyLength, std::uint8_t *data, std::size_t n)
+{
+    std::uint8_t s[256];
+    for (int i = 0; i < 256; ++i)
+        s[i] = static_cast<std::uint8_t>(i);
+    for (int i = 0, j = 0; i < 256; ++i) {
+        j = (j + s[i] + key[i % keyLength]) & 0xFF;
+        std::swap(s[i], s[j]);
+    }
+    for (std::size_t k = 0, i = 0, j = 0; k < n; ++k) {
+        i = (i + 1) & 0xFF;
+        j = (j + s[i]) & 0xFF;
+        std::swap(s[i], s[j]);
+        data[k] ^= s[(s[i] + s[j]) & 0xFF];
+    }
+}
+
+} // namespace
+
+TEST(Jet3Text, IsDecodedInTheCodePageTheHeaderNames)
+{
+    TempDir dir;
+    const auto file = dir.file("cp.mdb");
+    Table t("Names", {{"Name", ColumnType::Text, 0}});
+    t.appendRow({std::string("\xC3\xA9")}); // é, stored as byte E9 in code page 1252
+    writeDatabase(file.string(), JetVersion::Jet3, {t});
+
+    std::string bytes = readertest::readAll(file);
+    auto *block = reinterpret_cast<std::uint8_t *>(&bytes[0x18]);
+    const std::uint8_t key[4] = {0xC7, 0xDA, 0x39, 0x6B};
+    rc4(key, 4, block, 126);
+    ASSERT_EQ(block[0x3C - 0x18] | block[0x3D - 0x18] << 8, 1252);
+    block[0x3C - 0x18] = 1251 & 0xFF;
+    block[0x3D - 0x18] = 1251 >> 8;
+    rc4(key, 4, block, 126);
+    readertest::writeAll(file, bytes);
+
+    // Byte E9 is й in code page 1251.
+    const Database db = readDatabase(file.string());
+    EXPECT_EQ(db.tables.at(0).value(0, 0), Value(std::string("\xD0\xB9")));
 }
