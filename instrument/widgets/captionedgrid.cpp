@@ -11,19 +11,32 @@ CaptionedGrid::CaptionedGrid(QWidget *parent)
     : QFrame(parent), m_caption(new QLabel(this)), m_view(new QTableView(this))
 {
     setFrameStyle(QFrame::Box | QFrame::Plain);
+    // Its own text colours: a frame around the grid may colour its caption (Frame1 does).
+    QPalette own = palette();
+    own.setColor(QPalette::WindowText, QColor(64, 64, 64));
+    setPalette(own);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
     m_caption->setAlignment(Qt::AlignCenter);
     m_caption->setAutoFillBackground(true);
     m_caption->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    QPalette captionPalette = m_caption->palette();
+    captionPalette.setColor(QPalette::WindowText, Qt::black);
+    m_caption->setPalette(captionPalette);
     QFont bold = m_caption->font();
     bold.setBold(true);
+    bold.setPointSizeF(7.5);
     m_caption->setFont(bold);
     m_caption->hide(); // shown while there is a caption
     layout->addWidget(m_caption);
     layout->addWidget(m_view, 1);
 
+    // A small face, so that a short date fits the fixed 1000-twip columns.
+    QFont gridFont = m_view->font();
+    gridFont.setPointSizeF(7.5);
+    m_view->setFont(gridFont);
+    m_view->horizontalHeader()->setFont(gridFont);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -46,6 +59,21 @@ void CaptionedGrid::setCaption(const QString &caption)
 {
     m_caption->setText(caption);
     m_caption->setVisible(!caption.isEmpty());
+    alignCaption();
+}
+
+void CaptionedGrid::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    alignCaption();
+}
+
+void CaptionedGrid::alignCaption()
+{
+    // Centred like a grid caption, but a caption wider than the grid keeps its start in view.
+    const bool fits = m_caption->fontMetrics().horizontalAdvance(m_caption->text()) <=
+                      width() - 2 * (frameWidth() + m_caption->frameWidth() + 2);
+    m_caption->setAlignment((fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
 }
 
 } // namespace korvane::instrument

@@ -18,7 +18,12 @@ public:
     QTableView *view() const { return m_view; }
     QLabel *captionLabel() const { return m_caption; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void alignCaption();
+
     QLabel *m_caption;
     QTableView *m_view;
 };

@@ -2,6 +2,7 @@
 
 #include "core/twips.h"
 #include "instrument/chartlogic/chartoperations.h"
+#include "instrument/chartview/chartview.h"
 #include "instrument/data/instrumentqueries.h"
 #include "instrument/data/statcells.h"
 #include "instrument/logic/instrumenttable.h"
@@ -229,11 +230,7 @@ void InstrumentWindow::buildLayout(const QSize &mainWindowSize)
     m_ssPanel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_ssPanel2->setLineWidth(2);
     place(m_ssPanel2, 4680, 120, 7095, 4695);
-    auto *graph = new QLabel(m_ssPanel2);
-    graph->setAlignment(Qt::AlignCenter);
-    graph->setAutoFillBackground(true);
-    graph->setPalette(QPalette(Qt::white));
-    m_graph = graph;
+    m_graph = new ChartView(m_ssPanel2);
     m_graph->setObjectName(QStringLiteral("Graph1"));
     place(m_graph, 120, 120, 6855, 4455);
     m_chartNotice = new QLabel(m_ssPanel2);
@@ -297,13 +294,15 @@ void InstrumentWindow::buildLayout(const QSize &mainWindowSize)
     place(m_frame3d2, 120, 2760, 4455, 2055);
     m_frame3d5 = new QGroupBox(m_frame3d2);
     m_frame3d5->setObjectName(QStringLiteral("Frame3D5"));
-    {
-        QFont small = m_frame3d5->font();
-        small.setPointSizeF(7.5);
-        small.setBold(true);
-        m_frame3d5->setFont(small);
-    }
     place(m_frame3d5, 120, 240, 4215, 1695);
+    // The period caption names two dates and two time labels: longer than one line of the
+    // frame's width, so it is drawn as a caption that wraps above the panels.
+    m_stopCaption = new QLabel(m_frame3d5);
+    m_stopCaption->setObjectName(QStringLiteral("Frame3D5Caption"));
+    m_stopCaption->setFont(smallBoldFont());
+    m_stopCaption->setWordWrap(true);
+    m_stopCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    place(m_stopCaption, 120, 45, 3975, 315);
     const std::array<int, 4> panelTops = {360, 600, 960, 1200};
     for (int i = 0; i < 4; ++i) {
         auto *panel = new QLabel(m_frame3d5);
@@ -435,7 +434,7 @@ void InstrumentWindow::load(const QSize &mainWindowSize)
     m_adviceGrid->hide();
     m_frame3d5->hide();
     m_statModel->setNumberFormats(m_traits.laidOutFormats);
-    m_chart.setInt(ChartControl::DrawingState, ChartControl::Cleared);
+    chart().setInt(ChartControl::DrawingState, ChartControl::Cleared);
 }
 
 bool InstrumentWindow::pressButton(int button)
@@ -495,6 +494,7 @@ void InstrumentWindow::clearWindow()
     m_adviceGrid->hide();
     m_frame3d5->hide();
     m_frame1->setTitle(QString());
+    m_stopCaption->clear();
     for (QLabel *panel : m_panels)
         panel->clear();
     showProblem(QString());
@@ -502,7 +502,7 @@ void InstrumentWindow::clearWindow()
     pumpEvents();
     if (!self)
         return;
-    m_chart.setInt(ChartControl::DrawingState, ChartControl::Cleared);
+    chart().setInt(ChartControl::DrawingState, ChartControl::Cleared);
     m_adviceGrid->setCaption(QString());
 }
 
@@ -543,7 +543,7 @@ void InstrumentWindow::drawNetProfitChart()
 {
     jet::Recordset &idname = m_session.network->idnameSet();
     const ChartResult result = instrument::drawNetProfitChart(
-        m_chart, m_data1.recordset(), m_chartState, idname, m_session.currentInstrumentId);
+        chart(), m_data1.recordset(), m_chartState, idname, m_session.currentInstrumentId);
     if (!result.drawn())
         throw std::runtime_error(result.message.toStdString());
     if (!result.message.isEmpty()) {
@@ -558,7 +558,7 @@ void InstrumentWindow::drawColumnChart()
     if (m_selecting || !m_session.network || !m_isBound)
         return;
     const ChartResult result = instrument::drawColumnChart(
-        m_chart, m_session.network->database(), m_chartState, m_session.network->idnameSet(),
+        chart(), m_session.network->database(), m_chartState, m_session.network->idnameSet(),
         m_session.currentInstrumentId, [](bool busy) {
             if (busy)
                 QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -596,7 +596,7 @@ void InstrumentWindow::showSignalSummary()
     m_frame1->setPalette(colour);
     m_frame1->setTitle(summary.frame1Caption);
     m_adviceGrid->setCaption(summary.adviceGridCaption);
-    m_frame3d5->setTitle(summary.stopFrameCaption);
+    m_stopCaption->setText(summary.stopFrameCaption);
 
     for (int c = 0; c < statGridColumnCount; ++c)
         m_statModel->setColumnWidth(c, statColumnWidth);
@@ -614,7 +614,7 @@ void InstrumentWindow::showSignalSummary()
     if (!self)
         return;
     m_adviceGrid->show();
-    m_chart.setInt(ChartControl::DrawingState, ChartControl::Drawn);
+    chart().setInt(ChartControl::DrawingState, ChartControl::Drawn);
     pumpEvents();
     if (!self)
         return;
@@ -652,7 +652,7 @@ void InstrumentWindow::showStopAdvice(const QString &letter)
 
 void InstrumentWindow::activate()
 {
-    m_chart.setInt(ChartControl::DrawingState, ChartControl::Cleared);
+    chart().setInt(ChartControl::DrawingState, ChartControl::Cleared);
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 }
@@ -689,6 +689,11 @@ void InstrumentWindow::showStopProblem(const QString &text)
     m_stopNotice->setToolTip(text);
 }
 
+ChartControl &InstrumentWindow::chart()
+{
+    return m_graph->control();
+}
+
 QString InstrumentWindow::signalCaption() const
 {
     return m_frame1->title();
@@ -701,7 +706,7 @@ QColor InstrumentWindow::signalColour() const
 
 QString InstrumentWindow::stopCaption() const
 {
-    return m_frame3d5->title();
+    return m_stopCaption->text();
 }
 
 QString InstrumentWindow::panelText(int panel) const

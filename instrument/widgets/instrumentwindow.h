@@ -28,6 +28,7 @@ struct Session;
 namespace korvane::instrument {
 
 class AdviceGridModel;
+class ChartView;
 class CaptionedGrid;
 class StatGridModel;
 
@@ -78,7 +79,7 @@ public:
     bool isBound() const { return m_isBound; }
     bool isSelecting() const { return m_selecting; }
     const ChartWindowState &chartState() const { return m_chartState; }
-    ChartControl &chart() { return m_chart; }
+    ChartControl &chart();
     DataSource &data1() { return m_data1; }
     DataSource &data2() { return m_data2; }
     StatGridModel &statModel() { return *m_statModel; }
@@ -132,7 +133,6 @@ private:
 
     DataSource m_data1;
     DataSource m_data2;
-    ChartControl m_chart;
     ChartWindowState m_chartState;
     bool m_isBound = false;
     bool m_selecting = false;
@@ -142,7 +142,7 @@ private:
     QFrame *m_ssPanel1 = nullptr;
     QToolBar *m_toolbar = nullptr;
     QFrame *m_ssPanel2 = nullptr;
-    QWidget *m_graph = nullptr;
+    ChartView *m_graph = nullptr; // Graph1
     QLabel *m_chartNotice = nullptr;
     QGroupBox *m_frame1 = nullptr;
     QLabel *m_label1 = nullptr;
@@ -151,6 +151,7 @@ private:
     CaptionedGrid *m_adviceGrid = nullptr;
     QFrame *m_frame3d2 = nullptr;
     QGroupBox *m_frame3d5 = nullptr;
+    QLabel *m_stopCaption = nullptr;
     std::array<QLabel *, 4> m_panels{};
     QLabel *m_stopNotice = nullptr;
     QFrame *m_ssFrame1 = nullptr;

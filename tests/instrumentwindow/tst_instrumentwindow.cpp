@@ -409,6 +409,8 @@ private slots:
         auto w = makeWindow(WindowKind::Indx);
         QVERIFY(w->selectInstrument(nullFieldId));
         QVERIFY(w->stopProblem().contains(QStringLiteral("cannot be worked out")));
+        QCOMPARE(w->statModel().index(rowsPerId - 1, 13).data().toString(), QString()); // null
+        QVERIFY(child(*w, "StopNotice")->isVisible());
         for (int i = 0; i < 4; ++i)
             QCOMPARE(w->panelText(i), QString());
         QVERIFY(child(*w, "Frame3D5")->isVisible());
