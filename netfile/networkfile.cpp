@@ -54,7 +54,11 @@ std::string findNetworkFile(const std::string &dir)
 
 std::unique_ptr<NetworkFile> NetworkFile::open(const std::string &networkDir)
 {
-    const std::string path = findNetworkFile(networkDir);
+    return openFile(findNetworkFile(networkDir));
+}
+
+std::unique_ptr<NetworkFile> NetworkFile::openFile(const std::string &path)
+{
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         throw OpenError("no network file " + path);

@@ -27,6 +27,8 @@ public:
     // by Date), AdviceSet (dynaset by ID), IDnameSet (table-type, index IDIDX) and VersionSet
     // (table-type). Throws OpenError.
     static std::unique_ptr<NetworkFile> open(const std::string &networkDir);
+    // The same for a file named by its full path, whatever its name (korvane-report --file).
+    static std::unique_ptr<NetworkFile> openFile(const std::string &path);
     // The same over tables already in memory (tests, tools).
     static std::unique_ptr<NetworkFile> fromDatabase(jet::Database db, std::string path = {});
 
