@@ -18,6 +18,7 @@
 #include <iconv.h>
 #include <mdbtools.h>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <strings.h>
@@ -419,6 +420,9 @@ int main(int argc, char **argv)
         return run(argc, argv, out);
     } catch (const Failure &f) {
         out.failure(f.what());
+        return 3;
+    } catch (const std::bad_alloc &) {
+        out.failure("the file is damaged: reading it exceeded the reader's memory limit");
         return 3;
     } catch (const std::exception &e) {
         out.failure(std::string("the reader failed: ") + e.what());
