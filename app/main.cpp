@@ -19,6 +19,8 @@ public:
         std::printf("notice %s\n", korvane::netfile::noticeName(notice.kind));
         for (const std::string &line : notice.lines)
             std::printf("  %s\n", line.c_str());
+        for (const std::string &line : notice.listLines)
+            std::printf("  %s\n", line.c_str());
         std::fflush(stdout);
     }
 };

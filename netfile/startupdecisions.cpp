@@ -43,7 +43,10 @@ std::string defaultText(const jet::Value &value)
         QString result = core::formatShortDate(QDate(civil.year, civil.month, civil.day), locale);
         if (date->msecsOfDay() != 0) {
             const QTime time(civil.hour, civil.minute, civil.second);
-            result += QLatin1Char(' ') + locale.toString(time, QLocale::LongFormat);
+            // The long time form, without the time zone that some locales add to it.
+            QString format = locale.timeFormat(QLocale::LongFormat);
+            format.remove(QLatin1Char('t'));
+            result += QLatin1Char(' ') + locale.toString(time, format.trimmed());
         }
         return result.toStdString();
     }
