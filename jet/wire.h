@@ -3,6 +3,8 @@
 #include "jet/table.h" // ColumnDef, IndexDef, Table; the writer side uses only the plain structs
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,9 +47,9 @@ public:
     // Rows are flushed whole, so that a failure in the middle of a row can take the row back.
     void beginRow()
     {
-        if (m_buffer.size() >= flushAt)
+        if (m_size >= flushAt)
             flush();
-        m_rowStart = m_buffer.size();
+        m_rowStart = m_size;
         u8('R');
     }
     void null() { u8(0); }
@@ -86,14 +88,32 @@ public:
     void flush();
 
 private:
-    void u8(std::uint8_t v) { m_buffer.push_back(static_cast<char>(v)); }
-    void raw(const void *p, std::size_t n);
+    // The hot paths write into a plain array: this stream is most of the reader's work.
+    void u8(std::uint8_t v)
+    {
+        reserve(1);
+        m_data[m_size++] = static_cast<char>(v);
+    }
+    void raw(const void *p, std::size_t n)
+    {
+        reserve(n);
+        std::memcpy(m_data.get() + m_size, p, n);
+        m_size += n;
+    }
+    void reserve(std::size_t n)
+    {
+        if (m_size + n > m_capacity)
+            grow(m_size + n);
+    }
+    void grow(std::size_t needed);
     void str(std::string_view s);
 
     static constexpr std::size_t flushAt = std::size_t{1} << 20;
     int m_fd;
     bool m_ok = true;
-    std::string m_buffer;
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
     std::size_t m_rowStart = npos;
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 };

@@ -1,5 +1,6 @@
 #include "jet/wire.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -38,17 +39,22 @@ CellKind cellKindFor(ColumnType type)
 
 Writer::Writer(int fd) : m_fd(fd)
 {
-    m_buffer.reserve(flushAt + 64);
+    grow(flushAt + 4096);
+}
+
+void Writer::grow(std::size_t needed)
+{
+    const std::size_t capacity = std::max(needed, m_capacity * 2);
+    auto data = std::make_unique<char[]>(capacity);
+    if (m_size > 0)
+        std::memcpy(data.get(), m_data.get(), m_size);
+    m_data = std::move(data);
+    m_capacity = capacity;
 }
 
 Writer::~Writer()
 {
     flush();
-}
-
-void Writer::raw(const void *p, std::size_t n)
-{
-    m_buffer.append(static_cast<const char *>(p), n);
 }
 
 void Writer::str(std::string_view s)
@@ -60,8 +66,8 @@ void Writer::str(std::string_view s)
 
 void Writer::flush()
 {
-    const char *p = m_buffer.data();
-    std::size_t left = m_buffer.size();
+    const char *p = m_data.get();
+    std::size_t left = m_size;
     while (m_ok && left > 0) {
         const ssize_t n = ::write(m_fd, p, left);
         if (n < 0) {
@@ -73,7 +79,7 @@ void Writer::flush()
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    m_buffer.clear();
+    m_size = 0;
     m_rowStart = npos;
 }
 
@@ -136,7 +142,7 @@ void Writer::endTable(std::uint64_t rows)
 void Writer::failure(std::string_view message)
 {
     if (m_rowStart != npos)
-        m_buffer.resize(m_rowStart); // drop the unfinished row
+        m_size = m_rowStart; // drop the unfinished row
     u8('X');
     str(message);
     flush();
