@@ -148,9 +148,12 @@ NoticeDialog::NoticeDialog(const Notice &notice, QWidget *parent) : QDialog(pare
     m_frame->setObjectName(QStringLiteral("Frame1"));
     m_frame->setGeometry(twipsRect(120, layout.frameTop, layout.frameWidth, layout.frameHeight));
     m_frame->setFont(legacyFont(QStringLiteral("MS Sans Serif"), 12));
-    QPalette framePalette = m_frame->palette();
-    framePalette.setColor(QPalette::WindowText, blue);
-    m_frame->setPalette(framePalette);
+    // The caption sits on the frame's top line, as on the old 3-D frames, so that the first line
+    // at 360 twips lies inside the frame.
+    m_frame->setStyleSheet(QStringLiteral(
+        "QGroupBox#Frame1 { border: 1px solid #808080; border-radius: 2px; margin-top: 10px; }"
+        "QGroupBox#Frame1::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 8px; top: 0px; padding: 0 3px; color: #0000FF; }"));
 
     std::vector<std::string> lines = notice.lines;
     if (withReason)
