@@ -308,8 +308,14 @@ Database readDatabase(const std::string &path, const ReadOptions &options)
             WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0 && !r.timedOut && !r.outputTooLarge;
         fail(path, clean ? std::string("the reader's output is malformed: ") + e.what()
                          : describeFailure(r, options));
+    } catch (const std::exception &e) {
+        fail(path, std::string("the reader's output cannot be used: ") + e.what());
     }
-    if (r.timedOut || r.outputTooLarge || !WIFEXITED(r.status) || WEXITSTATUS(r.status) != 0)
+    // A status of -1: the child was reaped elsewhere (SIGCHLD ignored); the complete stream with
+    // its end record is then proof enough.
+    const bool exitedCleanly =
+        r.status == -1 || (WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
+    if (r.timedOut || r.outputTooLarge || !exitedCleanly)
         fail(path, describeFailure(r, options));
 
     // libmdb ends a table silently where a page is damaged: compare with the stated row count.
