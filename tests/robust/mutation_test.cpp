@@ -1,0 +1,420 @@
+// Seeded mutants of network files written by korvane-ntw (Jet 4 and Jet 3) and of the real Access
+// files, each driven in a child process under a time and memory limit: network files through the
+// headless report (`all --json --stats`), the others through `korvane-ntw dump` of every table.
+// Allowed: the normal result or a clean error with a defined exit status. Counted as faults: a
+// signal, a time-out, a memory blow-up, an undefined exit status, a sanitizer report, and a read
+// that succeeds with rows missing.
+//
+// KORVANE_MUTANTS=N runs N mutants (default 300); KORVANE_MUTANT="RECIPE" runs one recipe line.
+// Failing recipes are printed; keep one by adding its line to fixtures/mutants.txt.
+
+#include "childprocess.h"
+#include "jet/reader.h"
+#include "mutator.h"
+#include "programs.h"
+#include "tempdir.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace korvane;
+using namespace korvane::robust;
+namespace fs = std::filesystem;
+
+enum class Outcome { Normal, CleanError, Crash, Hang, BlowUp, Missing, Sanitizer };
+constexpr const char *outcomeNames[] = {"normal read",    "clean error",  "crash",           "hang",
+                                        "memory blow-up", "rows missing", "sanitizer report"};
+
+struct Verdict {
+    Outcome outcome = Outcome::Normal;
+    std::string detail;
+    std::chrono::milliseconds elapsed{0};
+};
+
+struct Seed {
+    std::string name;
+    std::string path;
+    bool network = false; // a network file: driven through the report
+    std::string bytes;
+    std::vector<std::pair<std::string, std::size_t>> tables; // name, rows
+};
+
+std::string readBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::string &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Records of an RFC 4180 text (quoted fields may hold line breaks).
+std::size_t csvRecords(const std::string &text)
+{
+    std::size_t records = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"')
+            quoted = !quoted;
+        else if (text[i] == '\n' && !quoted)
+            ++records;
+    }
+    return records;
+}
+
+// Peak resident size of a driver and its reader process beyond which a run is a blow-up. The
+// reader process is capped at 512 MiB; a sanitizer build carries its shadow memory besides.
+long blowUpKiB()
+{
+    return builtWithAsan() ? 3L << 20 : 1L << 20;
+}
+
+ChildLimits driverLimits()
+{
+    ChildLimits l;
+    // Above the reader's own 15-second limit: a driver that outlives it is hanging by itself.
+    l.wall = std::chrono::milliseconds(40000);
+    l.cpuSeconds = 60;
+    l.addressSpaceBytes = std::size_t{4} << 30;
+    return l;
+}
+
+std::map<std::string, std::string> driverEnvironment()
+{
+    // Leaks are not what this test looks for (the unit tests run under LeakSanitizer), and Qt's
+    // start-up leaks would turn every run into an exit status 23.
+    return {{"QT_QPA_PLATFORM", "offscreen"},
+            {"ASAN_OPTIONS", "detect_leaks=0:hard_rss_limit_mb=3072:abort_on_error=0"},
+            {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1"}};
+}
+
+// Turns a finished run into a verdict when it is a fault; nullopt when the exit status decides.
+std::optional<Verdict> processFault(const ChildResult &r, const std::string &what)
+{
+    auto fault = [&](Outcome o, const std::string &d) {
+        return Verdict{o, what + ": " + d, r.elapsed};
+    };
+    if (!r.started)
+        return fault(Outcome::Crash, "the program could not be started");
+    if (r.timedOut)
+        return fault(Outcome::Hang, r.describe());
+    if (const std::string s = sanitizerReport(r.err); !s.empty())
+        return fault(Outcome::Sanitizer, s);
+    if (r.maxRssKiB > blowUpKiB() || r.err.find("hard rss limit exhausted") == 0 ||
+        r.err.find("std::bad_alloc") != std::string::npos)
+        return fault(Outcome::BlowUp,
+                     "peak " + std::to_string(r.maxRssKiB / 1024) + " MiB; " + r.describe());
+    if (r.signal != 0)
+        return fault(Outcome::Crash, r.describe() + " " + r.err.substr(0, 300));
+    return std::nullopt;
+}
+
+class MutationRun {
+public:
+    MutationRun(const std::vector<Seed> &seeds, const std::string &workDir)
+        : m_seeds(seeds), m_workDir(workDir)
+    {
+    }
+
+    Verdict drive(const Seed &seed, const std::string &path) const
+    {
+        if (seed.network && !reportProgram().empty())
+            return driveReport(seed, path);
+        return driveDump(seed, path);
+    }
+
+    // The report over all instruments; on success, every line a JSON object and the file's
+    // tables read in full.
+    Verdict driveReport(const Seed &seed, const std::string &path) const
+    {
+        const ChildResult r =
+            runChild({reportProgram(), "--file", path, "all", "--json", "--stats"}, driverLimits(),
+                     driverEnvironment());
+        if (auto f = processFault(r, "korvane-report"))
+            return *f;
+        if (r.exitStatus == 3 || r.exitStatus == 4) {
+            if (r.err.empty())
+                return {Outcome::Crash,
+                        "korvane-report exit " + std::to_string(r.exitStatus) +
+                            " without a message",
+                        r.elapsed};
+            return {Outcome::CleanError, firstLine(r.err), r.elapsed};
+        }
+        if (r.exitStatus != 0)
+            return {Outcome::Crash,
+                    "korvane-report: undefined " + r.describe() + " " + firstLine(r.err),
+                    r.elapsed};
+        std::istringstream lines(r.out);
+        std::string line;
+        int objects = 0;
+        while (std::getline(lines, line)) {
+            if (line.empty())
+                continue;
+            const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line));
+            if (!doc.isObject())
+                return {Outcome::Crash, "korvane-report printed a line that is not a JSON object",
+                        r.elapsed};
+            ++objects;
+        }
+        if (objects != 24)
+            return {Outcome::Crash,
+                    "korvane-report printed " + std::to_string(objects) + " objects for all",
+                    r.elapsed};
+        return checkRowsInFull(seed, path, r.elapsed);
+    }
+
+    // A successful read must hold every row the seed holds: one mutation cannot both remove rows
+    // and keep the stated row count that the reader compares with.
+    Verdict checkRowsInFull(const Seed &seed, const std::string &path,
+                            std::chrono::milliseconds elapsed) const
+    {
+        jet::ReadOptions options;
+        for (const auto &t : seed.tables)
+            options.tables.push_back(t.first);
+        try {
+            const jet::Database db = jet::readDatabase(path, options);
+            for (const auto &[name, rows] : seed.tables) {
+                const jet::Table *t = db.table(name);
+                if (t->rowCount() != rows)
+                    return {Outcome::Missing,
+                            name + " read with " + std::to_string(t->rowCount()) + " rows of " +
+                                std::to_string(rows),
+                            elapsed};
+            }
+        } catch (const jet::ReadError &e) {
+            return {Outcome::Missing,
+                    std::string("the report read the file, the reader now refuses it: ") + e.what(),
+                    elapsed};
+        }
+        return {Outcome::Normal, "", elapsed};
+    }
+
+    // korvane-ntw dump: the list of tables, then every table of the seed. Success needs all of
+    // a table's rows; exit status 1 with the tool's message is the clean error.
+    Verdict driveDump(const Seed &seed, const std::string &path) const
+    {
+        Verdict worst{Outcome::Normal, "", {}};
+        std::vector<std::string> tables{""};
+        for (const auto &t : seed.tables)
+            tables.push_back(t.first);
+        for (const std::string &table : tables) {
+            std::vector<std::string> argv{ntwProgram(), "dump", path};
+            if (!table.empty())
+                argv.push_back(table);
+            const ChildResult r = runChild(argv, driverLimits(), driverEnvironment());
+            worst.elapsed += r.elapsed;
+            const std::string what = "korvane-ntw dump" + (table.empty() ? "" : " " + table);
+            Verdict v{Outcome::Normal, "", r.elapsed};
+            if (auto f = processFault(r, what)) {
+                v = *f;
+            } else if (r.exitStatus == 1 && r.err.rfind("korvane-ntw: ", 0) == 0) {
+                v = {Outcome::CleanError, firstLine(r.err), r.elapsed};
+            } else if (r.exitStatus != 0) {
+                v = {Outcome::Crash, what + ": undefined " + r.describe() + " " + firstLine(r.err),
+                     r.elapsed};
+            } else if (!table.empty()) {
+                const std::size_t rows =
+                    std::find_if(seed.tables.begin(), seed.tables.end(), [&](const auto &t) {
+                        return t.first == table;
+                    })->second;
+                const std::size_t got = csvRecords(r.out);
+                if (got != rows + 1)
+                    v = {Outcome::Missing,
+                         what + " printed " + std::to_string(got) + " records for " +
+                             std::to_string(rows) + " rows",
+                         r.elapsed};
+            }
+            if (static_cast<int>(v.outcome) > static_cast<int>(worst.outcome)) {
+                const auto total = worst.elapsed;
+                worst = v;
+                worst.elapsed = total;
+            }
+        }
+        return worst;
+    }
+
+    static std::string firstLine(const std::string &s)
+    {
+        return s.substr(0, s.find('\n')).substr(0, 300);
+    }
+
+private:
+    const std::vector<Seed> &m_seeds;
+    std::string m_workDir;
+};
+
+class Mutation : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new testsupport::TempDir;
+        s_seeds = new std::vector<Seed>;
+        struct Demo {
+            const char *name, *format;
+        };
+        for (const Demo d : {Demo{"demo-jet4", "jet4"}, Demo{"demo-jet3", "jet3"}}) {
+            const std::string path = s_dir->file(std::string(d.name) + ".ntw");
+            const ChildResult r =
+                runChild({ntwProgram(), "demo", "--out", path, "--format", d.format, "--end",
+                          "2026-06-30", "--years", "1", "--seed", "7"});
+            ASSERT_EQ(r.exitStatus, 0) << r.err;
+            s_seeds->push_back({d.name, path, true, readBytes(path), {}});
+        }
+        for (const char *real : {"nwind.mdb", "DateTestDatabase.mdb"}) {
+            const std::string path = realDbDir() + "/" + real;
+            if (fs::exists(path))
+                s_seeds->push_back({real, path, false, readBytes(path), {}});
+            else
+                std::printf("real file %s is absent: its mutants are skipped\n", path.c_str());
+        }
+        for (Seed &s : *s_seeds) {
+            const jet::Database db = jet::readDatabase(s.path);
+            for (const jet::Table &t : db.tables)
+                s.tables.emplace_back(t.name(), t.rowCount());
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_seeds;
+        delete s_dir;
+    }
+
+    static const Seed *seed(const std::string &name)
+    {
+        for (const Seed &s : *s_seeds)
+            if (s.name == name)
+                return &s;
+        return nullptr;
+    }
+
+    static testsupport::TempDir *s_dir;
+    static std::vector<Seed> *s_seeds;
+};
+
+testsupport::TempDir *Mutation::s_dir = nullptr;
+std::vector<Seed> *Mutation::s_seeds = nullptr;
+
+// A guard that rejects a sound file is a fault too: every seed reads through its driver.
+TEST_F(Mutation, UnmutatedSeedsReadInFull)
+{
+    ASSERT_FALSE(s_seeds->empty());
+    if (reportProgram().empty())
+        std::printf("korvane-report is not built: network files are driven through korvane-ntw "
+                    "dump\n");
+    MutationRun run(*s_seeds, s_dir->path());
+    for (const Seed &s : *s_seeds) {
+        const Verdict v = run.drive(s, s.path);
+        EXPECT_EQ(v.outcome, Outcome::Normal) << s.name << ": " << v.detail;
+        // The dump path is the reference for network files too.
+        if (s.network) {
+            EXPECT_EQ(run.driveDump(s, s.path).outcome, Outcome::Normal) << s.name;
+        }
+    }
+}
+
+TEST_F(Mutation, NoMutantCrashesHangsBlowsUpOrLosesRows)
+{
+    // The mutants: the kept regression recipes, then the seeded ones spread over the seeds.
+    std::vector<Mutant> mutants;
+    if (const char *one = std::getenv("KORVANE_MUTANT"); one && *one) {
+        mutants.push_back(Mutant::parse(one));
+    } else {
+        std::ifstream kept(fixturesDir() + "/mutants.txt");
+        ASSERT_TRUE(kept) << "missing " << fixturesDir() << "/mutants.txt";
+        std::string line;
+        int keptCount = 0;
+        while (std::getline(kept, line)) {
+            line = line.substr(0, line.find('#'));
+            if (line.find_first_not_of(" \t") == std::string::npos)
+                continue;
+            Mutant m = Mutant::parse(line);
+            if (seed(m.seed) != nullptr) {
+                mutants.push_back(std::move(m));
+                ++keptCount;
+            }
+        }
+        const char *env = std::getenv("KORVANE_MUTANTS");
+        const long total = env && *env ? std::strtol(env, nullptr, 10) : 300;
+        // Network files get most: they are what the program opens.
+        std::vector<std::pair<const Seed *, int>> weights;
+        int weightSum = 0;
+        for (const Seed &s : *s_seeds) {
+            weights.emplace_back(&s, s.network ? 35 : 15);
+            weightSum += weights.back().second;
+        }
+        for (const auto &[s, w] : weights) {
+            const Mutator mutator(s->name, s->bytes);
+            const long n = total * w / weightSum;
+            for (long i = 0; i < n; ++i)
+                mutants.push_back(mutator.make(static_cast<std::uint64_t>(i)));
+        }
+        std::printf("%zu mutants (%d kept regression cases)\n", mutants.size(), keptCount);
+    }
+
+    MutationRun run(*s_seeds, s_dir->path());
+    std::vector<Verdict> verdicts(mutants.size());
+    std::atomic<std::size_t> next{0};
+    auto worker = [&](int id) {
+        const std::string path = s_dir->file("mutant-" + std::to_string(id) + ".mdb");
+        for (std::size_t i = next++; i < mutants.size(); i = next++) {
+            const Seed *s = seed(mutants[i].seed);
+            if (s == nullptr) {
+                verdicts[i] = {Outcome::Crash, "unknown seed " + mutants[i].seed, {}};
+                continue;
+            }
+            std::string bytes = s->bytes;
+            mutants[i].apply(bytes);
+            writeBytes(path, bytes);
+            verdicts[i] = run.drive(*s, path);
+        }
+    };
+    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < workers; ++w)
+        pool.emplace_back(worker, static_cast<int>(w));
+    for (std::thread &t : pool)
+        t.join();
+
+    std::size_t counts[std::size(outcomeNames)] = {};
+    std::map<std::string, std::pair<int, int>> byLabel; // label -> normal, clean error
+    std::size_t slowest = 0;
+    for (std::size_t i = 0; i < mutants.size(); ++i) {
+        const Verdict &v = verdicts[i];
+        ++counts[static_cast<int>(v.outcome)];
+        auto &l = byLabel[mutants[i].label];
+        (v.outcome == Outcome::Normal ? l.first : l.second)++;
+        if (v.elapsed > verdicts[slowest].elapsed)
+            slowest = i;
+        if (v.outcome != Outcome::Normal && v.outcome != Outcome::CleanError)
+            ADD_FAILURE() << outcomeNames[static_cast<int>(v.outcome)] << ": " << v.detail
+                          << "\n  recipe: " << mutants[i].recipe();
+    }
+    std::printf("by target (normal reads / clean errors):");
+    for (const auto &[label, nc] : byLabel)
+        std::printf(" %s %d/%d", label.c_str(), nc.first, nc.second);
+    std::printf("\nslowest mutant: %lld ms, %s\n",
+                static_cast<long long>(verdicts[slowest].elapsed.count()),
+                mutants[slowest].recipe().c_str());
+    std::printf("mutants %zu: normal reads %zu, clean errors %zu, crashes %zu, hangs %zu, "
+                "blow-ups %zu, rows missing %zu, sanitizer reports %zu\n",
+                mutants.size(), counts[0], counts[1], counts[2], counts[3], counts[4], counts[5],
+                counts[6]);
+}
+
+} // namespace
