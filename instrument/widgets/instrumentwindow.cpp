@@ -70,6 +70,10 @@ QColor toColor(Rgb rgb)
 
 const QColor lightGrey = toColor(stopPanelBackground);
 
+// Tops of Panel3D8(0..3) in Frame3D5, and the bottom of the frame's inner area, in twips.
+constexpr std::array<int, 4> panelTops = {360, 600, 960, 1200};
+constexpr int stopFrameInnerBottom = 1680;
+
 // The badge colour of a window's toolbar pictures.
 QColor buttonColour(WindowKind kind)
 {
@@ -303,7 +307,6 @@ void InstrumentWindow::buildLayout(const QSize &mainWindowSize)
     m_stopCaption->setWordWrap(true);
     m_stopCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(m_stopCaption, 120, 45, 3975, 315);
-    const std::array<int, 4> panelTops = {360, 600, 960, 1200};
     for (int i = 0; i < 4; ++i) {
         auto *panel = new QLabel(m_frame3d5);
         panel->setObjectName(QStringLiteral("Panel3D8_%1").arg(i));
@@ -326,7 +329,10 @@ void InstrumentWindow::buildLayout(const QSize &mainWindowSize)
         pal.setColor(QPalette::WindowText, QColor(128, 0, 0));
         m_stopNotice->setPalette(pal);
     }
-    place(m_stopNotice, 120, 1455, 3975, 225);
+    m_stopNotice->setAutoFillBackground(true);
+    m_stopNotice->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_stopNotice->setAlignment(Qt::AlignCenter);
+    m_stopNotice->hide();
 
     m_ssFrame1 = new QFrame(m_ssPanel1);
     m_ssFrame1->setObjectName(QStringLiteral("SSFrame1"));
@@ -639,7 +645,8 @@ void InstrumentWindow::showStopAdvice(const QString &letter)
         }
     } catch (const std::exception &e) {
         showStopProblem(QStringLiteral("The stop levels cannot be worked out: %1.")
-                            .arg(QString::fromUtf8(e.what())));
+                            .arg(QString::fromUtf8(e.what())),
+                        0);
         return;
     }
     const StopAdvice advice = computeStopAdvice(newest, letter, m_traits.joiners);
@@ -647,7 +654,7 @@ void InstrumentWindow::showStopAdvice(const QString &letter)
         if (advice.panels[i])
             m_panels[i]->setText(*advice.panels[i]);
     if (advice.problem)
-        showStopProblem(advice.problem->message());
+        showStopProblem(advice.problem->message(), advice.problem->lossHalf ? 2 : 0);
 }
 
 void InstrumentWindow::activate()
@@ -683,10 +690,15 @@ void InstrumentWindow::showProblem(const QString &text)
         m_chartNotice->hide();
 }
 
-void InstrumentWindow::showStopProblem(const QString &text)
+void InstrumentWindow::showStopProblem(const QString &text, int firstUnwrittenPanel)
 {
+    // The explanation stands where the lines that could not be worked out would be.
+    const int top = panelTops.at(firstUnwrittenPanel);
+    place(m_stopNotice, 120, top, 3975, stopFrameInnerBottom - top);
+    m_stopNotice->raise();
     m_stopNotice->setText(text);
     m_stopNotice->setToolTip(text);
+    m_stopNotice->setVisible(!text.isEmpty());
 }
 
 ChartControl &InstrumentWindow::chart()

@@ -121,7 +121,7 @@ private:
     void onData1Reposition();
     void syncStatGridRow();
     void showProblem(const QString &text);
-    void showStopProblem(const QString &text);
+    void showStopProblem(const QString &text, int firstUnwrittenPanel = 0);
     void showGridMenu(CaptionedGrid *grid, const QPoint &pos);
     void copyCells(CaptionedGrid *grid, const QPoint &pos);
     void pumpEvents();

@@ -419,6 +419,7 @@ private slots:
         // A letter other than B or S writes nothing and is no problem; the query still runs.
         QVERIFY(w->selectInstrument(holdId));
         QCOMPARE(w->stopProblem(), QString());
+        QVERIFY(!child(*w, "StopNotice")->isVisible());
         for (int i = 0; i < 4; ++i)
             QCOMPARE(w->panelText(i), QString());
         QCOMPARE(w->stopAdviceQueries().size(), 2);
