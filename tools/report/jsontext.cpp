@@ -1,0 +1,89 @@
+#include "tools/report/jsontext.h"
+
+namespace korvane::report {
+
+QString jsonString(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('"');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+            continue;
+        }
+        if (c.isSurrogate()) {
+            out += QChar(0xFFFD);
+            continue;
+        }
+        switch (u) {
+        case u'"':
+            out += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        case u'\b':
+            out += QLatin1String("\\b");
+            break;
+        case u'\f':
+            out += QLatin1String("\\f");
+            break;
+        default:
+            if (u < 0x20 || u == 0x2028 || u == 0x2029)
+                out += QStringLiteral("\\u%1").arg(unsigned(u), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+QString jsonArray(const QStringList &strings)
+{
+    QString out = QStringLiteral("[");
+    for (qsizetype i = 0; i < strings.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        out += jsonString(strings.at(i));
+    }
+    return out + QLatin1Char(']');
+}
+
+JsonObject &JsonObject::addRaw(const QString &name, const QString &jsonValue)
+{
+    if (m_text.size() > 1)
+        m_text += QLatin1Char(',');
+    m_text += jsonString(name) + QLatin1Char(':') + jsonValue;
+    return *this;
+}
+
+JsonObject &JsonObject::add(const QString &name, const QString &text)
+{
+    return addRaw(name, jsonString(text));
+}
+
+JsonObject &JsonObject::add(const QString &name, long long number)
+{
+    return addRaw(name, QString::number(number));
+}
+
+JsonObject &JsonObject::addNull(const QString &name)
+{
+    return addRaw(name, QStringLiteral("null"));
+}
+
+} // namespace korvane::report

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+#include <utility>
+
+namespace korvane::report {
+
+// text as a JSON string literal, quotes included: '"', '\\' and every control character below
+// U+0020 escaped, U+2028 and U+2029 too (so that the line is also valid JavaScript); everything
+// else as it is. A lone surrogate, which UTF-8 cannot carry, becomes U+FFFD.
+QString jsonString(const QString &text);
+
+QString jsonArray(const QStringList &strings); // an array of strings
+
+// Builds one JSON object with its members in the order added, on one line.
+class JsonObject {
+public:
+    JsonObject &addRaw(const QString &name, const QString &jsonValue);
+    JsonObject &add(const QString &name, const QString &text);
+    JsonObject &add(const QString &name, long long number);
+    JsonObject &addNull(const QString &name);
+    QString text() const { return m_text + QLatin1Char('}'); }
+
+private:
+    QString m_text = QStringLiteral("{");
+};
+
+} // namespace korvane::report

@@ -1,0 +1,176 @@
+#include "tools/report/reportoptions.h"
+
+#include "instrument/chartlogic/chartoperations.h"
+#include "instrument/logic/instrumenttable.h"
+#include "instrument/logic/windowtraits.h"
+
+namespace korvane::report {
+
+namespace {
+
+bool sameText(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// "--file=PATH" and "--file PATH" alike; null when arg is not this option.
+std::optional<QString> optionValue(const QString &arg, const QString &name, const QStringList &args,
+                                   qsizetype &i, bool &missing)
+{
+    if (arg == name) {
+        if (i + 1 >= args.size()) {
+            missing = true;
+            return QString();
+        }
+        return args.at(++i);
+    }
+    if (arg.startsWith(name + QLatin1Char('=')))
+        return arg.mid(name.size() + 1);
+    return std::nullopt;
+}
+
+} // namespace
+
+QString usageText()
+{
+    return QStringLiteral(
+        "usage: korvane-report [--file PATH] [--json] [--stats] [--png PATH [--chart FIELD]] "
+        "INSTRUMENT...\n"
+        "  INSTRUMENT  an id 1 to 24, a menu entry (\"S&P 500\", \"US$-DM\", SP500, DEM, IBM),\n"
+        "              or all for the 24 in id order\n"
+        "  --file PATH the network file (default: KOR.ntw in the program's folder)\n"
+        "  --json      one JSON object per instrument and line\n"
+        "  --stats     add the statistics grid (CSV in text, \"stats\" in JSON)\n"
+        "  --png PATH  write the net-profit chart as a PNG; with several instruments the id goes\n"
+        "              before the extension (chart-8.png)\n"
+        "  --chart FIELD  chart the statistics column FIELD instead (e.g. HitRatio)\n"
+        "exit status: 0 ok, 1 a PNG not written, 2 usage, 3 network file not opened, "
+        "4 an instrument without data\n");
+}
+
+std::optional<int> instrumentIdFromText(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool digits = t.size() <= 9;
+    for (QChar c : t)
+        digits = digits && c.isDigit() && c.unicode() < 128;
+    if (digits) {
+        const int id = t.toInt();
+        return instrument::instrumentById(id) ? std::optional<int>(id) : std::nullopt;
+    }
+    std::optional<int> found;
+    for (const instrument::Instrument &in : instrument::instruments()) {
+        QString bareName = in.menuName;
+        if (bareName.startsWith(QLatin1String("mnu")))
+            bareName = bareName.mid(3);
+        if (sameText(t, in.menuCaption) || sameText(t, in.menuName) || sameText(t, bareName) ||
+            sameText(t, in.toolTip.trimmed())) {
+            if (found && *found != in.id)
+                return std::nullopt; // names two instruments
+            found = in.id;
+        }
+    }
+    return found;
+}
+
+std::optional<QString> statFieldFromText(const QString &field)
+{
+    for (const instrument::StatGridColumn &column : instrument::statGridColumns)
+        if (sameText(field.trimmed(), QString::fromLatin1(column.field)))
+            return QString::fromLatin1(column.field);
+    return std::nullopt;
+}
+
+QString pngPathFor(const QString &path, int id, bool several)
+{
+    if (!several)
+        return path;
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString tag = QLatin1Char('-') + QString::number(id);
+    // A dot that starts the file name (".png") marks no extension.
+    if (dot <= nameStart)
+        return path + tag;
+    return path.left(dot) + tag + path.mid(dot);
+}
+
+std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &args)
+{
+    ReportOptions options;
+    QStringList instruments;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (optionsEnded || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-")) {
+            instruments.append(arg);
+            continue;
+        }
+        if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+            options.help = true;
+            continue;
+        }
+        if (arg == QLatin1String("--json")) {
+            options.json = true;
+            continue;
+        }
+        if (arg == QLatin1String("--stats")) {
+            options.stats = true;
+            continue;
+        }
+        bool missing = false;
+        if (auto v = optionValue(arg, QStringLiteral("--file"), args, i, missing)) {
+            if (missing || v->isEmpty())
+                return UsageError{QStringLiteral("--file needs a path")};
+            options.file = *v;
+            continue;
+        }
+        if (auto v = optionValue(arg, QStringLiteral("--png"), args, i, missing)) {
+            if (missing || v->isEmpty())
+                return UsageError{QStringLiteral("--png needs a path")};
+            options.pngPath = *v;
+            continue;
+        }
+        if (auto v = optionValue(arg, QStringLiteral("--chart"), args, i, missing)) {
+            if (missing || v->isEmpty())
+                return UsageError{QStringLiteral("--chart needs a field")};
+            options.chartField = *v;
+            continue;
+        }
+        return UsageError{QStringLiteral("unknown option %1").arg(arg)};
+    }
+    if (options.help)
+        return options;
+    if (!options.chartField.isEmpty()) {
+        if (options.pngPath.isEmpty())
+            return UsageError{QStringLiteral("--chart needs --png")};
+        const std::optional<QString> field = statFieldFromText(options.chartField);
+        if (!field)
+            return UsageError{
+                QStringLiteral("--chart: %1 is no statistics column").arg(options.chartField)};
+        if (instrument::columnChartStyle(*field) == 0)
+            return UsageError{QString::fromLatin1(instrument::noGraphMessage), exitUsage, false};
+        options.chartField = *field;
+    }
+    if (instruments.isEmpty())
+        return UsageError{QStringLiteral("name at least one instrument")};
+    for (const QString &text : instruments) {
+        if (sameText(text.trimmed(), QStringLiteral("all"))) {
+            for (const instrument::Instrument &in : instrument::instruments())
+                options.ids.push_back(in.id);
+            continue;
+        }
+        const std::optional<int> id = instrumentIdFromText(text);
+        if (!id)
+            return UsageError{QStringLiteral("unknown instrument \"%1\"").arg(text)};
+        options.ids.push_back(*id);
+    }
+    return options;
+}
+
+} // namespace korvane::report

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace korvane::report {
+
+// Exit statuses of korvane-report.
+inline constexpr int exitOk = 0;
+inline constexpr int exitOutputFailed = 1; // a PNG could not be written
+inline constexpr int exitUsage = 2;        // bad arguments, an unknown instrument, a refused chart
+inline constexpr int exitNoFile = 3;       // the network file cannot be opened
+inline constexpr int exitNoData = 4;       // an instrument has no data (named on standard error)
+
+struct ReportOptions {
+    std::optional<QString> file; // --file; none: KOR.ntw in the program's folder
+    bool json = false;
+    bool stats = false;
+    QString chartField; // --chart, spelled as the grid's data field ("HitRatio"); "" = net profit
+    QString pngPath;    // --png; "" = no picture
+    std::vector<int> ids;
+    bool help = false;
+};
+
+// A usage error: what was wrong, and the status to end with.
+struct UsageError {
+    QString message;
+    int status = exitUsage;
+    bool showUsage = true; // false for the chart refusal, which is the program's own message
+};
+
+// Parses the arguments after the program name. An unknown option, a missing value, no instrument,
+// an unknown instrument, --chart without --png or with a field that is no statistics column are
+// usage errors; --chart Date or Sign gives the program's "No Graph For This Data Set".
+std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &args);
+
+// The instrument meant by an argument: an id 1..24, a menu caption ("S&P 500", "US$-DM"), a menu
+// entry's name with or without its "mnu" prefix ("SP500", "IBM", "mnuIBM") or a toolbar button's
+// tool tip ("US$-DEM"), without regard to case or surrounding blanks. None for anything else.
+std::optional<int> instrumentIdFromText(const QString &text);
+
+// The statistics column whose data field is field (any case), spelled as the grid spells it.
+std::optional<QString> statFieldFromText(const QString &field);
+
+// Where the chart of id goes: path itself for a single instrument; with several, the id is put
+// before the extension ("chart.png" gives "chart-8.png", "chart" gives "chart-8").
+QString pngPathFor(const QString &path, int id, bool several);
+
+QString usageText();
+
+} // namespace korvane::report
