@@ -4,11 +4,10 @@
 #include "networkfixture.h"
 #include "tempdir.h"
 
-#include <gtest/gtest.h>
-
 #include <bit>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 using namespace korvane;
@@ -52,12 +51,9 @@ struct DateCase {
 TEST(JetWriterDates, storedAsDaysWithTheTimeSubtractedBeforeTheEpoch)
 {
     const DateCase cases[] = {
-        {day(1899, 12, 30), 0.0},
-        {day(1899, 12, 29, 6), -1.25},
-        {day(1899, 12, 29), -1.0},
-        {day(1850, 6, 15), -18095.0},
-        {day(1900, 1, 1, 18), 2.75},
-        {day(9999, 12, 31, 23, 59, 59), 2958465.0 + 86399.0 / 86400.0},
+        {day(1899, 12, 30), 0.0},    {day(1899, 12, 29, 6), -1.25},
+        {day(1899, 12, 29), -1.0},   {day(1850, 6, 15), -18095.0},
+        {day(1900, 1, 1, 18), 2.75}, {day(9999, 12, 31, 23, 59, 59), 2958465.0 + 86399.0 / 86400.0},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.date.toJetDouble(), c.stored) << c.date.toIsoString();
@@ -78,13 +74,14 @@ TEST(JetWriterText, jet4CompressesOnlyWhenShorterAndSafe)
     TempDir dir;
     jet::Table t("T", {{"S", ColumnType::Text}});
     t.appendRow({std::string("Café crème: é ü € ñ")}); // compressed: 24 bytes instead of 38
-    t.appendRow({std::string("ĀĀ")});                    // U+0100 has a 00 low byte: plain UCS-2
+    t.appendRow({std::string("ĀĀ")});                  // U+0100 has a 00 low byte: plain UCS-2
     const std::string path = dir.file("t.mdb");
     jet::writeDatabase(path, JetVersion::Jet4, {t});
     const std::string file = readBytes(path);
-    EXPECT_NE(file.find(bytes({0xFF, 0xFE, 'C', 'a', 'f', 0xE9, ' ', 'c', 'r', 0xE8, 'm', 'e', ':',
-                               ' ', 0xE9, ' ', 0xFC, ' ', 0x00, 0xAC, 0x20, 0x00, ' ', 0xF1})),
-              std::string::npos);
+    EXPECT_NE(
+        file.find(bytes({0xFF, 0xFE, 'C',  'a', 'f',  0xE9, ' ',  'c',  'r',  0xE8, 'm', 'e',
+                         ':',  ' ',  0xE9, ' ', 0xFC, ' ',  0x00, 0xAC, 0x20, 0x00, ' ', 0xF1})),
+        std::string::npos);
     EXPECT_NE(file.find(bytes({0x00, 0x01, 0x00, 0x01})), std::string::npos);
     EXPECT_EQ(file.find(bytes({0xFF, 0xFE, 0x00, 0x00, 0x01})), std::string::npos);
 }
@@ -104,9 +101,9 @@ TEST(JetWriterIndex, leafEntriesSortedWithNullsFirstAndRowPointers)
     EXPECT_EQ(leaf[0], 0x04);
     EXPECT_EQ(leaf.substr(4, 4), bytes({3, 0, 0, 0})); // owner: IDname's definition
     EXPECT_EQ(leaf.substr(0x1E0, 23),
-              bytes({0x00, 0, 0, 4, 1,                         // null -> row 1
-                     0x7F, 0x7F, 0xFF, 0xFF, 0xFB, 0, 0, 4, 2, // -5 -> row 2
-                     0x7F, 0x80, 0x00, 0x00, 0x01, 0, 0, 4, 0})); // 1 -> row 0
+              bytes({0x00, 0,    0,    4,    1,                       // null -> row 1
+                     0x7F, 0x7F, 0xFF, 0xFF, 0xFB, 0, 0, 4, 2,        // -5 -> row 2
+                     0x7F, 0x80, 0x00, 0x00, 0x01, 0, 0, 4, 0}));     // 1 -> row 0
     EXPECT_EQ(leaf.substr(0x1B, 4), bytes({0x20, 0x40, 0x80, 0x00})); // entry ends 5, 14, 23
     EXPECT_EQ(file.substr(4 * 4096, 1), bytes({0x01}));
 }
@@ -150,34 +147,76 @@ std::vector<std::vector<Value>> manyIds(int n)
 }
 
 const RefusedCase refusedCases[] = {
-    {"TextTooLong", JetVersion::Jet4, {{"S", ColumnType::Text, 20}},
-     {{std::string("eleven char")}}, "row 1, column S: text of 11 characters is longer than the column's 10"},
-    {"NotCodePage1252", JetVersion::Jet3, {{"S", ColumnType::Text}}, {{std::string("Привет")}},
+    {"TextTooLong",
+     JetVersion::Jet4,
+     {{"S", ColumnType::Text, 20}},
+     {{std::string("eleven char")}},
+     "row 1, column S: text of 11 characters is longer than the column's 10"},
+    {"NotCodePage1252",
+     JetVersion::Jet3,
+     {{"S", ColumnType::Text}},
+     {{std::string("Привет")}},
      "code page 1252"},
-    {"NullYesNo", JetVersion::Jet4, {{"B", ColumnType::Bool}}, {{true}, {Value{}}},
+    {"NullYesNo",
+     JetVersion::Jet4,
+     {{"B", ColumnType::Bool}},
+     {{true}, {Value{}}},
      "row 2, column B: a yes/no field cannot be null"},
-    {"LongOutOfRange", JetVersion::Jet4, {{"L", ColumnType::Int32}}, {{std::int64_t{1} << 31}},
+    {"LongOutOfRange",
+     JetVersion::Jet4,
+     {{"L", ColumnType::Int32}},
+     {{std::int64_t{1} << 31}},
      "out of range"},
-    {"ByteOutOfRange", JetVersion::Jet3, {{"B", ColumnType::Byte}}, {{std::int64_t{-1}}},
+    {"ByteOutOfRange",
+     JetVersion::Jet3,
+     {{"B", ColumnType::Byte}},
+     {{std::int64_t{-1}}},
      "out of range"},
-    {"WrongKind", JetVersion::Jet4, {{"D", ColumnType::Double}}, {{std::string("1.5")}},
+    {"WrongKind",
+     JetVersion::Jet4,
+     {{"D", ColumnType::Double}},
+     {{std::string("1.5")}},
      "expected a number"},
-    {"WrongCellCount", JetVersion::Jet4, {{"D", ColumnType::Double}}, {{1.0, 2.0}},
+    {"WrongCellCount",
+     JetVersion::Jet4,
+     {{"D", ColumnType::Double}},
+     {{1.0, 2.0}},
      "2 values for 1 columns"},
-    {"MemoText", JetVersion::Jet4, {{"M", ColumnType::Memo}}, {{std::string("x")}},
+    {"MemoText",
+     JetVersion::Jet4,
+     {{"M", ColumnType::Memo}},
+     {{std::string("x")}},
      "only null can be written to a memo column"},
-    {"DecimalInJet3", JetVersion::Jet3, {{"N", ColumnType::Numeric, 0, 10, 2}}, {},
+    {"DecimalInJet3",
+     JetVersion::Jet3,
+     {{"N", ColumnType::Numeric, 0, 10, 2}},
+     {},
      "decimal columns need Jet 4"},
-    {"DecimalTooPrecise", JetVersion::Jet4, {{"N", ColumnType::Numeric, 0, 10, 2}},
-     {{jet::Decimal{1234, 3}}}, "more than 2 decimals"},
-    {"IndexBeyondOneLeafJet4", JetVersion::Jet4, {{"ID", ColumnType::Int32}}, manyIds(402),
+    {"DecimalTooPrecise",
+     JetVersion::Jet4,
+     {{"N", ColumnType::Numeric, 0, 10, 2}},
+     {{jet::Decimal{1234, 3}}},
+     "more than 2 decimals"},
+    {"IndexBeyondOneLeafJet4",
+     JetVersion::Jet4,
+     {{"ID", ColumnType::Int32}},
+     manyIds(402),
      "more than one index page (more than 401 rows)"},
-    {"IndexBeyondOneLeafJet3", JetVersion::Jet3, {{"ID", ColumnType::Int32}}, manyIds(201),
+    {"IndexBeyondOneLeafJet3",
+     JetVersion::Jet3,
+     {{"ID", ColumnType::Int32}},
+     manyIds(201),
      "more than one index page (more than 200 rows)"},
-    {"IndexOnText", JetVersion::Jet4, {{"ID", ColumnType::Text}}, {},
+    {"IndexOnText",
+     JetVersion::Jet4,
+     {{"ID", ColumnType::Text}},
+     {},
      "the key column must be integer or long"},
-    {"TwoColumnsOneName", JetVersion::Jet4,
-     {{"a", ColumnType::Double}, {"A", ColumnType::Double}}, {}, "two columns named A"},
+    {"TwoColumnsOneName",
+     JetVersion::Jet4,
+     {{"a", ColumnType::Double}, {"A", ColumnType::Double}},
+     {},
+     "two columns named A"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, JetWriterRefuses, ::testing::ValuesIn(refusedCases),

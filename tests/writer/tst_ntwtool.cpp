@@ -1,0 +1,340 @@
+// korvane-ntw write and demo, run as a user runs them, and the demo network's trading model.
+#include "demonetwork.h"
+#include "externalreaders.h"
+#include "jet/csv.h"
+#include "networkfixture.h"
+#include "readback.h"
+#include "tempdir.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+using namespace korvane;
+using namespace korvane::testsupport;
+using jet::ColumnType;
+using jet::Value;
+
+namespace {
+
+void writeText(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+CommandResult ntw(std::vector<std::string> args)
+{
+    args.insert(args.begin(), KORVANE_NTW);
+    return runCommand(args);
+}
+
+void writeNetworkCsv(const std::string &dir, bool withDecimal)
+{
+    writeText(
+        dir + "/STAT.csv",
+        "id,Date,Close,Sign,DailyProfit,NetProfit,TotalProfit,TotalLoss,TotalDeal,ProfitPct,"
+        "HitRatio,PosTrdRatio,DealRatio,MaxProfit,MaxLoss,AvgProfit,AvgLoss\r\n"
+        "1,2024-01-02,1.2345,BUY,0,0,0,0,1,0,0,0,0,0,0,0,0\r\n"
+        "1,2024-01-03 17:30:00,1.25,SELL,0.0155,0.0155,0.0155,,1,0.01,1,1,1,0.0155,0,0.0155,\r\n"
+        "24,1850-06-15,-3,\"\",-1e-300,,,,,,,,,,,,\r\n");
+    writeText(dir + "/advice.csv", "id,Advice,sortnr\n"
+                                   "1,\"Buy, then \"\"hold\"\"\",1\n"
+                                   "1,\"two\nlines\",2\n"
+                                   "2,,\n");
+    writeText(dir + "/IDname.csv", "ID,Name,NewTraining,NewTrainDate\n"
+                                   "1,US$-DEM,true,2024-01-01 09:00:00\n"
+                                   "2,Müller & Co €,false,\n");
+    writeText(dir + "/Version.csv", "VerNo\n1.100\n");
+    writeText(
+        dir + "/Extra.csv",
+        std::string("n:integer,price:currency,when:datetime,ok:yesno,ratio:single,b:byte,note") +
+            (withDecimal ? ",d:decimal\n" : "\n") +
+            "-3,12.3456,2024-02-29 23:59:59,false,0.5,255,plain" +
+            (withDecimal ? ",-1.25\n" : "\n") + ",,,true,,," + (withDecimal ? ",\n" : "\n"));
+}
+
+TEST(NtwWrite, csvFolderBecomesAFileBothReadersReadExactly)
+{
+    for (const char *format : {"jet4", "jet3"}) {
+        const bool jet4 = std::string(format) == "jet4";
+        TempDir dir;
+        const std::string in = dir.file("in");
+        std::filesystem::create_directory(in);
+        writeNetworkCsv(in, jet4); // decimal needs Jet 4
+        const std::string out = dir.file("net.mdb");
+        const auto r = ntw({"write", "--format", format, "--from", in, "--out", out});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+
+        const auto tables = runCommand({"mdb-tables", "-1", out});
+        EXPECT_EQ(tables.out, "STAT\nadvice\nIDname\nVersion\nExtra\n");
+        const auto schema = runCommand({"mdb-schema", out, "mysql"});
+        EXPECT_NE(schema.out.find("ALTER TABLE `IDname` ADD INDEX `IDIDX` (`ID`);"),
+                  std::string::npos);
+
+        // What the CSV says, typed as the header and the defaults say.
+        std::vector<jet::ColumnDef> extraColumns = {
+            {"n", ColumnType::Int16},  {"price", ColumnType::Money}, {"when", ColumnType::DateTime},
+            {"ok", ColumnType::Bool},  {"ratio", ColumnType::Float}, {"b", ColumnType::Byte},
+            {"note", ColumnType::Text}};
+        std::vector<Value> first = {std::int64_t{-3},
+                                    core::Currency::fromRaw(123456),
+                                    day(2024, 2, 29, 23, 59, 59),
+                                    false,
+                                    0.5,
+                                    std::int64_t{255},
+                                    std::string("plain")};
+        std::vector<Value> second = {Value{}, Value{}, Value{}, true, Value{}, Value{}, Value{}};
+        if (jet4) {
+            extraColumns.push_back({"d", ColumnType::Numeric, 0, 28, 2});
+            first.push_back(jet::Decimal{-125, 2});
+            second.push_back(Value{});
+        }
+        jet::Table extra("Extra", extraColumns);
+        extra.appendRow(first);
+        extra.appendRow(second);
+        EXPECT_EQ(writertest::compareWithMdbExport(out, extra), std::vector<std::string>{});
+
+        NetworkFixture f;
+        f.stat = {
+            {.id = 1, .date = day(2024, 1, 2), .close = 1.2345, .sign = "BUY", .totalDeal = 1.0},
+            {.id = 1,
+             .date = day(2024, 1, 3, 17, 30),
+             .close = 1.25,
+             .sign = "SELL",
+             .dailyProfit = 0.0155,
+             .netProfit = 0.0155,
+             .totalProfit = 0.0155,
+             .totalLoss = Cell{},
+             .totalDeal = 1.0,
+             .profitPct = 0.01,
+             .hitRatio = 1.0,
+             .posTrdRatio = 1.0,
+             .dealRatio = 1.0,
+             .maxProfit = 0.0155,
+             .maxLoss = 0.0,
+             .avgProfit = 0.0155,
+             .avgLoss = Cell{}},
+            {.id = 24,
+             .date = day(1850, 6, 15),
+             .close = -3.0,
+             .sign = "",
+             .dailyProfit = -1e-300,
+             .netProfit = Cell{},
+             .totalProfit = Cell{},
+             .totalLoss = Cell{},
+             .totalDeal = Cell{},
+             .profitPct = Cell{},
+             .hitRatio = Cell{},
+             .posTrdRatio = Cell{},
+             .dealRatio = Cell{},
+             .maxProfit = Cell{},
+             .maxLoss = Cell{},
+             .avgProfit = Cell{},
+             .avgLoss = Cell{}}};
+        f.advice = {{1, "Buy, then \"hold\"", 1}, {1, "two\nlines", 2}, {2, Cell{}, Cell{}}};
+        f.idname = {{1, "US$-DEM", true, day(2024, 1, 1, 9)}, {2, "Müller & Co €", false, Cell{}}};
+        auto expected = networkTables(f);
+        expected.push_back(extra);
+        if (const auto why = mdbReaderMissing(); !why.empty())
+            GTEST_SKIP() << why;
+        const auto got = readWithMdbReader(out);
+        ASSERT_EQ(got.tables.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(
+                writertest::compareWithMdbReader(expected[i], got.tables[i], jet::JetVersion::Jet4),
+                std::vector<std::string>{})
+                << format;
+    }
+}
+
+TEST(NtwWrite, badInputNamesFileAndLine)
+{
+    struct Case {
+        const char *file;
+        std::string text;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"STAT.csv", "id,Date,Close\n1,2024-01-02,1.5\n2,2024-01-03,1;5\n",
+         "STAT.csv:3: field Close: \"1;5\" is not a number"},
+        {"STAT.csv", "id,Date\n1,2024-02-30\n",
+         "STAT.csv:2: field Date: \"2024-02-30\" is not a date"},
+        {"advice.csv", "id,Advice\n1,\"a\n\nb\",x\n", "advice.csv:2: 3 fields, the header has 2"},
+        {"advice.csv", "id,Advice\n1,\"never closed\n",
+         "advice.csv:2: line 2: quoted field is never closed"},
+        {"IDname.csv", "Key,Name\n1,x\n", "IDname.csv: no field ID, the key of index IDIDX"},
+        {"IDname.csv", "ID,NewTraining\n1,yes\n",
+         "IDname.csv:2: field NewTraining: \"yes\" is not true or false"},
+        {"Other.csv", "a:money\n1\n", "Other.csv:1: unknown type \"money\""},
+        {"Version.csv", "VerNo\n" + std::string(300, 'x') + "\n",
+         "Version.csv:2: table Version, row 1, column VerNo: text of 300 characters"},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        writeText(dir.file(c.file), c.text);
+        const std::string out = dir.file("out.mdb");
+        const auto r = ntw({"write", "--from", dir.path(), "--out", out});
+        EXPECT_EQ(r.exitCode, 1) << c.file;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+TEST(NtwDemo, sameSeedSameBytesAndASummary)
+{
+    TempDir dir;
+    const auto a = ntw(
+        {"demo", "--out", dir.file("a.ntw"), "--end", "2024-03-17", "--years", "1", "--seed", "5"});
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    // 2024-03-17 is a Sunday: the last day is Friday the 15th.
+    EXPECT_NE(a.out.find("24 instruments, 6288 STAT rows"), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("days 2023-03-16 to 2024-03-15"), std::string::npos) << a.out;
+    const auto b = ntw(
+        {"demo", "--out", dir.file("b.ntw"), "--end", "2024-03-17", "--years", "1", "--seed", "5"});
+    const auto c = ntw(
+        {"demo", "--out", dir.file("c.ntw"), "--end", "2024-03-17", "--years", "1", "--seed", "6"});
+    EXPECT_EQ(readBytes(dir.file("a.ntw")), readBytes(dir.file("b.ntw")));
+    EXPECT_NE(readBytes(dir.file("a.ntw")), readBytes(dir.file("c.ntw")));
+    const auto jet3 = ntw({"demo", "--out", dir.file("d.ntw"), "--format", "jet3", "--years", "1"});
+    ASSERT_EQ(jet3.exitCode, 0) << jet3.err;
+    EXPECT_EQ(runCommand({"mdb-ver", dir.file("d.ntw")}).out, "JET3\n");
+    const auto bad = ntw({"demo", "--out", dir.file("e.ntw"), "--end", "2024-3-1"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("--end must be a date YYYY-MM-DD"), std::string::npos);
+}
+
+TEST(NtwDemo, defaultEndIsYesterdayOrTheWeekdayBefore)
+{
+    const std::pair<jet::DateTime, jet::DateTime> cases[] = {
+        {day(2024, 3, 13, 10), day(2024, 3, 12)}, // Wednesday -> Tuesday
+        {day(2024, 3, 16, 23), day(2024, 3, 15)}, // Saturday -> Friday
+        {day(2024, 3, 17), day(2024, 3, 15)},     // Sunday -> yesterday Saturday -> Friday
+        {day(2024, 3, 18, 8), day(2024, 3, 15)},  // Monday -> Sunday -> Friday
+        {day(2024, 3, 19), day(2024, 3, 18)},     // Tuesday -> Monday
+    };
+    for (const auto &[today, expected] : cases)
+        EXPECT_EQ(demo::defaultEndDate(today), expected) << today.toIsoString();
+}
+
+TEST(NtwDemo, statisticsAgreeWithEachOther)
+{
+    demo::DemoOptions options;
+    options.end = day(2024, 3, 15);
+    options.years = 3;
+    options.seed = 11;
+    demo::DemoSummary summary;
+    const auto tables = demo::makeDemoTables(options, &summary);
+    ASSERT_EQ(tables.size(), 4u);
+    const jet::Table &stat = tables[0];
+    auto col = [&](const char *name) { return stat.columnIndex(name); };
+    std::map<std::int64_t, std::vector<std::size_t>> rowsById;
+    for (std::size_t r = 0; r < stat.rowCount(); ++r)
+        rowsById[static_cast<std::int64_t>(stat.number(r, col("id")))].push_back(r);
+    ASSERT_EQ(rowsById.size(), 24u);
+    EXPECT_EQ(summary.statRows, stat.rowCount());
+    EXPECT_EQ(summary.lastDay, day(2024, 3, 15));
+
+    for (const auto &[id, rows] : rowsById) {
+        double net = 0, profit = 0, loss = 0, maxProfit = 0, maxLoss = 0;
+        int wins = 0, losses = 0, deals = 1;
+        std::string sign = std::get<std::string>(stat.value(rows[0], col("Sign")));
+        jet::DateTime previous{};
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const std::size_t r = rows[k];
+            auto v = [&](const char *name) { return stat.number(r, col(name)); };
+            const auto date = std::get<jet::DateTime>(stat.value(r, col("Date")));
+            const int dow = date.toCivil().dayOfWeek;
+            ASSERT_TRUE(dow >= 2 && dow <= 6) << date.toIsoString();
+            if (k > 0)
+                ASSERT_LT(previous, date);
+            previous = date;
+            const double daily = v("DailyProfit");
+            if (k > 0) {
+                const double moved = v("Close") - stat.number(rows[k - 1], col("Close"));
+                ASSERT_NEAR(daily, sign == "BUY" ? moved : -moved, 1e-9) << id << " day " << k;
+            }
+            net += daily;
+            if (daily > 0) {
+                profit += daily;
+                ++wins;
+                maxProfit = std::max(maxProfit, daily);
+            } else if (daily < 0) {
+                loss += daily;
+                ++losses;
+                maxLoss = std::min(maxLoss, daily);
+            }
+            const std::string today = std::get<std::string>(stat.value(r, col("Sign")));
+            ASSERT_TRUE(today == "BUY" || today == "SELL");
+            if (today != sign)
+                ++deals;
+            sign = today;
+            const double tradingDays = static_cast<double>(k);
+            ASSERT_NEAR(v("NetProfit"), net, 1e-9);
+            ASSERT_NEAR(v("TotalProfit"), profit, 1e-9);
+            ASSERT_NEAR(v("TotalLoss"), loss, 1e-9);
+            ASSERT_NEAR(v("NetProfit"), v("TotalProfit") + v("TotalLoss"), 1e-9);
+            ASSERT_EQ(v("TotalDeal"), deals);
+            ASSERT_NEAR(v("HitRatio"), k > 0 ? wins / tradingDays : 0.0, 1e-12);
+            ASSERT_NEAR(v("DealRatio"), k > 0 ? deals / tradingDays : 0.0, 1e-12);
+            ASSERT_NEAR(v("MaxProfit"), maxProfit, 1e-12);
+            ASSERT_NEAR(v("MaxLoss"), maxLoss, 1e-12);
+            ASSERT_NEAR(v("AvgProfit"), wins > 0 ? profit / wins : 0.0, 1e-9);
+            ASSERT_NEAR(v("AvgLoss"), losses > 0 ? loss / losses : 0.0, 1e-9);
+            ASSERT_LE(v("AvgLoss"), 0.0);
+            ASSERT_GE(v("PosTrdRatio"), 0.0);
+            ASSERT_LE(v("PosTrdRatio"), 1.0);
+            ASSERT_NEAR(v("ProfitPct"), net / stat.number(rows[0], col("Close")), 1e-9);
+        }
+        EXPECT_GT(deals, 10) << id; // the signal changes now and then, not daily
+        EXPECT_LT(deals, static_cast<int>(rows.size()) / 3) << id;
+    }
+
+    // Plausible levels: currencies below 200, indices in the hundreds or thousands, stocks 1..1000.
+    for (const auto &ins : demo::demoInstruments()) {
+        const auto last = rowsById.at(ins.id).back();
+        const double close = stat.number(last, col("Close"));
+        EXPECT_GT(close, 0.0);
+        if (ins.startClose > 500)
+            EXPECT_GT(close, 100.0) << ins.name;
+        else
+            EXPECT_LT(close, 1000.0) << ins.name;
+    }
+
+    const jet::Table &advice = tables[1];
+    std::map<std::int64_t, std::vector<double>> sortnrs;
+    for (std::size_t r = 0; r < advice.rowCount(); ++r)
+        sortnrs[static_cast<std::int64_t>(advice.number(r, 0))].push_back(advice.number(r, 2));
+    ASSERT_EQ(sortnrs.size(), 24u);
+    for (const auto &[id, nrs] : sortnrs) {
+        EXPECT_GE(nrs.size(), 3u);
+        EXPECT_LE(nrs.size(), 6u);
+        EXPECT_TRUE(std::is_sorted(nrs.begin(), nrs.end()));
+    }
+
+    const jet::Table &idname = tables[2];
+    ASSERT_EQ(idname.rowCount(), 24u);
+    int fresh = 0;
+    for (std::size_t r = 0; r < 24; ++r) {
+        EXPECT_EQ(idname.value(r, 0), Value{std::int64_t(r + 1)});
+        EXPECT_EQ(idname.value(r, 1), Value{std::string(demo::demoInstruments()[r].name)});
+        if (std::get<bool>(idname.value(r, 2))) {
+            ++fresh;
+            EXPECT_FALSE(idname.isNull(r, 3));
+        }
+    }
+    EXPECT_GE(fresh, 1);
+    EXPECT_LE(fresh, 5);
+    ASSERT_NE(idname.index("IDIDX"), nullptr);
+    EXPECT_EQ(tables[3].value(0, 0), Value{std::string("1.100")});
+}
+
+} // namespace
