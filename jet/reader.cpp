@@ -147,11 +147,19 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
     for (std::string &a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    const rlim_t memory = static_cast<rlim_t>(options.memoryLimitBytes);
     // An empty environment: libmdb reads MDBOPTS, MDBICONV, MDBPATH and friends from it.
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer reserves terabytes of address space, so the child cannot have an
+    // address-space limit: the sanitizer's own resident-memory limit stands in for it.
+    std::string asanOptions =
+        "ASAN_OPTIONS=detect_leaks=0:hard_rss_limit_mb=" + std::to_string(memory >> 20);
+    char *envp[] = {asanOptions.data(), nullptr};
+#else
     char *envp[] = {nullptr};
+#endif
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(options.timeout).count();
     const rlim_t cpu = static_cast<rlim_t>(std::max<long long>(1, seconds + 1));
-    const rlim_t memory = static_cast<rlim_t>(options.memoryLimitBytes);
 
     const pid_t pid = ::fork();
     if (pid < 0)
@@ -164,7 +172,6 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
             ::dup2(devnull, 0);
         ::syscall(SYS_close_range, 3u, ~0u, 0u);
 #if !defined(__SANITIZE_ADDRESS__)
-        // AddressSanitizer reserves terabytes of address space; a limit would stop it starting.
         const rlimit as{memory, memory};
         ::setrlimit(RLIMIT_AS, &as);
 #endif
@@ -265,13 +272,16 @@ std::string describeFailure(const Outcome &r, const ReadOptions &options)
                std::to_string(options.timeout.count()) + " ms" + detail;
     if (r.outputTooLarge)
         return "the file is damaged: it yields more data than the memory limit allows";
+    // glib aborts on a failed allocation; the sanitizer's memory limit ends the process itself.
+    const bool memory = r.err.find("alloc") != std::string::npos ||
+                        r.err.find("memory") != std::string::npos ||
+                        r.err.find("rss limit") != std::string::npos;
+    const bool killed = WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGKILL;
+    if (memory || killed)
+        return "the file is damaged: reading it exceeded the memory limit of " +
+               std::to_string(options.memoryLimitBytes >> 20) + " MiB";
     if (WIFSIGNALED(r.status)) {
         const int sig = WTERMSIG(r.status);
-        const bool memory =
-            r.err.find("alloc") != std::string::npos || r.err.find("memory") != std::string::npos;
-        if (memory || sig == SIGKILL)
-            return "the file is damaged: reading it exceeded the memory limit of " +
-                   std::to_string(options.memoryLimitBytes >> 20) + " MiB";
         if (sig == SIGXCPU)
             return "the file is damaged: reading it exceeded the time limit" + detail;
         return "the file is damaged: the reader process crashed (signal " + std::to_string(sig) +
