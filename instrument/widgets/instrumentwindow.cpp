@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -528,8 +529,14 @@ void InstrumentWindow::bindInstrument()
 void InstrumentWindow::onData1Reposition()
 {
     m_chartState.onData1Reposition(static_cast<std::int64_t>(m_data1.recordset().recordCount()));
-    if (!m_selecting)
-        syncStatGridRow();
+    // A chart pass moves Data1 over every row: the grid follows once the moves are over.
+    if (!m_gridSyncPending) {
+        m_gridSyncPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_gridSyncPending = false;
+            syncStatGridRow();
+        });
+    }
 }
 
 void InstrumentWindow::syncStatGridRow()

@@ -137,6 +137,7 @@ private:
     bool m_isBound = false;
     bool m_selecting = false;
     bool m_unloaded = false;
+    bool m_gridSyncPending = false;
     QStringList m_stopQueries;
 
     QFrame *m_ssPanel1 = nullptr;
