@@ -46,6 +46,7 @@ TEST(ProgramDir, AppendsOneSeparatorInTheStyleOfThePath)
         {"/opt/korvane", "/opt/korvane/"},
         {"/", "/"},
         {"/opt/korvane/", "/opt/korvane/"},
+        {"", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(netfile::programDirFrom(c.folder), c.expected) << c.folder;
