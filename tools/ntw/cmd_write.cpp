@@ -152,7 +152,12 @@ void writeTable(JetWriter &writer, JetVersion version, const fs::path &file)
         def.precision = 28;
     }
 
-    const std::size_t table = writer.addTable(std::move(schema));
+    std::size_t table = 0;
+    try {
+        table = writer.addTable(std::move(schema));
+    } catch (const WriteError &e) {
+        throw std::runtime_error(where + ": " + e.what());
+    }
     for (std::size_t r = 0; r < rows.size(); ++r) {
         try {
             writer.appendRow(table, rows[r]);

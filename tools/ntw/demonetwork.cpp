@@ -196,7 +196,8 @@ DemoSummary generateDemoNetwork(const DemoOptions &options, const DemoRowSink &s
                    static_cast<std::uint64_t>(ins.id) * 7919);
         const std::int64_t tickStep = ins.decimals == 4 ? 1 : 100; // Close rounded to its decimals
         const double drift = (rnd.uniform() - 0.4) * 0.0004;
-        double logPrice = std::log(ins.startClose);
+        const double logStart = std::log(ins.startClose);
+        double logPrice = logStart;
         std::int64_t prevClose = 0, firstClose = 0;
         int position = rnd.uniform() < 0.5 ? 1 : -1;
         std::int64_t net = 0, totalProfit = 0, totalLoss = 0, maxProfit = 0, maxLoss = 0;
@@ -208,8 +209,9 @@ DemoSummary generateDemoNetwork(const DemoOptions &options, const DemoRowSink &s
         for (std::size_t i = 0; i < days.size(); ++i) {
             const double ret = nextReturn;
             nextReturn = drift + ins.dailyVolatility * rnd.normal();
+            // A slow pull back to the start level keeps 30 years of prices plausible.
             if (i > 0)
-                logPrice += ret;
+                logPrice += ret - 0.002 * (logPrice - logStart);
             const double price = std::exp(logPrice);
             std::int64_t close = std::llround(price * ticksPerUnit / tickStep) * tickStep;
             if (close < tickStep)
