@@ -95,35 +95,51 @@ Table readTableHeader(Cursor &in)
     return table;
 }
 
-Value readCell(Cursor &in, CellKind kind)
+// Decodes one cell into out, reusing what out already holds (the row buffer is kept across rows).
+void readCell(Cursor &in, CellKind kind, Value &out)
 {
     const std::uint8_t present = in.u8();
-    if (present == 0)
-        return std::monostate{};
+    if (present == 0) {
+        out.emplace<std::monostate>();
+        return;
+    }
     if (present != 1)
         throw FormatError("a cell has an invalid marker");
     switch (kind) {
     case CellKind::Bool:
-        return in.u8() != 0;
+        out = in.u8() != 0;
+        return;
     case CellKind::Int32:
-        return static_cast<std::int64_t>(in.fixed<std::int32_t>());
+        out = static_cast<std::int64_t>(in.fixed<std::int32_t>());
+        return;
     case CellKind::Money:
-        return core::Currency::fromRaw(in.fixed<std::int64_t>());
+        out = core::Currency::fromRaw(in.fixed<std::int64_t>());
+        return;
     case CellKind::Double:
-        return in.fixed<double>();
+        out = in.fixed<double>();
+        return;
     case CellKind::Date:
-        return DateTime::fromJetDouble(in.fixed<double>());
+        out = DateTime::fromJetDouble(in.fixed<double>());
+        return;
     case CellKind::Decimal: {
         Decimal d;
         d.scale = in.u8();
         d.unscaled = in.fixed<__int128>();
-        return d;
+        out = d;
+        return;
     }
-    case CellKind::Text:
-        return std::string(in.str());
+    case CellKind::Text: {
+        const std::string_view s = in.str();
+        if (auto *text = std::get_if<std::string>(&out))
+            text->assign(s);
+        else
+            out.emplace<std::string>(s);
+        return;
+    }
     case CellKind::Bytes: {
         const std::string_view s = in.str();
-        return Bytes(s.begin(), s.end());
+        out.emplace<Bytes>(s.begin(), s.end());
+        return;
     }
     }
     throw FormatError("a cell of an unknown kind");
@@ -199,7 +215,7 @@ bool Decoder::step(Cursor &in)
         if (m_current == nullptr)
             throw FormatError("a row outside any table");
         for (std::size_t c = 0; c < m_kinds.size(); ++c)
-            m_row[c] = readCell(in, m_kinds[c]);
+            readCell(in, m_kinds[c], m_row[c]);
         m_current->appendRow(m_row);
         return true;
     case 'Z':
