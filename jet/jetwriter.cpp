@@ -325,14 +325,12 @@ struct JetWriter::Impl {
     void encodeText(const TableState &t, std::size_t col, const std::string &s,
                     std::vector<std::uint8_t> &out)
     {
-        const ColumnDef &c = t.schema.columns[col];
         if (!utf8ToUtf16(s, u16))
             throw std::invalid_argument("text is not valid UTF-8");
         if (u16.size() > t.layout[col].maxChars)
             throw std::invalid_argument("text of " + std::to_string(u16.size()) +
                                         " characters is longer than the column's " +
                                         std::to_string(t.layout[col].maxChars));
-        (void)c;
         if (!jet4) {
             for (char16_t ch : u16) {
                 const int b = toCp1252(ch);
@@ -477,7 +475,6 @@ struct JetWriter::Impl {
             rowBuf[0] = static_cast<std::uint8_t>(n);
         std::vector<std::uint8_t> mask(maskSize, 0);
         std::array<std::size_t, 256> varStart{};
-        std::array<bool, 256> varPresent{};
         varBuf.clear();
 
         std::size_t col = 0;
@@ -569,7 +566,6 @@ struct JetWriter::Impl {
                 const ColumnDef &c = t.schema.columns[col];
                 const Value &v = row[col];
                 varStart[vi] = varBuf.size();
-                varPresent[vi] = !isNull(v);
                 if (isNull(v))
                     continue;
                 if (c.type != ColumnType::Text)
@@ -633,7 +629,6 @@ struct JetWriter::Impl {
             rowBuf.push_back(static_cast<std::uint8_t>(varCols));
         }
         rowBuf.insert(rowBuf.end(), mask.begin(), mask.end());
-        (void)varPresent;
     }
 
     void flushPage(TableState &t)
@@ -747,11 +742,6 @@ struct JetWriter::Impl {
         t.indexRoots[ix] = number;
     }
 
-    // Map rows live on page 1 and, when that is full, on further pages owned by no table.
-    struct MapRows {
-        std::vector<std::vector<std::uint8_t>> rows;
-    };
-
     std::size_t inlineBitmapBytes() const { return jet4 ? 64 : 128; }
     std::size_t referencePointers() const { return jet4 ? 17 : 33; }
 
@@ -795,7 +785,8 @@ struct JetWriter::Impl {
         return row;
     }
 
-    // Places map rows into pages; returns each row's page<<8 | row pointer.
+    // Map rows live on page 1 and, when that is full, on further pages owned by no table.
+    // Returns each row's page<<8 | row pointer.
     std::vector<std::uint32_t> writeMapRows(const std::vector<std::vector<std::uint8_t>> &rows)
     {
         std::vector<std::uint32_t> pointers;

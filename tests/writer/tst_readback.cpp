@@ -173,6 +173,13 @@ NetworkFixture edgeFixture(JetVersion version)
         wide.appendRow({text(0), std::int64_t{i}, text(1), text(2), text(3)});
     }
     f.extraTables.push_back(wide);
+
+    // A row with no variable-length column has no offset table at all.
+    jet::Table fixedOnly("FixedOnly", {{"n", ColumnType::Int32}, {"x", ColumnType::Double}});
+    fixedOnly.appendRow({std::int64_t{1}, 2.5});
+    fixedOnly.appendRow({Value{}, -7.0});
+    f.extraTables.push_back(fixedOnly);
+    f.extraTables.emplace_back("Empty", std::vector<jet::ColumnDef>{{"t", ColumnType::Text}});
     return f;
 }
 
@@ -273,6 +280,31 @@ TEST_P(ReadBack, demoNetworkReadsAlikeInBothReaders)
     EXPECT_NE(schema.out.find("ADD INDEX `IDIDX` (`ID`)"), std::string::npos);
     for (const auto &t : tables)
         EXPECT_EQ(join(writertest::compareWithMdbExport(path, t)), "") << t.name();
+    if (const auto why = mdbReaderMissing(); !why.empty())
+        GTEST_SKIP() << why;
+    const jet::Database got = readWithMdbReader(path);
+    ASSERT_EQ(got.tables.size(), tables.size());
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        EXPECT_EQ(join(writertest::compareWithMdbReader(tables[i], got.tables[i], GetParam())), "");
+}
+
+// Two usage-map rows per table: with many tables they no longer fit page 1.
+TEST_P(ReadBack, manyTablesSpillMapRowsToFurtherPages)
+{
+    std::vector<jet::Table> tables;
+    std::string names;
+    for (int i = 0; i < 40; ++i) {
+        tables.emplace_back("T" + std::to_string(i),
+                            std::vector<jet::ColumnDef>{{"n", ColumnType::Int32},
+                                                        {"s", ColumnType::Text}});
+        tables.back().appendRow({std::int64_t{i}, std::string(static_cast<std::size_t>(i), 'x')});
+        names += tables.back().name() + "\n";
+    }
+    const std::string path = dir.file("many.mdb");
+    jet::writeDatabase(path, GetParam(), tables);
+    EXPECT_EQ(runCommand({"mdb-tables", "-1", path}).out, names);
+    for (const auto &t : tables)
+        EXPECT_EQ(join(writertest::compareWithMdbExport(path, t)), "");
     if (const auto why = mdbReaderMissing(); !why.empty())
         GTEST_SKIP() << why;
     const jet::Database got = readWithMdbReader(path);
