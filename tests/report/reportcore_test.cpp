@@ -1,0 +1,170 @@
+// The report's own pieces: JSON text, instrument names, argument parsing, picture paths.
+#include "tools/report/jsontext.h"
+#include "tools/report/reportoptions.h"
+#include "tools/report/reportoutput.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using namespace korvane;
+using namespace korvane::report;
+
+namespace {
+
+QJsonValue parseValue(const QString &json)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(('[' + json + ']').toUtf8(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    return doc.array().at(0);
+}
+
+TEST(JsonString, ReadsBackAsTheSameText)
+{
+    QString controls;
+    for (char16_t c = 0; c < 0x20; ++c)
+        controls += QChar(c);
+    const QString texts[] = {
+        QString(),
+        controls,
+        QStringLiteral("quote \" backslash \\ slash / del \x7f"),
+        QString::fromUtf8("\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x88 \xE2\x80\xA8 \xE2\x80\xA9"),
+        QString(1'000'000, QLatin1Char('x')) + QStringLiteral("\n\"end\""),
+    };
+    for (const QString &text : texts) {
+        const QString json = jsonString(text);
+        EXPECT_FALSE(json.contains(QLatin1Char('\n')));
+        EXPECT_EQ(parseValue(json).toString(), text);
+    }
+    EXPECT_EQ(jsonString(QString(QChar(0x01))), QStringLiteral("\"\\u0001\""));
+    EXPECT_EQ(jsonString(QString(QChar(0x2028))), QStringLiteral("\"\\u2028\""));
+}
+
+TEST(JsonString, LoneSurrogateBecomesReplacementCharacter)
+{
+    const QString text = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00);
+    EXPECT_EQ(parseValue(jsonString(text)).toString(),
+              QStringLiteral("a") + QChar(0xFFFD) + QStringLiteral("b") + QChar(0xFFFD));
+}
+
+TEST(SelectionJson, MembersInOrderAndOptionalOnesOnlyWhenThere)
+{
+    instrument::InstrumentSelection s;
+    s.id = 16;
+    s.window = instrument::WindowKind::Nyse1;
+    s.rows = 1;
+    s.summary = instrument::SignalSummary{};
+    s.summary->frame1Caption = QStringLiteral("caption");
+    s.stopLines = {QStringLiteral("a"), QString(), QString(), QStringLiteral("d")};
+    s.adviceLines = {QString(200'000, QLatin1Char('y')) + QChar(0x07)};
+    s.statRows = {QStringList(16, QStringLiteral("1,5"))};
+
+    const QString line = selectionJson(s, true);
+    EXPECT_FALSE(line.contains(QLatin1Char('\n')));
+    const QJsonObject o = parseValue(line).toObject();
+    EXPECT_EQ(o.keys().size(), 11);
+    EXPECT_EQ(o.value("id").toInt(), 16);
+    EXPECT_TRUE(o.value("name").isNull());
+    EXPECT_EQ(o.value("window").toString(), QStringLiteral("Nyse1"));
+    EXPECT_EQ(o.value("signal").toString(), QStringLiteral("SELL"));
+    EXPECT_EQ(o.value("signalCaption").toString(), QStringLiteral("caption"));
+    EXPECT_EQ(o.value("stopLines").toArray().size(), 4);
+    EXPECT_EQ(o.value("stopLines").toArray().at(1).toString(), QString());
+    EXPECT_EQ(o.value("advice").toArray().at(0).toString(), s.adviceLines.at(0));
+    EXPECT_EQ(o.value("stats").toArray().at(0).toArray().size(), 16);
+    EXPECT_FALSE(o.contains("stopProblem"));
+    EXPECT_TRUE(line.startsWith(QStringLiteral("{\"id\":16,\"name\":null,\"window\":\"Nyse1\"")));
+
+    s.stopProblem = QStringLiteral("why");
+    const QJsonObject withProblem = parseValue(selectionJson(s, false)).toObject();
+    EXPECT_EQ(withProblem.value("stopProblem").toString(), QStringLiteral("why"));
+    EXPECT_FALSE(withProblem.contains("stats"));
+}
+
+TEST(StatCsv, QuotesCellsWithTheLocalesCommas)
+{
+    instrument::InstrumentSelection s;
+    s.statRows = {QStringList{"02.01.1998", "1.234,50", "say \"B\""}};
+    EXPECT_EQ(statCsv(s).split('\n').at(1),
+              QStringLiteral("02.01.1998,\"1.234,50\",\"say \"\"B\"\"\""));
+    EXPECT_TRUE(statCsv(s).startsWith(QStringLiteral("Date,Close,Sign,DailyProfit,NetProfit,")));
+}
+
+TEST(InstrumentIdFromText, IdsCaptionsAndNamesWithoutRegardToCase)
+{
+    const std::pair<const char *, int> known[] = {
+        {"8", 8},       {"24", 24},   {"S&P 500", 8},          {"s&p 500", 8},
+        {"SP500", 8},   {"sp500", 8}, {"US$-DM", 1},           {"dem", 1},
+        {"US$-DEM", 1}, {"IBM", 16},  {"mnuIBM", 16},          {" ibm ", 16},
+        {"XON", 17},    {"KO", 13},   {"AU$-US$", 5},          {"ALL Ordinaries", 11},
+        {"aord", 11},   {"CHF", 12},  {"Microsoft Corp.", 24},
+    };
+    for (const auto &[text, id] : known)
+        EXPECT_EQ(instrumentIdFromText(QString::fromUtf8(text)), id) << text;
+    const char *unknown[] = {
+        "0",          "25",  "-1",  "",    " ",           "99999999999999999999",
+        "4294967304", "1.0", "abc", "mnu", "\xEF\xBC\x98" /* fullwidth 8 */};
+    for (const char *text : unknown)
+        EXPECT_FALSE(instrumentIdFromText(QString::fromUtf8(text))) << text;
+}
+
+TEST(PngPathFor, IdBeforeTheExtensionOnlyWithSeveral)
+{
+    EXPECT_EQ(pngPathFor("out/chart.png", 8, false), QStringLiteral("out/chart.png"));
+    EXPECT_EQ(pngPathFor("out/chart.png", 8, true), QStringLiteral("out/chart-8.png"));
+    EXPECT_EQ(pngPathFor("out.d/chart", 8, true), QStringLiteral("out.d/chart-8"));
+    EXPECT_EQ(pngPathFor("a.b.png", 12, true), QStringLiteral("a.b-12.png"));
+    EXPECT_EQ(pngPathFor("dir/.png", 3, true), QStringLiteral("dir/.png-3"));
+}
+
+TEST(ParseReportArguments, Accepted)
+{
+    auto parsed = parseReportArguments({"--json", "--stats", "--file=x.ntw", "all"});
+    ASSERT_TRUE(std::holds_alternative<ReportOptions>(parsed));
+    const ReportOptions all = std::get<ReportOptions>(parsed);
+    EXPECT_TRUE(all.json && all.stats);
+    EXPECT_EQ(all.file, QStringLiteral("x.ntw"));
+    ASSERT_EQ(all.ids.size(), 24u);
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(all.ids[i], i + 1);
+
+    parsed = parseReportArguments({"--png", "c.png", "--chart", "hitratio", "S&P 500", "--", "-x"});
+    ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)); // "-x" after "--" is an instrument
+    parsed = parseReportArguments({"--png", "c.png", "--chart", "hitratio", "S&P 500", "IBM"});
+    ASSERT_TRUE(std::holds_alternative<ReportOptions>(parsed));
+    const ReportOptions chart = std::get<ReportOptions>(parsed);
+    EXPECT_EQ(chart.chartField, QStringLiteral("HitRatio"));
+    EXPECT_EQ(chart.pngPath, QStringLiteral("c.png"));
+    EXPECT_EQ(chart.ids, (std::vector<int>{8, 16}));
+}
+
+TEST(ParseReportArguments, UsageErrors)
+{
+    const std::pair<QStringList, const char *> cases[] = {
+        {{}, "instrument"},
+        {{"25"}, "unknown instrument"},
+        {{""}, "unknown instrument"},
+        {{"-1"}, "unknown option"},
+        {{"--nope", "8"}, "unknown option"},
+        {{"8", "--file"}, "--file"},
+        {{"--file=", "8"}, "--file"},
+        {{"--png"}, "--png"},
+        {{"--chart", "HitRatio", "8"}, "--png"},
+        {{"--png", "c.png", "--chart", "Volume", "8"}, "Volume"},
+        {{"--png", "c.png", "--chart", "date", "8"}, "No Graph For This Data Set"},
+        {{"--png", "c.png", "--chart", "Sign", "8"}, "No Graph For This Data Set"},
+    };
+    for (const auto &[args, text] : cases) {
+        const auto parsed = parseReportArguments(args);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << args.join(' ').toStdString();
+        const UsageError &error = std::get<UsageError>(parsed);
+        EXPECT_TRUE(error.message.contains(QString::fromUtf8(text))) << error.message.toStdString();
+        EXPECT_EQ(error.status, exitUsage);
+        // The refusal is the program's own message, not a misuse of the command.
+        EXPECT_EQ(error.showUsage, error.message != QStringLiteral("No Graph For This Data Set"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+// The selection texts on a network file written for the test: the captions, stop lines, advice
+// and grid cells the window shows, and the chart it draws.
+#include "instrument/selection/instrumentselection.h"
+#include "instrument/selection/selectionchart.h"
+#include "reportfixture.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+using namespace korvane::instrument;
+
+namespace {
+
+class SelectionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new testsupport::TempDir;
+        s_file = netfile::NetworkFile::openFile(
+                     reporttest::writeReportFixture(s_dir->file("fixture.ntw")))
+                     .release();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_file;
+        delete s_dir;
+    }
+    static InstrumentSelection select(WindowKind kind, int id)
+    {
+        return selectInstrumentTexts(*s_file, kind, id, german);
+    }
+
+    static inline const QLocale german{QLocale::German, QLocale::Germany};
+    static inline testsupport::TempDir *s_dir = nullptr;
+    static inline netfile::NetworkFile *s_file = nullptr;
+};
+
+TEST_F(SelectionTest, WorkedExampleInIndxFromTheNewestRowOnly)
+{
+    const InstrumentSelection s = select(WindowKind::Indx, 6);
+    ASSERT_TRUE(s.shown()) << s.problem.toStdString();
+    ASSERT_TRUE(s.summary);
+    EXPECT_EQ(s.name, QStringLiteral("DAX 40"));
+    EXPECT_EQ(s.rows, 2u);
+    EXPECT_EQ(s.summary->frame1Caption,
+              QStringLiteral("02.01.1998  Close  Basic Signal: BUY 100,00"));
+    EXPECT_EQ(s.summary->adviceGridCaption,
+              QStringLiteral("NEXT BASIC Signal At: 05.01.1998  Close "));
+    EXPECT_EQ(s.summary->stopFrameCaption,
+              QStringLiteral("SP/SL Current Period: 02.01.1998  Close  05.01.1998  Close "));
+    const std::array<QString, 4> lines = {
+        QStringLiteral("Stop Profit  >= 103,50"),
+        QStringLiteral("BUY Again   >= 103,65 - Or BUY Again <= 99,50"),
+        QStringLiteral("Stop Loss    <= 97,25"),
+        QStringLiteral("BUY Again   <= 97,10 - Or BUY Again >= 99,25"),
+    };
+    EXPECT_EQ(s.stopLines, lines);
+    EXPECT_TRUE(s.stopProblem.isEmpty());
+    EXPECT_EQ(s.adviceLines, (QStringList{"first", "second"}));
+}
+
+TEST_F(SelectionTest, JoinersFollowTheWindow)
+{
+    // The same row seen through a window with the long joiners.
+    const InstrumentSelection s = select(WindowKind::Cur, 6);
+    EXPECT_EQ(s.stopLines[1], QStringLiteral("BUY Again   >= 103,65  -  Or BUY Again  <= 99,50"));
+}
+
+TEST_F(SelectionTest, GridCellsAsEachWindowFormatsThemAfterASelection)
+{
+    struct Case {
+        WindowKind kind;
+        int id;
+        int row, column;
+        const char *text;
+    };
+    const Case cases[] = {
+        {WindowKind::Nyse1, 16, 2, 0, "04.01.2024"}, // Date, short form
+        {WindowKind::Nyse1, 16, 2, 1, "99,7500"},    // Close switched to ###0.0000
+        {WindowKind::Nyse1, 16, 2, 2, "SELL"},
+        {WindowKind::Nyse1, 16, 1, 3, "-0,7500"}, // DailyProfit of a SELL position
+        {WindowKind::Cur, 1, 2, 1, "1,80"},       // Close keeps "Fixed" in Cur
+        {WindowKind::Indx, 6, 1, 1, "100,00"},
+        {WindowKind::Indx, 6, 1, 9, "60,00%"}, // HitRatio, "Percent"
+    };
+    for (const Case &c : cases) {
+        const InstrumentSelection s = select(c.kind, c.id);
+        ASSERT_GT(s.statRows.size(), std::size_t(c.row)) << c.id;
+        ASSERT_EQ(s.statRows[c.row].size(), 16);
+        EXPECT_EQ(s.statRows[c.row][c.column], QString::fromUtf8(c.text))
+            << "id " << c.id << " row " << c.row << " column " << c.column;
+    }
+    EXPECT_TRUE(
+        selectInstrumentTexts(*s_file, WindowKind::Nyse1, 16, german, false).statRows.empty());
+}
+
+TEST_F(SelectionTest, CurrencyLabelAndCloseRounding)
+{
+    const InstrumentSelection s = select(WindowKind::Cur, 1);
+    ASSERT_TRUE(s.summary);
+    EXPECT_EQ(s.summary->frame1Caption,
+              QStringLiteral("04.01.2024  10AM EDT  Basic Signal: BUY 01,80"));
+}
+
+TEST_F(SelectionTest, EmptyFieldLeavesThePanelsEmptyAndSaysWhy)
+{
+    const InstrumentSelection s = select(WindowKind::Indx, 7);
+    ASSERT_TRUE(s.shown());
+    ASSERT_TRUE(s.summary);
+    EXPECT_EQ(s.summary->signal, Signal::Sell);
+    EXPECT_EQ(s.stopLines, (std::array<QString, 4>{}));
+    EXPECT_TRUE(s.stopProblem.contains(QStringLiteral("AvgLoss"))) << s.stopProblem.toStdString();
+}
+
+TEST_F(SelectionTest, InstrumentWithoutStatRowsIsNotShown)
+{
+    const InstrumentSelection s = select(WindowKind::Nasdaq1, 20);
+    EXPECT_FALSE(s.shown());
+    EXPECT_EQ(s.problem, noStatisticsText(20));
+    EXPECT_EQ(s.rows, 0u);
+    EXPECT_FALSE(s.summary);
+    EXPECT_EQ(s.name, QStringLiteral("3 COM"));
+    // No IDname row at all: no name, and still no crash.
+    EXPECT_FALSE(select(WindowKind::Nasdaq1, 24).name);
+}
+
+TEST_F(SelectionTest, ChartAsTheSelectionLeavesIt)
+{
+    ChartControl chart;
+    ChartResult result = drawSelectionChart(chart, *s_file, 16);
+    EXPECT_TRUE(result.drawn());
+    EXPECT_EQ(chart.pointCount(), 3);
+    EXPECT_EQ(chart.title(), QStringLiteral("IBM \"Big Blue\" - Net Profit"));
+    EXPECT_EQ(chart.drawingState(), int(ChartControl::Drawn));
+
+    ChartControl column;
+    result = drawSelectionChart(column, *s_file, 16, QStringLiteral("Close"));
+    EXPECT_TRUE(result.drawn());
+    EXPECT_EQ(column.title(), QStringLiteral("IBM \"Big Blue\" - Close"));
+    EXPECT_EQ(column.values(), (std::vector<double>{100.5, 101.25, 99.75}));
+
+    ChartControl refused;
+    result = drawSelectionChart(refused, *s_file, 16, QStringLiteral("Sign"));
+    EXPECT_EQ(result.outcome, ChartOutcome::Refused);
+    EXPECT_EQ(result.message, QString::fromLatin1(noGraphMessage));
+    EXPECT_EQ(refused.title(), QStringLiteral("IBM \"Big Blue\" - Net Profit"));
+
+    ChartControl none;
+    EXPECT_EQ(drawSelectionChart(none, *s_file, 20).outcome, ChartOutcome::NoRows);
+}
+
+TEST(NetworkFileOpenFile, RefusesWhatIsNoFile)
+{
+    testsupport::TempDir dir;
+    EXPECT_THROW(netfile::NetworkFile::openFile(dir.path()), netfile::OpenError);
+    EXPECT_THROW(netfile::NetworkFile::openFile("/dev/null"), netfile::OpenError);
+    EXPECT_THROW(netfile::NetworkFile::openFile(dir.file("missing.ntw")), netfile::OpenError);
+}
+
+} // namespace
