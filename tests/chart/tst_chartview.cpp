@@ -166,7 +166,9 @@ void TestChartView::zoomByDragWheelAndBack()
     QTest::keyClick(&view, Qt::Key_Escape);
     QVERIFY(!view.drawing().isZoomed());
 
+    // The polyline is rebuilt for the visible range: 101 days plus a neighbour on each side.
     view.zoomToRange(100, 200);
+    QCOMPARE(view.drawing().drawnPointCount(), 103);
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, from);
     QVERIFY(!view.drawing().isZoomed());
 
