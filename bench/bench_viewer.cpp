@@ -1,0 +1,229 @@
+// The viewer offscreen: start-up to the idle main window, a full selection in an instrument
+// window, and a column chart drawn and zoomed in the chart view.
+#include "app/mainwindow.h"
+#include "benchargs.h"
+#include "demonetwork.h"
+#include "instrument/chartlogic/chartoperations.h"
+#include "instrument/chartview/chartview.h"
+#include "instrument/logic/windowkind.h"
+#include "instrument/widgets/instrumentwindow.h"
+#include "netfile/session.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QMdiArea>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+using namespace korvane;
+
+namespace {
+
+class SilentNotices : public netfile::NoticePresenter {
+public:
+    void present(const netfile::Notice &) override {}
+};
+
+// Start-up must not leave an event loop that is not running.
+class KeepRunning : public app::ProgramEnd {
+protected:
+    void onEnd(int) override {}
+};
+
+// Start-up: program folder, caption, the network file opened, its age checked, the main window
+// shown and painted. dir holds KOR.ntw.
+void startUp(benchmark::State &state, const std::string &dir)
+{
+    SilentNotices notices;
+    for (auto _ : state) {
+        KeepRunning end;
+        app::AppContext context;
+        context.notices = &notices;
+        context.programEnd = &end;
+        context.programLocation = [dir] { return dir; };
+        auto window = std::make_unique<app::MainWindow>(context);
+        if (!window->load()) {
+            state.SkipWithError("start-up did not reach the idle main window");
+            break;
+        }
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        window.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// A full selection (clear, bind, net-profit chart, summary, advice, stop levels) in an offscreen
+// Cur window, until the window has painted; the six instruments of the window in turn.
+void selection(benchmark::State &state, const std::string &dir)
+{
+    netfile::Session session;
+    session.network = netfile::NetworkFile::open(dir);
+    QMdiArea area;
+    area.resize(1280, 960);
+    area.show();
+    instrument::InstrumentWindow *window =
+        instrument::InstrumentWindow::open(&area, instrument::WindowKind::Cur, session);
+    window->setMessagePresenter([](const QString &, const QString &) {});
+    QCoreApplication::processEvents();
+    int button = 0;
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        window->pressButton(button % 6 + 1);
+        QCoreApplication::processEvents();
+        rows += static_cast<std::int64_t>(window->data1().recordset().recordCount());
+        ++button;
+    }
+    if (!window->problem().isEmpty())
+        state.SkipWithError(window->problem().toStdString().c_str());
+    state.counters["rows_per_selection"] = static_cast<double>(rows) / std::max(1, button);
+}
+
+// One instrument with `points` STAT rows and the IDname table. The demo generator spans at most
+// 200 years (about 52,000 weekdays), so longer series take the next instruments' rows as instrument
+// 1's, each 200 years earlier than the one before.
+struct ChartData {
+    jet::Database db;
+    jet::Recordset idnameSet;
+};
+
+std::unique_ptr<ChartData> chartData(int points)
+{
+    auto data = std::make_unique<ChartData>();
+    const std::vector<jet::TableSchema> schemas = demo::demoSchemas();
+    jet::Table stat(schemas[0].name, schemas[0].columns);
+    jet::Table idname(schemas[2].name, schemas[2].columns);
+    for (const jet::IndexDef &index : schemas[2].indexes)
+        idname.addIndex(index);
+    demo::DemoOptions options;
+    options.end = jet::DateTime::fromCivil(2026, 12, 11);
+    options.years = std::min(200, points / 260 + 2);
+    const std::int64_t shift = std::int64_t{73050} * jet::DateTime::msecsPerDay; // 200 years
+    std::vector<jet::Value> row;
+    demo::generateDemoNetwork(options, [&](std::size_t table, std::span<const jet::Value> values) {
+        row.assign(values.begin(), values.end());
+        if (table == 0 && stat.rowCount() < static_cast<std::size_t>(points)) {
+            const std::int64_t id = std::get<std::int64_t>(row[0]);
+            row[0] = std::int64_t{1};
+            std::get<jet::DateTime>(row[1]).msecs -= (id - 1) * shift;
+            stat.appendRow(row);
+        } else if (table == 2) {
+            idname.appendRow(row);
+        }
+    });
+    data->db.tables.push_back(std::move(stat));
+    data->db.tables.push_back(std::move(idname));
+    data->idnameSet = jet::Recordset::openTable(data->db, "IDname");
+    data->idnameSet.setIndex("IDIDX");
+    return data;
+}
+
+constexpr QSize chartSize(900, 560);
+
+instrument::ChartWindowState netProfitColumn(std::int64_t points)
+{
+    instrument::ChartWindowState state;
+    state.statRowCount = points;
+    state.chartField = QStringLiteral("NetProfit");
+    return state;
+}
+
+// DrawColumnChart of NetProfit (the money style, an area around zero): the column's query, the
+// chart control filled, the view drawn and painted.
+void columnChart(benchmark::State &state)
+{
+    const int points = static_cast<int>(state.range(0));
+    const std::unique_ptr<ChartData> data = chartData(points);
+    const instrument::ChartWindowState column = netProfitColumn(points);
+    instrument::ChartView view;
+    view.resize(chartSize);
+    view.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.control().setInt(instrument::ChartControl::DrawingState,
+                              instrument::ChartControl::Cleared);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        const instrument::ChartResult result =
+            instrument::drawColumnChart(view.control(), data->db, column, data->idnameSet, 1);
+        if (!result.drawn()) {
+            state.SkipWithError("the column chart was not drawn");
+            break;
+        }
+        benchmark::DoNotOptimize(view.grab());
+    }
+    state.counters["points"] = static_cast<double>(view.drawing().pointCount());
+    state.counters["drawn_points"] = static_cast<double>(view.drawing().drawnPointCount());
+}
+
+// One zoom step around the plot's middle (in, then out, so the range stays alike), painted.
+void chartZoom(benchmark::State &state)
+{
+    const int points = static_cast<int>(state.range(0));
+    const std::unique_ptr<ChartData> data = chartData(points);
+    instrument::ChartView view;
+    view.resize(chartSize);
+    view.show();
+    QCoreApplication::processEvents();
+    instrument::drawColumnChart(view.control(), data->db, netProfitColumn(points), data->idnameSet,
+                                1);
+    benchmark::DoNotOptimize(view.grab());
+    const double middle = view.chart()->plotArea().center().x();
+    bool in = true;
+    for (auto _ : state) {
+        view.zoomAround(in ? 0.8 : 1.25, middle);
+        benchmark::DoNotOptimize(view.grab());
+        in = !in;
+    }
+    state.counters["points"] = static_cast<double>(view.drawing().pointCount());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform warns on every maximised window; nothing else is filtered.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+        if (!message.contains(QLatin1String("propagateSizeHints")))
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    std::vector<bench::NamedFile> folders = bench::takeFiles(argc, argv);
+    for (bench::NamedFile &f : folders)
+        if (!f.path.empty() && f.path.back() != '/')
+            f.path += '/'; // a program folder, as start-up passes it on
+    QApplication application(argc, argv);
+    for (const bench::NamedFile &f : folders) {
+        const std::string dir = f.path;
+        benchmark::RegisterBenchmark(("StartUp/" + f.label).c_str(),
+                                     [dir](benchmark::State &s) { startUp(s, dir); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("Selection/" + f.label).c_str(),
+                                     [dir](benchmark::State &s) { selection(s, dir); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("ColumnChartDraw", columnChart)
+        ->Arg(10000)
+        ->Arg(40000)
+        ->Arg(160000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("ChartZoomStep", chartZoom)
+        ->Arg(10000)
+        ->Arg(40000)
+        ->Arg(160000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korvane::bench {
+
+// Files named on the command line as --file=LABEL:PATH (repeatable), taken out of argv so that
+// Google Benchmark sees only its own flags. PATH is a network file, or a folder holding KOR.ntw
+// for the benchmarks that open a network folder.
+struct NamedFile {
+    std::string label;
+    std::string path;
+};
+
+std::vector<NamedFile> takeFiles(int &argc, char **argv);
+
+// Resident set size now, in KiB (from /proc/self/statm), and the peak of this process and of its
+// finished children (getrusage), in KiB.
+long currentRssKb();
+long peakRssKb();
+long peakChildRssKb();
+
+// CPU time (user + system) of this process and of its finished children, in milliseconds: the
+// reader process's share of a read counts too.
+double cpuMsWithChildren();
+
+} // namespace korvane::bench

@@ -1,0 +1,211 @@
+#!/usr/bin/env node
+// Turns the raw outputs of bench/run (a folder) into results.md: each figure with its peer from
+// the same run, the ratio, the target and pass / miss; the machine; and the scaling table.
+// usage: node results.js RAW_DIR OUT_FILE
+"use strict";
+
+const fs = require("fs");
+const path = require("path");
+
+const [rawDir, outFile] = process.argv.slice(2);
+const read = (name) => {
+    const p = path.join(rawDir, name);
+    return fs.existsSync(p) ? fs.readFileSync(p, "utf8") : null;
+};
+
+function keyValues(text) {
+    const out = {};
+    for (const line of (text || "").split("\n")) {
+        const i = line.indexOf("=");
+        if (i > 0) out[line.slice(0, i).trim()] = line.slice(i + 1).trim();
+    }
+    return out;
+}
+
+function median(values) {
+    const v = [...values].sort((a, b) => a - b);
+    const n = v.length;
+    if (n === 0) return undefined;
+    return n % 2 ? v[(n - 1) / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// "label key=value key=value" lines; several lines of one label give the median of each key.
+function labelled(text) {
+    const lists = {};
+    for (const line of (text || "").split("\n")) {
+        const [label, ...pairs] = line.trim().split(/\s+/);
+        if (!label || pairs.length === 0) continue;
+        lists[label] = lists[label] || {};
+        for (const p of pairs) {
+            const [k, v] = p.split("=");
+            (lists[label][k] = lists[label][k] || []).push(Number(v));
+        }
+    }
+    const out = {};
+    for (const [label, keys] of Object.entries(lists)) {
+        out[label] = {};
+        for (const [k, v] of Object.entries(keys)) out[label][k] = median(v);
+    }
+    return out;
+}
+
+// Google Benchmark JSON: the median aggregate of each run, in milliseconds, with its counters.
+function benchmarks(text) {
+    const out = {};
+    if (!text) return out;
+    const toMs = { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 };
+    for (const b of JSON.parse(text).benchmarks) {
+        if (b.aggregate_name !== "median" && b.run_type !== "iteration") continue;
+        if (b.run_type === "iteration" && out[b.run_name]) continue;
+        const name = b.run_name.replace(/\/real_time$/, "");
+        if (b.error_occurred) {
+            out[name] = { error: b.error_message };
+            continue;
+        }
+        out[name] = { ...b, ms: b.real_time * toMs[b.time_unit] };
+    }
+    return out;
+}
+
+const machine = keyValues(read("machine.txt"));
+const sizes = keyValues(read("sizes.txt"));
+const mdbExport = labelled(read("mdbexport.txt"));
+const mdbReader = labelled(read("mdbreader.txt"));
+const startup = labelled(read("startup.txt"));
+const report = labelled(read("report.txt"));
+const memory = read("memory.txt") ? keyValues(read("memory.txt")) : null;
+const reader = benchmarks(read("reader.json"));
+const viewer = benchmarks(read("viewer.json"));
+
+const fmt = (ms) => {
+    if (ms === undefined || Number.isNaN(ms)) return "-";
+    if (ms >= 100) return `${ms.toFixed(0)} ms`;
+    if (ms >= 1) return `${ms.toFixed(1)} ms`;
+    return `${(ms * 1000).toFixed(0)} µs`;
+};
+const mb = (kb) => `${(kb / 1024).toFixed(1)} MB`;
+const rows = [];
+const notes = [];
+
+function figure(name, value, peerName, peer, limit, opts = {}) {
+    if (value === undefined || peer === undefined || Number.isNaN(value) || Number.isNaN(peer)) {
+        rows.push([name, `not measured: ${opts.why || "the piece did not build or run"}`, peerName,
+            "-", opts.target || `≤ ${limit}x`, "not measured"]);
+        return;
+    }
+    const ratio = value / peer;
+    const show = opts.show || fmt;
+    rows.push([name, show(value), `${peerName}: ${(opts.showPeer || show)(peer)}`,
+        `${ratio.toFixed(3)}x`, opts.target || `≤ ${limit}x`, ratio <= limit ? "pass" : "**miss**"]);
+}
+
+// Peers of the whole-table read: the faster of mdb-export and mdb-reader, per file.
+function peerOf(label) {
+    const e = mdbExport[label] && mdbExport[label].wall_ms;
+    const r = mdbReader[label] && mdbReader[label].read_ms;
+    if (e === undefined && r === undefined) return {};
+    if (r === undefined || (e !== undefined && e <= r)) return { ms: e, name: "mdb-export", cpu: mdbExport[label].cpu_ms };
+    return { ms: r, name: "mdb-reader", cpu: mdbReader[label].cpu_ms };
+}
+const ms = (b) => (b && !b.error ? b.ms : undefined);
+const why = (b, fallback) => (b && b.error) || fallback;
+
+const whole4 = reader["ReadWholeFile/large4"];
+const whole3 = reader["ReadWholeFile/large3"];
+const R = ms(whole4); // the whole-table read every later figure is compared with
+for (const [label, b] of [["large4", whole4], ["large3", whole3]]) {
+    const peer = peerOf(label);
+    figure(`1. open + read all STAT into typed values, ${label === "large4" ? "Jet 4" : "Jet 3"} (readDatabase)`,
+        ms(b), `faster peer (${peer.name})`, peer.ms, 0.1);
+    if (b && !b.error && peer.cpu !== undefined)
+        notes.push(`CPU time, ${label}: readDatabase ${fmt(b.cpu_ms_with_reader)} (reader process included) ` +
+            `against ${peer.name} ${fmt(peer.cpu)} (${(b.cpu_ms_with_reader / peer.cpu).toFixed(3)}x); ` +
+            `mdb-export ${fmt(mdbExport[label] && mdbExport[label].wall_ms)} wall / ` +
+            `${fmt(mdbExport[label] && mdbExport[label].cpu_ms)} CPU, mdb-reader ` +
+            `${fmt(mdbReader[label] && mdbReader[label].read_ms)} wall / ${fmt(mdbReader[label] && mdbReader[label].cpu_ms)} CPU.`);
+}
+const q = reader["StatQuery/large4"];
+const lone = reader["StatQueryLone/large4"];
+figure("2. statistics query of one instrument (7,827 of 187,848 rows)", ms(q), "1. (Jet 4)", R, 0.05);
+figure("2b. the same query with no other instrument's rows in STAT", ms(q), "query on 7,827 rows alone",
+    ms(lone), 1.5, { target: "the same (≤ 1.5x)" });
+const sel = viewer["Selection/large4"];
+figure("3. full selection in an offscreen window, large Jet 4", ms(sel), "1. (Jet 4)", R, 1,
+    { why: why(sel, "bench_viewer did not build or run") });
+const sd = startup.demo, sl = startup.large4;
+figure("4. start-up to the idle main window (whole process), large less demo",
+    sl && sd ? sl.wall_ms - sd.wall_ms : undefined, "1. (Jet 4)", R, 1.2,
+    { why: "korvane did not build or run" });
+const isd = viewer["StartUp/demo"], isl = viewer["StartUp/large4"];
+figure("4b. start-up in process (MainWindow::load, painted), large less demo",
+    ms(isl) !== undefined && ms(isd) !== undefined ? ms(isl) - ms(isd) : undefined, "1. (Jet 4)", R, 1.2,
+    { why: why(isl, "bench_viewer did not build or run") });
+const draw = viewer["ColumnChartDraw/40000"], zoom = viewer["ChartZoomStep/40000"];
+figure("5a. draw a 40,000-point column chart (query, chart, paint)", ms(draw), "1. (Jet 4)", R, 0.5,
+    { why: why(draw, "bench_viewer did not build or run") });
+figure("5b. one zoom step on it (painted)", ms(zoom), "1. (Jet 4)", R, 0.2,
+    { why: why(zoom, "bench_viewer did not build or run") });
+const rep = report.large4;
+figure("6. korvane-report --file LARGE all --json --stats", rep && rep.wall_ms, "mdb-export",
+    mdbExport.large4 && mdbExport.large4.wall_ms, 1, { why: "korvane-report did not build or run" });
+if (memory) {
+    const fileKb = Number(memory.file_bytes) / 1024;
+    const limitKb = 2 * fileKb + 100 * 1024;
+    const peak = Number(memory.peak_rss_kb);
+    rows.push(["7. peak RSS of the viewer after selecting all 24 instruments", mb(peak),
+        `file: ${mb(fileKb)}; allowed ${mb(limitKb)}`, `${(peak / limitKb).toFixed(3)} of allowed`,
+        "≤ 2x file + 100 MB", peak <= limitKb ? "pass" : "**miss**"]);
+    const growth = Number(memory.rss_after_kb) - Number(memory.rss_before_kb);
+    const heap = Number(memory.heap_after_kb) - Number(memory.heap_before_kb);
+    rows.push([`8. memory growth over ${memory.selections} further selections`, `${mb(growth)} RSS`,
+        `heap in use ${heap >= 0 ? "+" : ""}${mb(heap)}`, "-", "< 5 MB",
+        growth < 5 * 1024 ? "pass" : "**miss**"]);
+    notes.push(`Memory: RSS at start ${mb(Number(memory.start_rss_kb))}, after the 24 selections ` +
+        `${mb(Number(memory.rss_after_all_kb))}; the reader process peaked at ` +
+        `${mb(Number(memory.reader_peak_rss_kb))} (a process of its own, not in the viewer's figure). ` +
+        `Over the further selections RSS went ${mb(Number(memory.rss_before_kb))} → ` +
+        `${mb(Number(memory.rss_after_kb))} and the heap in use ${mb(Number(memory.heap_before_kb))} → ` +
+        `${mb(Number(memory.heap_after_kb))} (measured after malloc_trim).`);
+} else {
+    rows.push(["7. peak RSS after selecting all 24 instruments", "not measured: bench_memory did not build or run", "-", "-", "≤ 2x file + 100 MB", "not measured"]);
+    rows.push(["8. memory growth over 1,000 further selections", "not measured: bench_memory did not build or run", "-", "-", "< 5 MB", "not measured"]);
+}
+
+const table = (head, body) =>
+    [`| ${head.join(" | ")} |`, `|${head.map(() => "---").join("|")}|`,
+        ...body.map((r) => `| ${r.join(" | ")} |`)].join("\n");
+
+const lines = [];
+lines.push("# Benchmark results", "");
+lines.push(`Produced by \`bench/run\` on ${machine.date}. Medians of ${machine.runs} runs; ` +
+    "the peers ran on the same files in the same run. Times are wall-clock.", "");
+lines.push(`Machine: ${machine.cores} cores, ${mb(Number(machine.memory_kb))} memory, ${machine.cpu}; ` +
+    `load average ${machine.load_start} at the start and ${machine.load_end} at the end ` +
+    "(the machine is shared: a load above the core count stretches every wall-clock time, the peers' too). " +
+    `${machine.mdbtools}; node ${machine.node}.`, "");
+lines.push(`Files (korvane-ntw demo): demo ${sizes.demo} bytes (${machine.demo_rows} STAT rows); ` +
+    `large 24 instruments x 30 years, 187,848 STAT rows: Jet 4 ${sizes.large4} bytes, Jet 3 ${sizes.large3} bytes.`, "");
+lines.push(table(["figure", "value", "peer (same run)", "ratio", "target", "result"], rows), "");
+if (notes.length) lines.push(...notes.map((n) => `- ${n}`), "");
+
+// Chart cost against the number of points.
+const chartRows = [10000, 40000, 160000].map((n) => {
+    const d = viewer[`ColumnChartDraw/${n}`], z = viewer[`ChartZoomStep/${n}`];
+    return [n.toLocaleString("en-US"), fmt(ms(d)), fmt(ms(z)),
+        d && d.drawn_points !== undefined ? String(Math.round(d.drawn_points)) : "-"];
+});
+lines.push("Column chart against its number of points (NetProfit, money style, 900 x 560):", "");
+lines.push(table(["points", "draw", "zoom step", "points drawn after reduction"], chartRows), "");
+
+// How the cost grows with the file.
+const scaleRows = ["x1", "x4", "x16"].map((label, i) => {
+    const w = reader[`ReadWholeFile/${label}`];
+    const s = viewer[`Selection/${label}`];
+    const stat = w && w.stat_rows !== undefined ? Math.round(w.stat_rows).toLocaleString("en-US") : "-";
+    return [`${[1, 4, 16][i]}x`, stat, `${sizes[label]}`, fmt(ms(w)), fmt(ms(s)),
+        fmt(report[label] && report[label].wall_ms), fmt(mdbExport[label] && mdbExport[label].wall_ms)];
+});
+lines.push("Scaling with the file (1x = the demo file's 2 years; 4x = 8 years; 16x = 32 years):", "");
+lines.push(table(["file", "STAT rows", "bytes", "whole-table read", "one selection", "korvane-report all --json --stats", "mdb-export STAT"], scaleRows), "");
+
+fs.writeFileSync(outFile, lines.join("\n"));
