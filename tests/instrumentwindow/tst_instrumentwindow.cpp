@@ -484,8 +484,13 @@ private slots:
 
         QVERIFY(w->selectInstrument(14));
         QCOMPARE(w->chart().drawingState(), int(ChartControl::Drawn));
+        // Becoming the active child again clears the chart and restores the pointer.
+        QMdiSubWindow *other = area.addSubWindow(new QLabel(QStringLiteral("other")));
+        other->show();
+        area.setActiveSubWindow(other);
+        QCOMPARE(w->chart().drawingState(), int(ChartControl::Drawn));
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        w->activate();
+        area.setActiveSubWindow(sub);
         QCOMPARE(w->chart().drawingState(), int(ChartControl::Cleared));
         QCOMPARE(QApplication::overrideCursor(), nullptr);
 
