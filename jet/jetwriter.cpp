@@ -671,18 +671,22 @@ struct JetWriter::Impl {
 
     void appendRow(TableState &t, std::span<const Value> row)
     {
+        // Every check comes before the row is placed, so a refused row leaves no trace.
+        for (std::size_t ix = 0; ix < t.schema.indexes.size(); ++ix) {
+            const auto col = static_cast<std::size_t>(t.schema.indexes[ix].columns[0]);
+            if (t.indexEntries[ix].size() >= maxIndexEntries(t, col))
+                throw WriteError("index " + t.schema.indexes[ix].name + " of table " +
+                                     t.schema.name +
+                                     " would need more than one index page (more than " +
+                                     std::to_string(maxIndexEntries(t, col)) + " rows)",
+                                 t.rowCount);
+        }
         encodeRow(t, row);
         placeRow(t);
         const std::uint32_t slot = t.pageRows - 1;
         for (std::size_t ix = 0; ix < t.schema.indexes.size(); ++ix) {
             const auto col = static_cast<std::size_t>(t.schema.indexes[ix].columns[0]);
             auto &entries = t.indexEntries[ix];
-            if (entries.size() >= maxIndexEntries(t, col))
-                throw WriteError("index " + t.schema.indexes[ix].name + " of table " +
-                                     t.schema.name +
-                                     " would need more than one index page (more than " +
-                                     std::to_string(maxIndexEntries(t, col)) + " rows)",
-                                 t.rowCount);
             IndexEntry e;
             const Value &v = row[col];
             const bool wide = t.schema.columns[col].type == ColumnType::Int32;

@@ -63,7 +63,8 @@ public:
 
     // One value per column; the kinds follow jet::Value (Byte/Int16/Int32 as int64, Float and
     // Double as double, Text as UTF-8). A Bool column cannot hold null (Jet stores no null
-    // yes/no). Throws WriteError naming the table, row and column.
+    // yes/no). Throws WriteError naming the table, row and column; the refused row is not
+    // written and the writer can go on.
     void appendRow(std::size_t table, std::span<const Value> row);
     void finish();
 

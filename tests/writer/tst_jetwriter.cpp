@@ -2,6 +2,7 @@
 // the index leaf, and the faults it refuses.
 #include "jet/jetwriter.h"
 #include "networkfixture.h"
+#include "readback.h"
 #include "tempdir.h"
 
 #include <bit>
@@ -248,6 +249,36 @@ TEST(JetWriter, fileSizeIsWholePagesAndHeaderIsEncoded)
         EXPECT_NE(file.substr(0x3E, 4), bytes({0, 0, 0, 0}));
         EXPECT_EQ(file[2 * page], 0x02); // the catalogue's definition
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(JetWriter, aRefusedRowLeavesNoTraceAndWritingGoesOn)
+{
+    TempDir dir;
+    const std::string path = dir.file("r.mdb");
+    jet::Table t("IDname", {{"ID", ColumnType::Int32}, {"Name", ColumnType::Text, 10}});
+    t.addIndex(jet::IndexDef{"IDIDX", {0}, {true}});
+    jet::JetWriter w(path, JetVersion::Jet4, {jet::schemaOf(t)});
+    const std::vector<Value> good1 = {std::int64_t{1}, std::string("one")};
+    const std::vector<Value> bad = {std::int64_t{2}, std::string("far too long")};
+    const std::vector<Value> good2 = {std::int64_t{3}, std::string("three")};
+    w.appendRow(0, good1);
+    EXPECT_THROW(w.appendRow(0, bad), jet::WriteError);
+    w.appendRow(0, good2);
+    w.finish();
+    const std::string file = readBytes(path);
+    // One data page with two rows, and two index entries.
+    const std::string leaf = file.substr(file.size() - 4096, 4096);
+    ASSERT_EQ(leaf[0], 0x04);
+    EXPECT_EQ(leaf.substr(0x1E0 + 18, 1), std::string(1, '\0'));
+    EXPECT_EQ(leaf.substr(0x1B, 4), bytes({0x00, 0x02, 0x04, 0x00})); // entries end at 9, 18
+    jet::Table written("IDname", t.columns());
+    written.appendRow(good1);
+    written.appendRow(good2);
+    EXPECT_EQ(writertest::compareWithMdbExport(path, written), std::vector<std::string>{});
 }
 
 } // namespace
