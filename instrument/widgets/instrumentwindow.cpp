@@ -8,6 +8,8 @@
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/signalsummary.h"
 #include "instrument/logic/stopadvice.h"
+#include "instrument/selection/instrumentselection.h"
+#include "instrument/selection/stopadvicereading.h"
 #include "instrument/widgets/advicegridmodel.h"
 #include "instrument/widgets/buttonpictures.h"
 #include "instrument/widgets/captionedgrid.h"
@@ -101,42 +103,6 @@ QString buttonCode(const QString &menuCaption)
     const QStringList parts =
         text.split(QRegularExpression(QStringLiteral("[- ]")), Qt::SkipEmptyParts);
     return parts.isEmpty() ? menuCaption.left(4) : parts.first().left(4);
-}
-
-QString instrumentLabel(int id)
-{
-    const Instrument *instrument = instrumentById(id);
-    return instrument ? instrument->toolTip.trimmed() : QStringLiteral("instrument %1").arg(id);
-}
-
-QString noStatRowsText(int id)
-{
-    return QStringLiteral("No statistics for %1: the network file holds no STAT rows for id %2. "
-                          "Choose another network or install a newer KOR.ntw.")
-        .arg(instrumentLabel(id))
-        .arg(id);
-}
-
-QString selectionFailedText(int id, const QString &why)
-{
-    return QStringLiteral("%1 cannot be shown: %2").arg(instrumentLabel(id), why);
-}
-
-std::optional<double> numberField(const jet::ResultSet &rows, const char *name)
-{
-    const int column = rows.columnIndex(name);
-    if (column < 0)
-        throw jet::RecordsetError(std::string("the advisor's query has no field ") + name);
-    return jet::toNumber(rows.value(0, static_cast<std::size_t>(column)));
-}
-
-QDate dateOf(const jet::Value &value)
-{
-    const auto *date = std::get_if<jet::DateTime>(&value);
-    if (!date)
-        return {};
-    const jet::DateTime::Civil c = date->toCivil();
-    return QDate(c.year, c.month, c.day);
 }
 
 // Restores the pointer that the selection set, however the selection ends.
@@ -465,7 +431,7 @@ bool InstrumentWindow::selectInstrument(int id)
         try {
             bindInstrument();
             if (m_data1.recordset().recordCount() == 0) {
-                showProblem(noStatRowsText(id));
+                showProblem(noStatisticsText(id));
             } else {
                 drawNetProfitChart();
                 showSignalSummary();
@@ -595,12 +561,7 @@ void InstrumentWindow::showSignalSummary()
     QPointer<InstrumentWindow> self(this);
     jet::Recordset &rows = m_data1.recordset();
     rows.moveLast();
-    SignalRow newest;
-    newest.date = dateOf(rows.field("date"));
-    newest.close = jet::toNumber(rows.field("close"));
-    const jet::Value sign = rows.field("sign");
-    if (const auto *text = std::get_if<std::string>(&sign))
-        newest.sign = QString::fromStdString(*text);
+    const SignalRow newest = readSignalRow(rows);
     const SignalSummary summary = makeSignalSummary(m_kind, m_session.currentInstrumentId, newest);
 
     QPalette colour = m_frame1->palette();
@@ -636,32 +597,21 @@ void InstrumentWindow::showSignalSummary()
 
 void InstrumentWindow::showStopAdvice(const QString &letter)
 {
-    const std::string query = stopAdviceQueryText(m_session.currentInstrumentId);
-    m_stopQueries.append(QString::fromStdString(query));
-    std::optional<StopAdviceRow> newest;
-    try {
-        if (!m_session.network)
-            throw jet::RecordsetError("the network file is not open");
-        const jet::ResultSet rows = jet::executeQuery(m_session.network->database(), query);
-        if (rows.rowCount() > 0) {
-            newest = StopAdviceRow{numberField(rows, stopAdviceFieldNames[0]),
-                                   numberField(rows, stopAdviceFieldNames[1]),
-                                   numberField(rows, stopAdviceFieldNames[2]),
-                                   numberField(rows, stopAdviceFieldNames[3]),
-                                   numberField(rows, stopAdviceFieldNames[4])};
-        }
-    } catch (const std::exception &e) {
-        showStopProblem(QStringLiteral("The stop levels cannot be worked out: %1.")
-                            .arg(QString::fromUtf8(e.what())),
-                        0);
+    if (!m_session.network) {
+        showStopProblem(QStringLiteral("The stop levels cannot be worked out: the network file "
+                                       "is not open."));
         return;
     }
-    const StopAdvice advice = computeStopAdvice(newest, letter, m_traits.joiners);
+    const StopAdviceReading reading = readStopAdvice(
+        m_session.network->database(), m_session.currentInstrumentId, letter, m_traits.joiners);
+    m_stopQueries.append(QString::fromStdString(reading.query));
     for (int i = 0; i < 4; ++i)
-        if (advice.panels[i])
-            m_panels[i]->setText(*advice.panels[i]);
-    if (advice.problem)
-        showStopProblem(advice.problem->message(), advice.problem->lossHalf ? 2 : 0);
+        if (reading.advice.panels[i])
+            m_panels[i]->setText(*reading.advice.panels[i]);
+    if (!reading.problem.isEmpty()) {
+        const bool lossHalf = reading.advice.problem && reading.advice.problem->lossHalf;
+        showStopProblem(reading.problem, lossHalf ? 2 : 0);
+    }
 }
 
 void InstrumentWindow::activate()
