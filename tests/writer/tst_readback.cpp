@@ -294,9 +294,9 @@ TEST_P(ReadBack, manyTablesSpillMapRowsToFurtherPages)
     std::vector<jet::Table> tables;
     std::string names;
     for (int i = 0; i < 40; ++i) {
-        tables.emplace_back("T" + std::to_string(i),
-                            std::vector<jet::ColumnDef>{{"n", ColumnType::Int32},
-                                                        {"s", ColumnType::Text}});
+        tables.emplace_back(
+            "T" + std::to_string(i),
+            std::vector<jet::ColumnDef>{{"n", ColumnType::Int32}, {"s", ColumnType::Text}});
         tables.back().appendRow({std::int64_t{i}, std::string(static_cast<std::size_t>(i), 'x')});
         names += tables.back().name() + "\n";
     }
@@ -311,6 +311,45 @@ TEST_P(ReadBack, manyTablesSpillMapRowsToFurtherPages)
     ASSERT_EQ(got.tables.size(), tables.size());
     for (std::size_t i = 0; i < tables.size(); ++i)
         EXPECT_EQ(join(writertest::compareWithMdbReader(tables[i], got.tables[i], GetParam())), "");
+}
+
+// Rows appended to two tables in turn, and a table added midway: pages of different tables
+// alternate in the file, and each table still reads back in its own order.
+TEST_P(ReadBack, interleavedTablesKeepTheirRowOrder)
+{
+    jet::Table a("A", {{"n", ColumnType::Int32}, {"s", ColumnType::Text}});
+    jet::Table b("B", {{"x", ColumnType::Double}});
+    jet::Table c("C", {{"when", ColumnType::DateTime}});
+    const std::string path = dir.file("mixed.mdb");
+    jet::JetWriter w(path, GetParam(), {jet::schemaOf(a), jet::schemaOf(b)});
+    std::size_t cNumber = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const std::vector<Value> ra = {std::int64_t{i},
+                                       std::string(static_cast<std::size_t>(i % 90), 'a')};
+        const std::vector<Value> rb = {i * 0.5};
+        w.appendRow(0, ra);
+        w.appendRow(1, rb);
+        a.appendRow(ra);
+        b.appendRow(rb);
+        if (i == 1000)
+            cNumber = w.addTable(jet::schemaOf(c));
+        if (i >= 1000) {
+            const std::vector<Value> rc = {jet::DateTime{day(2000, 1, 1).msecs + i * 60000ll}};
+            w.appendRow(cNumber, rc);
+            c.appendRow(rc);
+        }
+    }
+    w.finish();
+    EXPECT_EQ(runCommand({"mdb-tables", "-1", path}).out, "A\nB\nC\n");
+    for (const jet::Table *t : {&a, &b, &c})
+        EXPECT_EQ(join(writertest::compareWithMdbExport(path, *t)), "");
+    if (const auto why = mdbReaderMissing(); !why.empty())
+        GTEST_SKIP() << why;
+    const jet::Database got = readWithMdbReader(path);
+    ASSERT_EQ(got.tables.size(), 3u);
+    EXPECT_EQ(join(writertest::compareWithMdbReader(a, got.tables[0], GetParam())), "");
+    EXPECT_EQ(join(writertest::compareWithMdbReader(b, got.tables[1], GetParam())), "");
+    EXPECT_EQ(join(writertest::compareWithMdbReader(c, got.tables[2], GetParam())), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ReadBack, ::testing::Values(JetVersion::Jet4, JetVersion::Jet3),
