@@ -24,9 +24,9 @@ namespace {
 // Palette 1 (member 43): calm colours that read well on white and in print.
 const QColor lineColour(0x1f, 0x5f, 0xb4);
 const QColor percentColour(0x00, 0x79, 0x6b);
-const QColor moneyLineColour(0x37, 0x47, 0x4f);
-const QColor aboveFill(0x2e, 0x9d, 0x4f, 120);
-const QColor belowFill(0xd3, 0x2f, 0x2f, 120);
+const QColor moneyLineColour(0x45, 0x5a, 0x64, 210);
+const QColor aboveFill(0x2e, 0x9d, 0x4f, 150);
+const QColor belowFill(0xd3, 0x2f, 0x2f, 150);
 const QColor zeroColour(0x61, 0x61, 0x61);
 const QColor gridColour(0xe3, 0xe6, 0xea);
 const QColor axisColour(0x9e, 0xa4, 0xab);
@@ -61,7 +61,7 @@ ChartScene::ChartScene(QObject *parent) : QObject(parent), m_chart(new QChart)
     m_chart->setBackgroundBrush(Qt::white);
     m_chart->setPlotAreaBackgroundBrush(plotBackground);
     m_chart->setPlotAreaBackgroundVisible(true);
-    m_chart->setMargins(QMargins(4, 2, 24, 4)); // room for the last day label
+    m_chart->setMargins(QMargins(14, 2, 24, 4)); // room for the last day label
     m_chart->layout()->setContentsMargins(0, 0, 0, 0);
     m_chart->setTitleBrush(labelColour);
 
@@ -169,7 +169,7 @@ void ChartScene::load(const ChartControl &control)
     m_line->setPen(pen(money     ? moneyLineColour
                        : percent ? percentColour
                                  : lineColour,
-                       money ? 1.2 : 1.8));
+                       money ? 0.9 : 1.8));
     m_line->setVisible(true);
     m_above->setVisible(money);
     m_below->setVisible(money);
@@ -295,8 +295,8 @@ void ChartScene::updateValueAxis()
         lo = (lo < 0 || lo - pad >= 0) ? lo - pad : 0;
         hi += pad;
     }
-    // Ticks at round multiples of a 1-2-2.5-5 step, about five of them, anchored at zero.
-    const double raw = (hi - lo) / 5;
+    // Ticks at round multiples of a 1-2-2.5-5 step, four to six of them, anchored at zero.
+    const double raw = (hi - lo) / 6;
     const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
     double mantissa = 10;
     for (double f : {1.0, 2.0, 2.5, 5.0})
@@ -313,7 +313,14 @@ void ChartScene::updateValueAxis()
     const int decimals = std::clamp(
         static_cast<int>(-std::floor(std::log10(step) + 1e-9)) + (mantissa == 2.5 ? 1 : 0), 0, 6);
     const QString suffix = m_style == ChartControl::PercentStyle ? QStringLiteral("%%") : QString();
-    m_valueAxis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals) + suffix);
+    const QString format = QStringLiteral("%.%1f").arg(decimals) + suffix;
+    // Short value labels leave the day axis too little room left of the plot for its first
+    // label, which the axis then hides: widen them with blanks (labels are rich text).
+    const int longest =
+        static_cast<int>(std::max(QString::asprintf(qPrintable(format), lo).size(),
+                                  QString::asprintf(qPrintable(format), hi).size()));
+    m_valueAxis->setLabelFormat(QStringLiteral("&nbsp;").repeated(std::max(0, 2 * (6 - longest))) +
+                                format);
 }
 
 void ChartScene::updateDayAxis()
