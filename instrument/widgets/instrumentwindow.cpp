@@ -114,15 +114,22 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-class Flag {
+// Counts the window's operations in progress; they nest when the menu path runs the steps.
+// The window may be gone after an event pump: then there is nothing to count down.
+class Busy {
 public:
-    explicit Flag(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~Flag() { m_flag = false; }
-    Flag(const Flag &) = delete;
-    Flag &operator=(const Flag &) = delete;
+    Busy(QObject *owner, int &depth) : m_owner(owner), m_depth(&depth) { ++*m_depth; }
+    ~Busy()
+    {
+        if (m_owner)
+            --*m_depth;
+    }
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
 
 private:
-    bool &m_flag;
+    QPointer<QObject> m_owner;
+    int *m_depth;
 };
 
 void dragOutline(QWidget *control)
@@ -418,11 +425,11 @@ bool InstrumentWindow::pressButton(int button)
 
 bool InstrumentWindow::selectInstrument(int id)
 {
-    if (m_selecting || m_unloaded)
+    if (m_busy > 0 || m_unloaded)
         return false;
     QPointer<InstrumentWindow> self(this);
     {
-        Flag selecting(m_selecting);
+        Busy busy(this, m_busy);
         WaitCursor hourglass;
         clearWindow();
         if (!self)
@@ -430,16 +437,15 @@ bool InstrumentWindow::selectInstrument(int id)
         m_session.currentInstrumentId = id;
         try {
             bindInstrument();
-            if (m_data1.recordset().recordCount() == 0) {
-                showProblem(noStatisticsText(id));
-            } else {
+            if (m_data1.recordset().recordCount() > 0) {
                 drawNetProfitChart();
                 showSignalSummary();
             }
         } catch (const std::exception &e) {
             if (!self)
                 return true;
-            showProblem(selectionFailedText(id, QString::fromUtf8(e.what())));
+            if (problem().isEmpty())
+                showProblem(selectionFailedText(id, QString::fromUtf8(e.what())));
         }
         if (!self)
             return true;
@@ -457,6 +463,7 @@ void InstrumentWindow::pumpEvents()
 
 void InstrumentWindow::clearWindow()
 {
+    Busy busy(this, m_busy);
     QPointer<InstrumentWindow> self(this);
     m_label1->hide();
     m_image1->hide();
@@ -488,8 +495,16 @@ void InstrumentWindow::bindInstrument()
     m_data1.setRecordSource(statQueryText(id));
     m_data2.setDatabase(db);
     m_data2.setRecordSource(adviceQueryText(id));
-    m_data1.refresh();
-    m_data2.refresh();
+    try {
+        m_data1.refresh();
+        m_data2.refresh();
+    } catch (const std::exception &e) {
+        showProblem(selectionFailedText(id, QString::fromUtf8(e.what())));
+        throw;
+    }
+    // Said here, so that the menu path, which runs the steps one by one, says it too.
+    if (m_data1.recordset().recordCount() == 0)
+        showProblem(noStatisticsText(id));
 }
 
 void InstrumentWindow::onData1Reposition()
@@ -534,7 +549,7 @@ void InstrumentWindow::drawNetProfitChart()
 
 void InstrumentWindow::drawColumnChart()
 {
-    if (m_selecting || !m_session.network || !m_isBound)
+    if (m_busy > 0 || !m_session.network || !m_isBound)
         return;
     const ChartResult result = instrument::drawColumnChart(
         chart(), m_session.network->database(), m_chartState, m_session.network->idnameSet(),
@@ -558,6 +573,7 @@ void InstrumentWindow::reportColumn(int column)
 
 void InstrumentWindow::showSignalSummary()
 {
+    Busy busy(this, m_busy);
     QPointer<InstrumentWindow> self(this);
     jet::Recordset &rows = m_data1.recordset();
     rows.moveLast();

@@ -77,7 +77,8 @@ public:
     void unload();
 
     bool isBound() const { return m_isBound; }
-    bool isSelecting() const { return m_selecting; }
+    // True while a selection or one of its pumping steps runs: toolbar presses are ignored.
+    bool isSelecting() const { return m_busy > 0; }
     const ChartWindowState &chartState() const { return m_chartState; }
     ChartControl &chart();
     DataSource &data1() { return m_data1; }
@@ -135,7 +136,7 @@ private:
     DataSource m_data2;
     ChartWindowState m_chartState;
     bool m_isBound = false;
-    bool m_selecting = false;
+    int m_busy = 0;
     bool m_unloaded = false;
     bool m_gridSyncPending = false;
     QStringList m_stopQueries;

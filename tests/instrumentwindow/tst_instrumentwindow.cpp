@@ -445,6 +445,48 @@ private slots:
         QVERIFY(!w->isSelecting());
     }
 
+    // The main window's menu entries run the steps one by one, ignoring each step's failure.
+    void stepsRunOneByOne()
+    {
+        auto w = makeWindow(WindowKind::Nasdaq1);
+        auto ignoringFailure = [](auto step) {
+            try {
+                step();
+            } catch (const std::exception &) {
+            }
+        };
+        bool pressed = false;
+        w->setEventPump([&] {
+            if (!pressed) {
+                pressed = true;
+                QVERIFY(!w->pressButton(2)); // a press inside ClearWindow is ignored
+            }
+        });
+        ignoringFailure([&] { w->clearWindow(); });
+        m_session->currentInstrumentId = noRowsId;
+        ignoringFailure([&] { w->bindInstrument(); });
+        ignoringFailure([&] { w->drawNetProfitChart(); });
+        ignoringFailure([&] { w->showSignalSummary(); });
+        QVERIFY(pressed);
+        QCOMPARE(m_session->currentInstrumentId, noRowsId);
+        QVERIFY(w->problem().contains(QStringLiteral("No statistics for Intel Corp.")));
+        QVERIFY(child(*w, "Notice")->isVisible());
+        QVERIFY(!w->isSelecting());
+
+        // The same steps for an instrument with rows build the whole window.
+        ignoringFailure([&] { w->clearWindow(); });
+        m_session->currentInstrumentId = 21;
+        ignoringFailure([&] { w->bindInstrument(); });
+        ignoringFailure([&] { w->drawNetProfitChart(); });
+        ignoringFailure([&] { w->showSignalSummary(); });
+        QCOMPARE(w->problem(), QString());
+        QVERIFY(w->statGrid()->isVisible());
+        QVERIFY(child(*w, "Frame3D5")->isVisible());
+        QCOMPARE(w->chart().drawingState(), int(ChartControl::Drawn));
+        QCoreApplication::processEvents(); // the grid follows Data1 once its moves are over
+        QCOMPARE(w->statGrid()->view()->currentIndex().row(), rowsPerId - 1);
+    }
+
     void unloadClosesRecordSetsOnlyWhenBound()
     {
         auto w = makeWindow(WindowKind::Indx);
