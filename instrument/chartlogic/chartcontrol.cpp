@@ -7,6 +7,9 @@ namespace korvane::instrument {
 
 namespace {
 
+// A chart takes about twenty sets; activations add one each.
+constexpr std::size_t maxLogSize = 1024;
+
 double asDouble(const ChartControl::MemberValue &v)
 {
     if (const auto *i = std::get_if<std::int64_t>(&v))
@@ -73,6 +76,10 @@ void ChartControl::record(int member, MemberValue value)
     }
 
     m_members[member] = value;
+    if (member == PointCount)
+        m_log.clear();
+    else if (m_log.size() >= maxLogSize)
+        m_log.erase(m_log.begin(), m_log.begin() + maxLogSize / 2);
     m_log.push_back(MemberSet{member, value});
 
     switch (member) {

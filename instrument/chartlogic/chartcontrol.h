@@ -80,7 +80,8 @@ public:
     QString memberText(int member) const;
     bool isSet(int member) const { return m_members.count(member) != 0; }
 
-    // Every set in order, except the per-point members 16 and 25 (see values() and labels()).
+    // The sets in order since the chart began (the last set of member 30), except the per-point
+    // members 16 and 25 (see values() and labels()). Bounded, so a long session does not grow it.
     const std::vector<MemberSet> &log() const { return m_log; }
     void clearLog() { m_log.clear(); }
 

@@ -53,15 +53,25 @@ TEST(ChartControl, MembersReadBackAndLogInOrder)
     c.setDouble(23, 100.0 / 15);
     c.setInt(19, 8);
     c.setText(18, "FTSE 100 - Net Profit");
-    c.setInt(30, 1);
     c.setDouble(16, 2.0); // per-point members stay out of the log
+    c.setInt(24, 1);
     EXPECT_DOUBLE_EQ(c.memberDouble(23), 100.0 / 15);
     EXPECT_EQ(c.member(23), 7);
     EXPECT_EQ(c.styleCode(), 8);
     EXPECT_EQ(c.title(), "FTSE 100 - Net Profit");
     ASSERT_EQ(c.log().size(), 4u);
     EXPECT_EQ(c.log()[0].member, 23);
-    EXPECT_EQ(c.log()[3].member, 30);
+    EXPECT_EQ(c.log()[3].member, 24);
+
+    // A new count begins a new chart and a new log; the log stays bounded without one.
+    c.setInt(30, 5);
+    c.setInt(7, 2);
+    EXPECT_EQ(c.log(),
+              (std::vector<ChartControl::MemberSet>{{30, std::int64_t{5}}, {7, std::int64_t{2}}}));
+    for (int i = 0; i < 100000; ++i)
+        c.setInt(7, 1);
+    EXPECT_LE(c.log().size(), 1024u);
+    EXPECT_EQ(c.log().back().member, 7);
 }
 
 TEST(ChartControl, DrawingStateNotifiesTheView)
