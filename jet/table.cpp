@@ -7,7 +7,10 @@
 namespace korvane::jet {
 
 namespace {
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 } // namespace
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b)
@@ -23,21 +26,29 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b)
 Table::Storage Table::storageFor(ColumnType type)
 {
     switch (type) {
-    case ColumnType::Bool: return Storage::Bool;
+    case ColumnType::Bool:
+        return Storage::Bool;
     case ColumnType::Byte:
     case ColumnType::Int16:
     case ColumnType::Int32:
-    case ColumnType::Complex: return Storage::Int;
-    case ColumnType::Money: return Storage::Money;
+    case ColumnType::Complex:
+        return Storage::Int;
+    case ColumnType::Money:
+        return Storage::Money;
     case ColumnType::Float:
-    case ColumnType::Double: return Storage::Double;
-    case ColumnType::DateTime: return Storage::Date;
-    case ColumnType::Numeric: return Storage::Decimal;
+    case ColumnType::Double:
+        return Storage::Double;
+    case ColumnType::DateTime:
+        return Storage::Date;
+    case ColumnType::Numeric:
+        return Storage::Decimal;
     case ColumnType::Text:
     case ColumnType::Memo:
-    case ColumnType::Guid: return Storage::Text;
+    case ColumnType::Guid:
+        return Storage::Text;
     case ColumnType::Binary:
-    case ColumnType::Ole: return Storage::Bytes;
+    case ColumnType::Ole:
+        return Storage::Bytes;
     }
     return Storage::Bytes;
 }
@@ -74,11 +85,21 @@ void Table::reserve(std::size_t rows)
         case Storage::Bool:
         case Storage::Int:
         case Storage::Money:
-        case Storage::Date: d.ints.reserve(rows); break;
-        case Storage::Double: d.doubles.reserve(rows); break;
-        case Storage::Text: d.texts.reserve(rows); break;
-        case Storage::Bytes: d.bytes.reserve(rows); break;
-        case Storage::Decimal: d.decimals.reserve(rows); break;
+        case Storage::Date:
+            d.ints.reserve(rows);
+            break;
+        case Storage::Double:
+            d.doubles.reserve(rows);
+            break;
+        case Storage::Text:
+            d.texts.reserve(rows);
+            break;
+        case Storage::Bytes:
+            d.bytes.reserve(rows);
+            break;
+        case Storage::Decimal:
+            d.decimals.reserve(rows);
+            break;
         }
     }
 }
@@ -143,6 +164,119 @@ void Table::appendRow(const std::vector<Value> &row)
     ++m_rowCount;
 }
 
+namespace {
+[[noreturn]] void wrongKind(const std::string &table)
+{
+    throw std::invalid_argument("value of the wrong kind for column in table " + table);
+}
+} // namespace
+
+void Table::appendNullCell(std::size_t column)
+{
+    ColumnData &d = m_data.at(column);
+    d.present.push_back(0);
+    switch (d.storage) {
+    case Storage::Bool:
+    case Storage::Int:
+    case Storage::Money:
+    case Storage::Date:
+        d.ints.push_back(0);
+        break;
+    case Storage::Double:
+        d.doubles.push_back(0.0);
+        break;
+    case Storage::Text:
+        d.texts.emplace_back();
+        break;
+    case Storage::Bytes:
+        d.bytes.emplace_back();
+        break;
+    case Storage::Decimal:
+        d.decimals.emplace_back();
+        break;
+    }
+}
+
+void Table::appendBoolCell(std::size_t column, bool value)
+{
+    ColumnData &d = m_data.at(column);
+    if (d.storage != Storage::Bool)
+        wrongKind(m_name);
+    d.present.push_back(1);
+    d.ints.push_back(value ? 1 : 0);
+}
+
+void Table::appendIntCell(std::size_t column, std::int64_t value)
+{
+    ColumnData &d = m_data.at(column);
+    if (d.storage != Storage::Int)
+        wrongKind(m_name);
+    d.present.push_back(1);
+    d.ints.push_back(value);
+}
+
+void Table::appendMoneyCell(std::size_t column, std::int64_t tenThousandths)
+{
+    ColumnData &d = m_data.at(column);
+    if (d.storage != Storage::Money)
+        wrongKind(m_name);
+    d.present.push_back(1);
+    d.ints.push_back(tenThousandths);
+}
+
+void Table::appendDoubleCell(std::size_t column, double value)
+{
+    ColumnData &d = m_data.at(column);
+    if (d.storage != Storage::Double)
+        wrongKind(m_name);
+    d.present.push_back(1);
+    d.doubles.push_back(value);
+}
+
+void Table::appendDateCell(std::size_t column, DateTime value)
+{
+    ColumnData &d = m_data.at(column);
+    if (d.storage != Storage::Date)
+        wrongKind(m_name);
+    d.present.push_back(1);
+    d.ints.push_back(value.msecs);
+}
+
+void Table::appendDecimalCell(std::size_t column, const Decimal &value)
+{
+    ColumnData &d = m_data.at(column);
+    if (d.storage != Storage::Decimal)
+        wrongKind(m_name);
+    d.present.push_back(1);
+    d.decimals.push_back(value);
+}
+
+void Table::appendTextCell(std::size_t column, std::string_view value)
+{
+    ColumnData &d = m_data.at(column);
+    if (d.storage != Storage::Text)
+        wrongKind(m_name);
+    d.present.push_back(1);
+    d.texts.emplace_back(value);
+}
+
+void Table::appendBytesCell(std::size_t column, std::string_view value)
+{
+    ColumnData &d = m_data.at(column);
+    if (d.storage != Storage::Bytes)
+        wrongKind(m_name);
+    d.present.push_back(1);
+    d.bytes.emplace_back(value.begin(), value.end());
+}
+
+void Table::endRow()
+{
+    for (const ColumnData &d : m_data)
+        if (d.present.size() != m_rowCount + 1)
+            throw std::invalid_argument("a row with the wrong number of cells for table " + m_name);
+    ++m_rowCount;
+}
+
 bool Table::isNull(std::size_t row, std::size_t column) const
 {
     return m_data.at(column).present.at(row) == 0;
@@ -154,14 +288,22 @@ Value Table::value(std::size_t row, std::size_t column) const
     if (d.present.at(row) == 0)
         return std::monostate{};
     switch (d.storage) {
-    case Storage::Bool: return d.ints[row] != 0;
-    case Storage::Int: return d.ints[row];
-    case Storage::Money: return core::Currency::fromRaw(d.ints[row]);
-    case Storage::Date: return DateTime{d.ints[row]};
-    case Storage::Double: return d.doubles[row];
-    case Storage::Text: return d.texts[row];
-    case Storage::Bytes: return d.bytes[row];
-    case Storage::Decimal: return d.decimals[row];
+    case Storage::Bool:
+        return d.ints[row] != 0;
+    case Storage::Int:
+        return d.ints[row];
+    case Storage::Money:
+        return core::Currency::fromRaw(d.ints[row]);
+    case Storage::Date:
+        return DateTime{d.ints[row]};
+    case Storage::Double:
+        return d.doubles[row];
+    case Storage::Text:
+        return d.texts[row];
+    case Storage::Bytes:
+        return d.bytes[row];
+    case Storage::Decimal:
+        return d.decimals[row];
     }
     return std::monostate{};
 }
@@ -172,14 +314,21 @@ double Table::number(std::size_t row, std::size_t column) const
     if (d.present.at(row) == 0)
         return std::numeric_limits<double>::quiet_NaN();
     switch (d.storage) {
-    case Storage::Bool: return d.ints[row] != 0 ? -1.0 : 0.0;
-    case Storage::Int: return static_cast<double>(d.ints[row]);
-    case Storage::Money: return static_cast<double>(d.ints[row]) / 10000.0;
-    case Storage::Date: return static_cast<double>(d.ints[row]);
-    case Storage::Double: return d.doubles[row];
-    case Storage::Decimal: return d.decimals[row].toDouble();
+    case Storage::Bool:
+        return d.ints[row] != 0 ? -1.0 : 0.0;
+    case Storage::Int:
+        return static_cast<double>(d.ints[row]);
+    case Storage::Money:
+        return static_cast<double>(d.ints[row]) / 10000.0;
+    case Storage::Date:
+        return static_cast<double>(d.ints[row]);
+    case Storage::Double:
+        return d.doubles[row];
+    case Storage::Decimal:
+        return d.decimals[row].toDouble();
     case Storage::Text:
-    case Storage::Bytes: break;
+    case Storage::Bytes:
+        break;
     }
     return std::numeric_limits<double>::quiet_NaN();
 }
@@ -194,11 +343,21 @@ Table::ColumnView Table::columnView(std::size_t column) const
     case Storage::Bool:
     case Storage::Int:
     case Storage::Money:
-    case Storage::Date: v.ints = d.ints.data(); break;
-    case Storage::Double: v.doubles = d.doubles.data(); break;
-    case Storage::Text: v.texts = d.texts.data(); break;
-    case Storage::Decimal: v.decimals = d.decimals.data(); break;
-    case Storage::Bytes: v.bytes = d.bytes.data(); break;
+    case Storage::Date:
+        v.ints = d.ints.data();
+        break;
+    case Storage::Double:
+        v.doubles = d.doubles.data();
+        break;
+    case Storage::Text:
+        v.texts = d.texts.data();
+        break;
+    case Storage::Decimal:
+        v.decimals = d.decimals.data();
+        break;
+    case Storage::Bytes:
+        v.bytes = d.bytes.data();
+        break;
     }
     return v;
 }

@@ -54,6 +54,19 @@ public:
     // Appends one row; values must match the column kinds (Null is always allowed).
     void appendRow(const std::vector<Value> &row);
 
+    // Bulk loading without a Value per cell: one call per column, in column order, then endRow().
+    // A cell of the wrong kind for its column throws std::invalid_argument.
+    void appendNullCell(std::size_t column);
+    void appendBoolCell(std::size_t column, bool value);
+    void appendIntCell(std::size_t column, std::int64_t value);
+    void appendMoneyCell(std::size_t column, std::int64_t tenThousandths);
+    void appendDoubleCell(std::size_t column, double value);
+    void appendDateCell(std::size_t column, DateTime value);
+    void appendDecimalCell(std::size_t column, const Decimal &value);
+    void appendTextCell(std::size_t column, std::string_view value);
+    void appendBytesCell(std::size_t column, std::string_view value);
+    void endRow();
+
     Value value(std::size_t row, std::size_t column) const;
     bool isNull(std::size_t row, std::size_t column) const;
     // Fast paths for the numeric and date kinds; NaN / 0 for null or other kinds.

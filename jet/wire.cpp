@@ -95,54 +95,75 @@ Table readTableHeader(Cursor &in)
     return table;
 }
 
-// Decodes one cell into out, reusing what out already holds (the row buffer is kept across rows).
-void readCell(Cursor &in, CellKind kind, Value &out)
+// Steps over one cell, checking its marker; throws Incomplete when the row is not all there yet.
+void skipCell(Cursor &in, CellKind kind)
 {
     const std::uint8_t present = in.u8();
-    if (present == 0) {
-        out.emplace<std::monostate>();
+    if (present == 0)
         return;
-    }
     if (present != 1)
         throw FormatError("a cell has an invalid marker");
     switch (kind) {
     case CellKind::Bool:
-        out = in.u8() != 0;
+        in.u8();
         return;
     case CellKind::Int32:
-        out = static_cast<std::int64_t>(in.fixed<std::int32_t>());
+        in.fixed<std::int32_t>();
         return;
     case CellKind::Money:
-        out = core::Currency::fromRaw(in.fixed<std::int64_t>());
+    case CellKind::Double:
+    case CellKind::Date:
+        in.fixed<std::int64_t>();
+        return;
+    case CellKind::Decimal:
+        in.u8();
+        in.fixed<__int128>();
+        return;
+    case CellKind::Text:
+    case CellKind::Bytes:
+        in.str();
+        return;
+    }
+    throw FormatError("a cell of an unknown kind");
+}
+
+// Appends one cell, already checked by skipCell, straight into the table's column storage.
+void appendCell(Cursor &in, CellKind kind, Table &table, std::size_t column)
+{
+    if (in.u8() == 0) {
+        table.appendNullCell(column);
+        return;
+    }
+    switch (kind) {
+    case CellKind::Bool:
+        table.appendBoolCell(column, in.u8() != 0);
+        return;
+    case CellKind::Int32:
+        table.appendIntCell(column, in.fixed<std::int32_t>());
+        return;
+    case CellKind::Money:
+        table.appendMoneyCell(column, in.fixed<std::int64_t>());
         return;
     case CellKind::Double:
-        out = in.fixed<double>();
+        table.appendDoubleCell(column, in.fixed<double>());
         return;
     case CellKind::Date:
-        out = DateTime::fromJetDouble(in.fixed<double>());
+        table.appendDateCell(column, DateTime::fromJetDouble(in.fixed<double>()));
         return;
     case CellKind::Decimal: {
         Decimal d;
         d.scale = in.u8();
         d.unscaled = in.fixed<__int128>();
-        out = d;
+        table.appendDecimalCell(column, d);
         return;
     }
-    case CellKind::Text: {
-        const std::string_view s = in.str();
-        if (auto *text = std::get_if<std::string>(&out))
-            text->assign(s);
-        else
-            out.emplace<std::string>(s);
+    case CellKind::Text:
+        table.appendTextCell(column, in.str());
+        return;
+    case CellKind::Bytes:
+        table.appendBytesCell(column, in.str());
         return;
     }
-    case CellKind::Bytes: {
-        const std::string_view s = in.str();
-        out.emplace<Bytes>(s.begin(), s.end());
-        return;
-    }
-    }
-    throw FormatError("a cell of an unknown kind");
 }
 
 } // namespace
@@ -202,7 +223,6 @@ bool Decoder::step(Cursor &in)
         m_kinds.clear();
         for (const ColumnDef &c : m_current->columns())
             m_kinds.push_back(cellKindFor(c.type));
-        m_row.assign(m_kinds.size(), Value{});
         // Reserve from the stated count, within a fixed budget: the count comes from the file.
         if (m_current->storedRowCount() > 0 && !m_kinds.empty()) {
             const std::size_t budgetRows = reserveBudgetBytes / (16 * m_kinds.size());
@@ -211,13 +231,18 @@ bool Decoder::step(Cursor &in)
         }
         return true;
     }
-    case 'R':
+    case 'R': {
         if (m_current == nullptr)
             throw FormatError("a row outside any table");
+        // The row goes into the table only once all of it has arrived and its markers are sound.
+        Cursor probe = in;
+        for (const CellKind kind : m_kinds)
+            skipCell(probe, kind);
         for (std::size_t c = 0; c < m_kinds.size(); ++c)
-            readCell(in, m_kinds[c], m_row[c]);
-        m_current->appendRow(m_row);
+            appendCell(in, m_kinds[c], *m_current, c);
+        m_current->endRow();
         return true;
+    }
     case 'Z':
         if (m_current == nullptr)
             throw FormatError("a table end outside any table");

@@ -156,7 +156,6 @@ private:
     Database m_db;
     Table *m_current = nullptr;
     std::vector<CellKind> m_kinds;
-    std::vector<Value> m_row;
 };
 
 // Decodes a whole stream at once.
