@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/commands.h"
 #include "app/mainwindow.h"
 #include "netfile/noticepresenter.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
     }
     if (!idle)
         return window.context().programEnd->status();
+    app::Commands commands(window);
 
     if (probe) {
         QTimer::singleShot(0, &application, [&window] {

@@ -1,0 +1,381 @@
+#include "app/commands.h"
+
+#include "app/mainwindow.h"
+#include "dialogs/aboutbox.h"
+#include "dialogs/downloadwindow.h"
+#include "dialogs/helpviewer.h"
+#include "instrument/logic/instrumenttable.h"
+#include "instrument/logic/windowtraits.h"
+#include "instrument/widgets/instrumentwindow.h"
+#include "netfile/widgets/screenpointer.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QToolButton>
+#include <stdexcept>
+
+namespace korvane::app {
+
+using instrument::InstrumentWindow;
+using instrument::WindowKind;
+using netfile::ScreenPointer;
+
+namespace {
+
+constexpr char helpFileName[] = "KORVANE.hlp";
+constexpr int exitByUser = 0;
+
+// Menu captions with their keyboard mnemonics; what is shown stays the caption itself.
+struct Mnemonic {
+    const char *controlName;
+    const char *text;
+};
+const Mnemonic menuMnemonics[] = {
+    {"DownL", "&Download"},   {"Currencies", "&Currencies"}, {"Indices", "&Indices"},
+    {"NYSE", "Stocks N&YSE"}, {"Nasdaq", "Stocks &Nasdaq"},  {"Help", "&Help"},
+};
+const Mnemonic entryMnemonics[] = {
+    {"Web", "&KORVANE Website"},
+    {"KORHELP", "KORVANE &Helpfile Contents"},
+    {"About", "&About"},
+};
+
+// Shortcuts that press a toolbar button (a greyed button ignores them, as it ignores the mouse).
+struct ButtonShortcut {
+    const char *name;
+    int button;
+    QKeySequence keys;
+};
+
+class Running {
+public:
+    explicit Running(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~Running() { m_flag = false; }
+    Running(const Running &) = delete;
+    Running &operator=(const Running &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+InstrumentWindow *need(const QPointer<InstrumentWindow> &window)
+{
+    if (!window)
+        throw std::runtime_error("the instrument window is not open");
+    return window;
+}
+
+} // namespace
+
+Commands::Commands(MainWindow &main) : QObject(&main), m_main(main)
+{
+    setObjectName(QStringLiteral("Commands"));
+    m_openHelp = [](const QString &path) { dialogs::HelpViewer::showSingle(path); };
+    m_presentFailure = [this](const QString &text) {
+        QMessageBox::warning(&m_main, QStringLiteral("KORVANE"), text);
+    };
+    connect(&main, &MainWindow::toolbarButtonClicked, this, &Commands::toolbarCommand);
+    connect(&main, &MainWindow::menuEntryTriggered, this, &Commands::menuEntry);
+    installKeyboardAccess();
+}
+
+void Commands::installKeyboardAccess()
+{
+    for (const Mnemonic &m : menuMnemonics)
+        if (QMenu *menu = m_main.menu(QString::fromLatin1(m.controlName)))
+            menu->setTitle(QString::fromLatin1(m.text));
+    for (const Mnemonic &m : entryMnemonics)
+        if (QAction *entry = m_main.menuEntry(QString::fromLatin1(m.controlName)))
+            entry->setText(QString::fromLatin1(m.text));
+    if (QAction *help = m_main.menuEntry(QStringLiteral("KORHELP")))
+        help->setShortcut(QKeySequence(Qt::Key_F1));
+
+    const ButtonShortcut shortcuts[] = {
+        {"DownLoadShortcut", 1, QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {"CurShortcut", 2, QKeySequence(Qt::CTRL | Qt::Key_1)},
+        {"IndxShortcut", 3, QKeySequence(Qt::CTRL | Qt::Key_2)},
+        {"Nyse1Shortcut", 4, QKeySequence(Qt::CTRL | Qt::Key_3)},
+        {"Nasdaq1Shortcut", 5, QKeySequence(Qt::CTRL | Qt::Key_4)},
+        {"ExitShortcut", 7, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    };
+    for (const ButtonShortcut &s : shortcuts) {
+        auto *action = new QAction(&m_main);
+        action->setObjectName(QString::fromLatin1(s.name));
+        action->setShortcut(s.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        const int button = s.button;
+        connect(action, &QAction::triggered, this, [this, button] {
+            if (QToolButton *b = m_main.toolbarButton(button))
+                b->click();
+        });
+        m_main.addAction(action);
+    }
+
+    // The toolbar from the keyboard: F6 moves to its first usable button, Tab and Shift+Tab go
+    // along it, Space presses.
+    for (int i = 1; i <= 7; ++i)
+        if (QToolButton *b = m_main.toolbarButton(i))
+            b->setFocusPolicy(Qt::StrongFocus);
+    auto *toToolbar = new QAction(&m_main);
+    toToolbar->setObjectName(QStringLiteral("ToolbarFocusShortcut"));
+    toToolbar->setShortcut(QKeySequence(Qt::Key_F6));
+    toToolbar->setShortcutContext(Qt::WindowShortcut);
+    connect(toToolbar, &QAction::triggered, this, [this] {
+        for (int i = 1; i <= 7; ++i) {
+            QToolButton *b = m_main.toolbarButton(i);
+            if (b && b->isEnabled()) {
+                b->setFocus(Qt::ShortcutFocusReason);
+                return;
+            }
+        }
+    });
+    m_main.addAction(toToolbar);
+}
+
+bool Commands::isBusy() const
+{
+    return m_running || (m_instrumentWindow && m_instrumentWindow->isSelecting());
+}
+
+QMdiSubWindow *Commands::activeChild() const
+{
+    QMdiArea *area = m_main.mdiArea();
+    // The current child stays current while another top-level window (About, help) is active.
+    if (QMdiSubWindow *current = area->currentSubWindow(); current && current->isVisible())
+        return current;
+    const QList<QMdiSubWindow *> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.rbegin(); it != history.rend(); ++it)
+        if ((*it)->isVisible())
+            return *it;
+    return nullptr;
+}
+
+InstrumentWindow *Commands::instrumentWindow() const
+{
+    return m_instrumentWindow;
+}
+
+dialogs::DownloadWindow *Commands::downloadWindow() const
+{
+    return m_downloadWindow;
+}
+
+QString Commands::helpFilePath() const
+{
+    return QString::fromStdString(m_main.session().programDir) + QLatin1String(helpFileName);
+}
+
+Commands::Child Commands::childOf(WindowKind kind)
+{
+    return static_cast<Child>(instrument::windowTraits(kind).mainToolbarButton);
+}
+
+void Commands::runIgnoringFailure(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (...) {
+        // The menu path goes on with its next step whatever this one did.
+    }
+}
+
+void Commands::closeActiveChild()
+{
+    QMdiSubWindow *sub = activeChild();
+    if (!sub)
+        return;
+    const QWidget *content = sub->widget();
+    sub->close();
+    // The window is deleted later; it is no longer the open one from now on.
+    if (m_instrumentWindow && content == m_instrumentWindow)
+        m_instrumentWindow = nullptr;
+    if (m_downloadWindow && content == m_downloadWindow)
+        m_downloadWindow = nullptr;
+}
+
+void Commands::pumpEvents()
+{
+    m_main.context().eventPump->processPendingEvents();
+}
+
+void Commands::showChild(Child child)
+{
+    QMdiArea *area = m_main.mdiArea();
+    if (child == Child::DownLoad) {
+        dialogs::DownloadWindow *window = dialogs::DownloadWindow::createIn(area);
+        m_downloadWindow = window;
+        QPointer<QToolButton> downLoadButton = m_main.toolbarButton(1);
+        connect(window, &dialogs::DownloadWindow::closed, this, [this, window, downLoadButton] {
+            if (downLoadButton)
+                downLoadButton->setEnabled(true);
+            if (m_downloadWindow == window)
+                m_downloadWindow = nullptr;
+        });
+        connect(window, &dialogs::DownloadWindow::okPressed, this, &Commands::onDownloadOk);
+        return;
+    }
+    static const WindowKind kinds[] = {WindowKind::Cur, WindowKind::Indx, WindowKind::Nyse1,
+                                       WindowKind::Nasdaq1};
+    const WindowKind kind = kinds[buttonOf(child) - 2];
+    InstrumentWindow *window = InstrumentWindow::open(area, kind, m_main.session());
+    EventPump *pump = m_main.context().eventPump;
+    window->setEventPump([pump] { pump->processPendingEvents(); });
+    m_instrumentWindow = window;
+    // Make it the active child even while another top-level window has the focus, so that its
+    // activation step runs (and removes the hourglass).
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        area->setActiveSubWindow(sub);
+}
+
+void Commands::switchChildWindow(int button, Child child, bool guardEachStep)
+{
+    const auto run = [guardEachStep](const std::function<void()> &step) {
+        if (guardEachStep)
+            runIgnoringFailure(step);
+        else
+            step();
+    };
+    run([this] { closeActiveChild(); });
+    run([this, button] { m_main.toolbarButton(button)->setEnabled(false); });
+    run([this] { pumpEvents(); });
+    run([this, child] { showChild(child); });
+    run([this, button] {
+        for (int i = 1; i <= 6; ++i)
+            if (i != button)
+                m_main.toolbarButton(i)->setEnabled(true);
+    });
+}
+
+void Commands::toolbarCommand(int button)
+{
+    if (button < 1 || button > 7 || isBusy() || m_main.context().programEnd->hasEnded())
+        return;
+    Running running(m_running);
+    try {
+        runToolbarCommand(button);
+    } catch (const std::exception &e) {
+        recoverFromFailure(QString::fromUtf8(e.what()));
+    } catch (...) {
+        recoverFromFailure(QStringLiteral("unknown failure"));
+    }
+}
+
+void Commands::runToolbarCommand(int button)
+{
+    ScreenPointer::setHourglass();
+    closeActiveChild();
+    if (button <= 5) {
+        // Steps 2 to 5 of switching: the child was closed just above. The window's activation
+        // (or DownLoad's load) restores the pointer.
+        const Child child = static_cast<Child>(button);
+        m_main.toolbarButton(button)->setEnabled(false);
+        pumpEvents();
+        showChild(child);
+        for (int i = 1; i <= 6; ++i)
+            if (i != button)
+                m_main.toolbarButton(i)->setEnabled(true);
+    } else if (button == 6) {
+        m_main.toolbarButton(6)->setEnabled(false);
+        pumpEvents();
+        m_openHelp(helpFilePath());
+        for (int i = 1; i <= 5; ++i)
+            m_main.toolbarButton(i)->setEnabled(true);
+        ScreenPointer::setNormal();
+    } else {
+        m_main.toolbarButton(7)->setEnabled(false);
+        pumpEvents();
+        m_main.context().programEnd->end(exitByUser);
+    }
+}
+
+// A toolbar command that failed after its first steps: the user is told, and the program goes on
+// with the toolbar matching whatever child is open.
+void Commands::recoverFromFailure(const QString &text)
+{
+    ScreenPointer::setNormal();
+    int openButton = 0;
+    if (m_instrumentWindow)
+        openButton = m_instrumentWindow->traits().mainToolbarButton;
+    else if (m_downloadWindow)
+        openButton = 1;
+    for (int i = 1; i <= 6; ++i)
+        m_main.toolbarButton(i)->setEnabled(i != openButton);
+    m_presentFailure(QStringLiteral("The command could not be completed: %1").arg(text));
+}
+
+void Commands::instrumentEntry(int instrumentId)
+{
+    const instrument::Instrument *entry = instrument::instrumentById(instrumentId);
+    if (!entry || isBusy() || m_main.context().programEnd->hasEnded())
+        return;
+    Running running(m_running);
+    const Child child = childOf(entry->window);
+
+    runIgnoringFailure([] { ScreenPointer::setHourglass(); });
+    switchChildWindow(buttonOf(child), child, true);
+    const QPointer<InstrumentWindow> window = m_instrumentWindow;
+    runIgnoringFailure([&window] { need(window)->clearWindow(); });
+    runIgnoringFailure([] { ScreenPointer::setHourglass(); });
+    runIgnoringFailure(
+        [this, instrumentId] { m_main.session().currentInstrumentId = instrumentId; });
+    runIgnoringFailure([&window] { need(window)->bindInstrument(); });
+    runIgnoringFailure([&window] { need(window)->drawNetProfitChart(); });
+    runIgnoringFailure([&window] { need(window)->showSignalSummary(); });
+    runIgnoringFailure([] { ScreenPointer::setNormal(); });
+}
+
+void Commands::webEntry()
+{
+    if (isBusy() || m_main.context().programEnd->hasEnded())
+        return;
+    Running running(m_running);
+    switchChildWindow(buttonOf(Child::DownLoad), Child::DownLoad, true);
+    runIgnoringFailure([] { ScreenPointer::setNormal(); });
+}
+
+void Commands::helpEntry()
+{
+    if (isBusy() || m_main.context().programEnd->hasEnded())
+        return;
+    Running running(m_running);
+    m_openHelp(helpFilePath());
+}
+
+void Commands::aboutEntry()
+{
+    if (isBusy() || m_main.context().programEnd->hasEnded())
+        return;
+    Running running(m_running);
+    dialogs::AboutBox::showSingle();
+}
+
+void Commands::menuEntry(const QString &controlName)
+{
+    if (controlName == QLatin1String("Web"))
+        webEntry();
+    else if (controlName == QLatin1String("KORHELP"))
+        helpEntry();
+    else if (controlName == QLatin1String("About"))
+        aboutEntry();
+    else
+        for (const instrument::Instrument &entry : instrument::instruments())
+            if (entry.menuName == controlName) {
+                instrumentEntry(entry.id);
+                return;
+            }
+}
+
+void Commands::onDownloadOk()
+{
+    // A command under way is about to open its own window in the frame.
+    if (isBusy() || m_main.context().programEnd->hasEnded())
+        return;
+    Running running(m_running);
+    m_main.showSplash();
+}
+
+} // namespace korvane::app

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "instrument/logic/windowkind.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QMdiSubWindow;
+
+namespace korvane::instrument {
+class InstrumentWindow;
+}
+namespace korvane::dialogs {
+class DownloadWindow;
+}
+
+namespace korvane::app {
+
+class MainWindow;
+
+// The frame's command layer: the seven toolbar buttons, the menu entries and their keyboard
+// access. Every command that opens a window closes the frame's active child first, so the frame
+// holds one child at a time, and leaves the button of the open window greyed.
+//
+// Commands do not nest: where a command lets pending events run, a second command started in
+// that moment (or while the open instrument window is selecting) is ignored, so no command can
+// close a window under another one that is still working on it.
+class Commands : public QObject {
+    Q_OBJECT
+public:
+    // The child windows that commands open, by the toolbar button that opens them.
+    enum class Child { DownLoad = 1, Cur, Indx, Nyse1, Nasdaq1 };
+
+    // Opens the help file (ProgramDir + "KORVANE.hlp"); tests replace it.
+    using HelpOpener = std::function<void(const QString &path)>;
+    // Shows a failure of a toolbar command; the program goes on. Tests replace it.
+    using FailurePresenter = std::function<void(const QString &text)>;
+
+    // Connects to main's toolbar and menus; main must have finished start-up.
+    explicit Commands(MainWindow &main);
+
+    // Toolbar button 1 to 7.
+    void toolbarCommand(int button);
+    // One of the 24 instrument menu entries, by instrument id.
+    void instrumentEntry(int instrumentId);
+    // Menu entries by control name: "Web", "KORHELP", "About" and the instrument entries.
+    void menuEntry(const QString &controlName);
+    void webEntry();
+    void helpEntry();
+    void aboutEntry();
+
+    // A command is running (or the open instrument window is selecting): new ones are ignored.
+    bool isBusy() const;
+
+    // The open child window of the frame, or null.
+    QMdiSubWindow *activeChild() const;
+    // The open instrument window, or null.
+    instrument::InstrumentWindow *instrumentWindow() const;
+    // The open download instructions, or null.
+    dialogs::DownloadWindow *downloadWindow() const;
+
+    QString helpFilePath() const;
+
+    void setHelpOpener(HelpOpener opener) { m_openHelp = std::move(opener); }
+    void setFailurePresenter(FailurePresenter presenter)
+    {
+        m_presentFailure = std::move(presenter);
+    }
+
+    // Runs one step of the menu path: its failure is dropped and the caller goes on.
+    static void runIgnoringFailure(const std::function<void()> &step);
+
+    static Child childOf(instrument::WindowKind kind);
+    static int buttonOf(Child child) { return static_cast<int>(child); }
+
+private:
+    void installKeyboardAccess();
+    void switchChildWindow(int button, Child child, bool guardEachStep);
+    void closeActiveChild();
+    void pumpEvents();
+    void showChild(Child child);
+    void onDownloadOk();
+    void runToolbarCommand(int button);
+    void recoverFromFailure(const QString &text);
+
+    MainWindow &m_main;
+    QPointer<instrument::InstrumentWindow> m_instrumentWindow;
+    QPointer<dialogs::DownloadWindow> m_downloadWindow;
+    bool m_running = false;
+    HelpOpener m_openHelp;
+    FailurePresenter m_presentFailure;
+};
+
+} // namespace korvane::app
