@@ -61,15 +61,34 @@ std::string writeReportFixture(const std::string &path)
         stat.push_back(r);
     f.stat = stat;
 
-    f.advice = std::vector<AdviceRow>{
-        {1, "Follow the basic signal.", 1}, {6, "second", 2},      {6, "first", 1},
-        {16, awkwardAdvice(), 1},           {16, longAdvice(), 2},
+    std::vector<AdviceRow> advice;
+    const auto addAdvice = [&advice](int id, const std::string &text, int sortnr) {
+        AdviceRow row;
+        row.id = id;
+        row.advice = text;
+        row.sortnr = sortnr;
+        advice.push_back(row);
     };
-    f.idname = std::vector<IDnameRow>{
-        {1, "US$-DEM", false, Cell{}},  {6, "DAX 40", false, Cell{}},
-        {7, "FTSE 100", false, Cell{}}, {16, "IBM \"Big Blue\"", false, Cell{}},
-        {20, "3 COM", false, Cell{}},
+    addAdvice(1, "Follow the basic signal.", 1);
+    addAdvice(6, "second", 2);
+    addAdvice(6, "first", 1);
+    addAdvice(16, awkwardAdvice(), 1);
+    addAdvice(16, longAdvice(), 2);
+    f.advice = advice;
+
+    std::vector<IDnameRow> names;
+    const auto addName = [&names](int id, const std::string &name) {
+        IDnameRow row;
+        row.id = id;
+        row.name = name;
+        names.push_back(row);
     };
+    addName(1, "US$-DEM");
+    addName(6, "DAX 40");
+    addName(7, "FTSE 100");
+    addName(16, "IBM \"Big Blue\"");
+    addName(20, "3 COM");
+    f.idname = names;
     return writeNetworkFile(path, f);
 }
 
