@@ -50,6 +50,10 @@ protected:
     {
         s_dir = new testsupport::TempDir;
         s_path = QString::fromStdString(reporttest::writeReportFixture(s_dir->file("fixture.ntw")));
+        s_notJet = QString::fromStdString(s_dir->file("notjet.ntw"));
+        QFile text(s_notJet);
+        if (text.open(QIODevice::WriteOnly))
+            text.write(QByteArray(4096, 'x'));
     }
     static void TearDownTestSuite() { delete s_dir; }
     static ReportRun report(QStringList args)
@@ -59,6 +63,7 @@ protected:
 
     static inline testsupport::TempDir *s_dir = nullptr;
     static inline QString s_path;
+    static inline QString s_notJet; // a file that is no database
 };
 
 QJsonObject parseLine(const QString &line)
@@ -154,6 +159,7 @@ TEST_F(ReportCli, ExitStatuses)
          3,
          "You Have Tried To Run KORVANE Without The NetWork File"},
         {{"--file", "/dev/null", "6"}, false, 3, "Missing Network File"},
+        {{"--file", s_notJet, "6"}, false, 3, "Missing Network File"},
         {{"--file", folder + "/none.ntw", "6"}, false, 3, "Now Run KORVANE Again"},
         {{"6", "3 com"}, true, 4, "3 COM"},
         {{"--help"}, true, 0, ""},
