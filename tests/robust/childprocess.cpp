@@ -148,8 +148,12 @@ ChildResult runChild(const std::vector<std::string> &argvIn, const ChildLimits &
                 result.outBytes += size;
                 if (result.out.size() < limits.keepOutput)
                     result.out.append(buf, std::min(size, limits.keepOutput - result.out.size()));
-            } else if (result.err.size() < limits.keepErrors) {
-                result.err.append(buf, std::min(size, limits.keepErrors - result.err.size()));
+            } else {
+                if (result.err.size() < limits.keepErrors)
+                    result.err.append(buf, std::min(size, limits.keepErrors - result.err.size()));
+                result.errTail.append(buf, size);
+                if (result.errTail.size() > 2 * limits.keepErrors)
+                    result.errTail.erase(0, result.errTail.size() - limits.keepErrors);
             }
         }
     }
@@ -174,6 +178,8 @@ ChildResult runChild(const std::vector<std::string> &argvIn, const ChildLimits &
     result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
     result.maxRssKiB = usage.ru_maxrss;
+    if (result.errTail.size() > limits.keepErrors)
+        result.errTail.erase(0, result.errTail.size() - limits.keepErrors);
     if (WIFEXITED(status)) {
         result.exited = true;
         result.exitStatus = WEXITSTATUS(status);

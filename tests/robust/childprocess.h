@@ -27,7 +27,8 @@ struct ChildResult {
     long maxRssKiB = 0;  // the program's peak resident size, its waited-for children included
     std::string out;     // first keepOutput bytes
     std::size_t outBytes = 0;
-    std::string err;
+    std::string err;     // first keepErrors bytes of standard error
+    std::string errTail; // its last keepErrors bytes (a sanitizer reports at the end)
     std::chrono::milliseconds elapsed{0};
 
     std::string describe() const; // "exit 3", "signal 11", "timed out after 30000 ms"

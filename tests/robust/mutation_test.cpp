@@ -114,7 +114,7 @@ std::optional<Verdict> processFault(const ChildResult &r, const std::string &wha
         return fault(Outcome::Crash, "the program could not be started");
     if (r.timedOut)
         return fault(Outcome::Hang, r.describe());
-    if (const std::string s = sanitizerReport(r.err); !s.empty())
+    if (const std::string s = sanitizerReport(r.err + "\n" + r.errTail); !s.empty())
         return fault(Outcome::Sanitizer, s);
     if (r.maxRssKiB > blowUpKiB() || r.err.find("hard rss limit exhausted") == 0 ||
         r.err.find("std::bad_alloc") != std::string::npos)
@@ -134,9 +134,29 @@ public:
 
     Verdict drive(const Seed &seed, const std::string &path) const
     {
+        if (builtWithAsan()) {
+            const Verdict v = driveReaderAlone(path);
+            if (v.outcome != Outcome::Normal)
+                return v;
+        }
         if (seed.network && !reportProgram().empty())
             return driveReport(seed, path);
         return driveDump(seed, path);
+    }
+
+    // Sanitizer builds: the reader process by itself, since its client turns whatever ends it
+    // (a sanitizer report included) into a clean error, quoting only the first line of its
+    // standard error. Limits as the client sets them; only a sanitizer report is a fault here.
+    Verdict driveReaderAlone(const std::string &path) const
+    {
+        ChildLimits limits;
+        limits.wall = std::chrono::milliseconds(16000);
+        limits.cpuSeconds = 16;
+        const ChildResult r = runChild({jetreadProgram(), path}, limits,
+                                       {{"ASAN_OPTIONS", "detect_leaks=0:hard_rss_limit_mb=512"}});
+        if (const std::string s = sanitizerReport(r.err + "\n" + r.errTail); !s.empty())
+            return {Outcome::Sanitizer, "korvane-jetread: " + s, r.elapsed};
+        return {Outcome::Normal, "", r.elapsed};
     }
 
     // The report over all instruments; on success, every line a JSON object and the file's
@@ -154,7 +174,10 @@ public:
                         "korvane-report exit " + std::to_string(r.exitStatus) +
                             " without a message",
                         r.elapsed};
-            return {Outcome::CleanError, firstLine(r.err), r.elapsed};
+            // The notice's caption comes first; the reason is on the report's own line.
+            const auto own = r.err.find("korvane-report: ");
+            return {Outcome::CleanError,
+                    firstLine(own == std::string::npos ? r.err : r.err.substr(own)), r.elapsed};
         }
         if (r.exitStatus != 0)
             return {Outcome::Crash,
@@ -391,6 +414,7 @@ TEST_F(Mutation, NoMutantCrashesHangsBlowsUpOrLosesRows)
     for (std::thread &t : pool)
         t.join();
 
+    const char *verbose = std::getenv("KORVANE_MUTANTS_VERBOSE");
     std::size_t counts[std::size(outcomeNames)] = {};
     std::map<std::string, std::pair<int, int>> byLabel; // label -> normal, clean error
     std::size_t slowest = 0;
@@ -401,10 +425,39 @@ TEST_F(Mutation, NoMutantCrashesHangsBlowsUpOrLosesRows)
         (v.outcome == Outcome::Normal ? l.first : l.second)++;
         if (v.elapsed > verdicts[slowest].elapsed)
             slowest = i;
+        if (verbose && *verbose)
+            std::printf("%s (%lld ms): %s\n  %s\n", outcomeNames[static_cast<int>(v.outcome)],
+                        static_cast<long long>(v.elapsed.count()), mutants[i].recipe().c_str(),
+                        v.detail.c_str());
         if (v.outcome != Outcome::Normal && v.outcome != Outcome::CleanError)
             ADD_FAILURE() << outcomeNames[static_cast<int>(v.outcome)] << ": " << v.detail
                           << "\n  recipe: " << mutants[i].recipe();
     }
+    // Which guard gave the clean errors.
+    std::map<std::string, int> guards;
+    for (const Verdict &v : verdicts) {
+        if (v.outcome != Outcome::CleanError)
+            continue;
+        const std::string &d = v.detail;
+        const char *guard =
+            d.find("took longer than") != std::string::npos ||
+                    d.find("time limit") != std::string::npos
+                ? "reader time limit"
+            : d.find("memory limit") != std::string::npos             ? "reader memory limit"
+            : d.find("crashed (signal") != std::string::npos          ? "reader crashed"
+            : d.find("readable rows but states") != std::string::npos ? "stored row count"
+            : d.find("whole number of") != std::string::npos ||
+                    d.find("not a Jet") != std::string::npos
+                ? "checks before libmdb"
+            : d.find("no data") != std::string::npos || d.find("has no data") != std::string::npos
+                ? "no data"
+                : "reader's own checks and others";
+        ++guards[guard];
+    }
+    std::printf("clean errors by guard:");
+    for (const auto &[guard, n] : guards)
+        std::printf(" %s %d;", guard.c_str(), n);
+    std::printf("\n");
     std::printf("by target (normal reads / clean errors):");
     for (const auto &[label, nc] : byLabel)
         std::printf(" %s %d/%d", label.c_str(), nc.first, nc.second);

@@ -9,6 +9,10 @@ inline std::string ntwProgram()
 {
     return KORVANE_NTW_PROGRAM;
 }
+inline std::string jetreadProgram()
+{
+    return KORVANE_JETREAD_PROGRAM;
+}
 // Empty while the headless report is not part of the build.
 inline std::string reportProgram()
 {
