@@ -1,6 +1,7 @@
 #include "app/commands.h"
 
 #include "app/mainwindow.h"
+#include "app/splashwindow.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/downloadwindow.h"
 #include "dialogs/helpviewer.h"
@@ -189,12 +190,23 @@ void Commands::closeActiveChild()
     if (!sub)
         return;
     const QWidget *content = sub->widget();
-    sub->close();
-    // The window is deleted later; it is no longer the open one from now on.
-    if (m_instrumentWindow && content == m_instrumentWindow)
-        m_instrumentWindow = nullptr;
-    if (m_downloadWindow && content == m_downloadWindow)
-        m_downloadWindow = nullptr;
+    const auto forget = [this, content] {
+        // The window is deleted later; it is no longer the open one from now on.
+        if (m_instrumentWindow && content == m_instrumentWindow)
+            m_instrumentWindow = nullptr;
+        if (m_downloadWindow && content == m_downloadWindow)
+            m_downloadWindow = nullptr;
+    };
+    try {
+        sub->close();
+    } catch (...) {
+        // A window whose unload step failed still leaves the frame: one child at a time.
+        sub->hide();
+        sub->deleteLater();
+        forget();
+        throw;
+    }
+    forget();
 }
 
 void Commands::pumpEvents()
@@ -375,6 +387,9 @@ void Commands::onDownloadOk()
     if (isBusy() || m_main.context().programEnd->hasEnded())
         return;
     Running running(m_running);
+    // Main1 loads afresh: one closed earlier and not yet deleted is not shown again.
+    if (SplashWindow *old = m_main.splash(); old && !old->isVisible())
+        delete old;
     m_main.showSplash();
 }
 

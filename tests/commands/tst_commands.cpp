@@ -1,0 +1,712 @@
+#include "app/commands.h"
+#include "app/mainwindow.h"
+#include "app/splashwindow.h"
+#include "core/clock.h"
+#include "dialogs/aboutbox.h"
+#include "dialogs/downloadwindow.h"
+#include "instrument/widgets/captionedgrid.h"
+#include "instrument/widgets/instrumentwindow.h"
+#include "instrument/widgets/statgridmodel.h"
+#include "netfile/widgets/screenpointer.h"
+#include "networkfixture.h"
+#include "tempdir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+using namespace korvane;
+using netfile::ScreenPointer;
+using testsupport::day;
+
+namespace {
+
+class RecordingNotices : public netfile::NoticePresenter {
+public:
+    void present(const netfile::Notice &notice) override { shown.push_back(notice); }
+    std::vector<netfile::Notice> shown;
+};
+
+class ObservedEnd : public app::ProgramEnd {
+protected:
+    void onEnd(int) override {}
+};
+
+// Lets events run, as the real pump does, and gives the test a hook at that moment.
+class ObservedPump : public app::EventPump {
+public:
+    void processPendingEvents() override
+    {
+        ++calls;
+        if (onPump)
+            onPump();
+        QCoreApplication::processEvents();
+    }
+    int calls = 0;
+    std::function<void()> onPump;
+};
+
+const QStringList menuEntryNames = {
+    "DEM",    "JPY",    "GBP",     "NZD",     "CHF",     "AUD",     "SP500",   "DAX",
+    "FTSE",   "AEX",    "AORD",    "NZ40",    "mnuKO",   "mnuMO",   "mnuGE",   "mnuIBM",
+    "mnuXon", "mnuWMT", "mnuORCL", "mnuCOMS", "mnuCSCO", "mnuWCOM", "mnuINTC", "mnuMSFT"};
+
+// One network file for the whole run: five weekdays of rows for every instrument but 24 (MSFT),
+// whose selection therefore fails step by step.
+class NetworkFileOnDisk {
+public:
+    NetworkFileOnDisk()
+    {
+        testsupport::NetworkFixture f;
+        std::vector<testsupport::StatRow> stat;
+        for (int id = 1; id <= 23; ++id) {
+            const auto rows = testsupport::statSeries(id, day(2026, 11, 30),
+                                                      {100, 101 + id, 100.5, 102, 101.5 + id},
+                                                      id % 2 ? "BUY" : "SELL");
+            stat.insert(stat.end(), rows.begin(), rows.end());
+        }
+        f.stat = stat;
+        testsupport::writeNetworkFile(dir.file("KOR.ntw"), f);
+    }
+    testsupport::TempDir dir;
+};
+
+// The main window after start-up with the command layer on it, every side effect observed.
+struct Harness {
+    RecordingNotices notices;
+    ObservedEnd end;
+    ObservedPump pump;
+    core::FixedClock clock{QDate(2026, 12, 5)};
+    QStringList helpOpened;
+    QStringList failures;
+    std::unique_ptr<app::MainWindow> main;
+    app::Commands *commands = nullptr;
+
+    explicit Harness(const std::string &folder)
+    {
+        app::AppContext context;
+        context.clock = &clock;
+        context.notices = &notices;
+        context.programEnd = &end;
+        context.eventPump = &pump;
+        context.programLocation = [folder] { return folder; };
+        main = std::make_unique<app::MainWindow>(context);
+        if (!main->load())
+            throw std::runtime_error("start-up did not complete");
+        commands = new app::Commands(*main);
+        commands->setHelpOpener([this](const QString &path) { helpOpened << path; });
+        commands->setFailurePresenter([this](const QString &text) { failures << text; });
+    }
+
+    ~Harness()
+    {
+        if (dialogs::AboutBox *box = dialogs::AboutBox::instance())
+            delete box;
+    }
+
+    QToolButton *button(int i) const { return main->toolbarButton(i); }
+
+    QList<QMdiSubWindow *> openChildren() const
+    {
+        QList<QMdiSubWindow *> open;
+        for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
+            if (sub->isVisible())
+                open << sub;
+        return open;
+    }
+
+    // "Main1", "DownLoad", "Cur", ..., or "" when no child is open.
+    QString openChild() const
+    {
+        const QList<QMdiSubWindow *> open = openChildren();
+        if (open.size() != 1)
+            return open.isEmpty() ? QString() : QStringLiteral("several");
+        if (qobject_cast<app::SplashWindow *>(open.front()))
+            return QStringLiteral("Main1");
+        return open.front()->widget()->objectName();
+    }
+
+    QString disabledButtons() const
+    {
+        QString disabled;
+        for (int i = 1; i <= 7; ++i)
+            if (!button(i)->isEnabled())
+                disabled += QString::number(i);
+        return disabled;
+    }
+
+    void pressOk()
+    {
+        dialogs::DownloadWindow *window = commands->downloadWindow();
+        QVERIFY(window);
+        auto *ok = window->findChild<QPushButton *>(QStringLiteral("Command1"));
+        QVERIFY(ok);
+        ok->click();
+    }
+
+    // "tb1".."tb7" press a toolbar button, "ok" DownLoad's OK; anything else is a menu entry.
+    void run(const QString &command)
+    {
+        if (command.startsWith(QLatin1String("tb")))
+            button(command.mid(2).toInt())->click();
+        else if (command == QLatin1String("ok"))
+            pressOk();
+        else
+            main->menuEntry(command)->trigger();
+    }
+
+    void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+// What a menu caption shows: mnemonic markers dropped, "&&" shown as "&".
+QString shown(const QString &caption)
+{
+    QString text;
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        text += caption[i];
+    }
+    return text;
+}
+
+} // namespace
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void stateTable_data();
+    void stateTable();
+    void toolbarWindowsOpenWithThePrompt_data();
+    void toolbarWindowsOpenWithThePrompt();
+    void everyMenuEntry_data();
+    void everyMenuEntry();
+    void menuEntryReopensItsOpenWindow();
+    void downLoadClosedByAnyPathEnablesButton1();
+    void helpFileLiesInProgramDir();
+    void aboutStaysOneInstanceAcrossSwitches();
+    void exitEndsWithoutQuestion();
+    void menuPathIgnoresEachFailingStep();
+    void toolbarFailureIsShownAndProgramGoesOn();
+    void commandsDoNotNest();
+    void keyboardAccess();
+    void randomBurst();
+
+private:
+    std::unique_ptr<NetworkFileOnDisk> m_file;
+    std::unique_ptr<Harness> make() { return std::make_unique<Harness>(m_file->dir.path()); }
+};
+
+void CommandsTest::initTestCase()
+{
+    m_file = std::make_unique<NetworkFileOnDisk>();
+}
+
+void CommandsTest::cleanup()
+{
+    ScreenPointer::setNormal();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void CommandsTest::stateTable_data()
+{
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QString>("disabled");
+    QTest::addColumn<QString>("child");
+
+    QTest::newRow("after start-up") << QStringList{} << ""
+                                    << "Main1";
+    QTest::newRow("toolbar Down Load") << QStringList{"tb1"} << "1"
+                                       << "DownLoad";
+    QTest::newRow("toolbar Currency") << QStringList{"tb2"} << "2"
+                                      << "Cur";
+    QTest::newRow("toolbar Index") << QStringList{"tb3"} << "3"
+                                   << "Indx";
+    QTest::newRow("toolbar NYSE") << QStringList{"tb4"} << "4"
+                                  << "Nyse1";
+    QTest::newRow("toolbar NASDAQ") << QStringList{"tb5"} << "5"
+                                    << "Nasdaq1";
+    QTest::newRow("toolbar Help closes the child, Help stays greyed")
+        << QStringList{"tb3", "tb6"} << "6"
+        << "";
+    QTest::newRow("with no child open a command goes on") << QStringList{"tb6", "tb5"} << "5"
+                                                          << "Nasdaq1";
+    QTest::newRow("menu entry after toolbar Help") << QStringList{"tb6", "mnuKO"} << "4"
+                                                   << "Nyse1";
+    QTest::newRow("Web greys 1, enables 2 to 6") << QStringList{"tb6", "Web"} << "1"
+                                                 << "DownLoad";
+    QTest::newRow("DownLoad OK gives Main1, all enabled") << QStringList{"Web", "ok"} << ""
+                                                          << "Main1";
+    QTest::newRow("toolbar Down Load then OK") << QStringList{"tb1", "ok"} << ""
+                                               << "Main1";
+    QTest::newRow("instrument entry closes DownLoad") << QStringList{"tb1", "AUD"} << "2"
+                                                      << "Cur";
+    QTest::newRow("toolbar window closes DownLoad") << QStringList{"Web", "tb4"} << "4"
+                                                    << "Nyse1";
+    QTest::newRow("menu Help changes nothing") << QStringList{"tb3", "KORHELP"} << "3"
+                                               << "Indx";
+    QTest::newRow("menu Help after toolbar Help") << QStringList{"tb6", "KORHELP"} << "6"
+                                                  << "";
+    QTest::newRow("About changes nothing") << QStringList{"DAX", "About"} << "3"
+                                           << "Indx";
+    QTest::newRow("switching windows") << QStringList{"tb2", "mnuIBM", "tb5", "SP500"} << "3"
+                                       << "Indx";
+}
+
+void CommandsTest::stateTable()
+{
+    QFETCH(QStringList, commands);
+    QFETCH(QString, disabled);
+    QFETCH(QString, child);
+
+    auto h = make();
+    for (const QString &command : commands) {
+        h->run(command);
+        QVERIFY2(h->openChildren().size() <= 1, qPrintable(command));
+        QVERIFY2(!ScreenPointer::isHourglass(), qPrintable(command));
+    }
+    QCOMPARE(h->disabledButtons(), disabled);
+    QCOMPARE(h->openChild(), child);
+    h->flushDeletes();
+    QCOMPARE(h->main->mdiArea()->subWindowList().size(), child.isEmpty() ? 0 : 1);
+    QVERIFY(!h->end.hasEnded());
+    QVERIFY(h->failures.isEmpty());
+}
+
+void CommandsTest::toolbarWindowsOpenWithThePrompt_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Currency") << 2 << "Cur";
+    QTest::newRow("Index") << 3 << "Indx";
+    QTest::newRow("NYSE") << 4 << "Nyse1";
+    QTest::newRow("NASDAQ") << 5 << "Nasdaq1";
+}
+
+void CommandsTest::toolbarWindowsOpenWithThePrompt()
+{
+    QFETCH(int, button);
+    QFETCH(QString, window);
+
+    auto h = make();
+    // Something selected before, in another window.
+    h->main->menuEntry(button == 2 ? QStringLiteral("mnuWMT") : QStringLiteral("DEM"))->trigger();
+    const int before = h->main->session().currentInstrumentId;
+    h->button(button)->click();
+    instrument::InstrumentWindow *w = h->commands->instrumentWindow();
+    QVERIFY(w);
+    QCOMPARE(w->objectName(), window);
+    QVERIFY(!w->isBound());
+    QVERIFY(!w->statGrid()->isVisible());
+    QVERIFY(!w->adviceGrid()->isVisible());
+    QVERIFY(w->signalCaption().isEmpty());
+    QCOMPARE(h->main->session().currentInstrumentId, before); // no instrument selected
+}
+
+void CommandsTest::everyMenuEntry_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("id");
+
+    const struct {
+        const char *entry, *caption, *window;
+        int button, id;
+    } rows[] = {
+        {"DEM", "US$-DM", "Cur", 2, 1},
+        {"JPY", "US$-JPY", "Cur", 2, 2},
+        {"GBP", "GBP-US$", "Cur", 2, 3},
+        {"NZD", "NZ$-US$", "Cur", 2, 4},
+        {"CHF", "US$-CHF", "Cur", 2, 12},
+        {"AUD", "AU$-US$", "Cur", 2, 5},
+        {"SP500", "S&P 500", "Indx", 3, 8},
+        {"DAX", "DAX 40", "Indx", 3, 6},
+        {"FTSE", "FTSE 100", "Indx", 3, 7},
+        {"AEX", "AEX", "Indx", 3, 10},
+        {"AORD", "ALL Ordinaries", "Indx", 3, 11},
+        {"NZ40", "NZ 40", "Indx", 3, 9},
+        {"mnuKO", "KO", "Nyse1", 4, 13},
+        {"mnuMO", "MO", "Nyse1", 4, 14},
+        {"mnuGE", "GE", "Nyse1", 4, 15},
+        {"mnuIBM", "IBM", "Nyse1", 4, 16},
+        {"mnuXon", "XON", "Nyse1", 4, 17},
+        {"mnuWMT", "WMT", "Nyse1", 4, 18},
+        {"mnuORCL", "ORCL", "Nasdaq1", 5, 19},
+        {"mnuCOMS", "COMS", "Nasdaq1", 5, 20},
+        {"mnuCSCO", "CSCO", "Nasdaq1", 5, 21},
+        {"mnuWCOM", "WCOM", "Nasdaq1", 5, 22},
+        {"mnuINTC", "INTC", "Nasdaq1", 5, 23},
+        {"mnuMSFT", "MSFT", "Nasdaq1", 5, 24},
+    };
+    for (const auto &r : rows)
+        QTest::newRow(r.entry) << QString::fromLatin1(r.entry) << QString::fromLatin1(r.caption)
+                               << QString::fromLatin1(r.window) << r.button << r.id;
+}
+
+void CommandsTest::everyMenuEntry()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, caption);
+    QFETCH(QString, window);
+    QFETCH(int, button);
+    QFETCH(int, id);
+
+    auto h = make();
+    QAction *action = h->main->menuEntry(entry);
+    QVERIFY(action);
+    QCOMPARE(shown(action->text()), caption);
+    // Start from another group's window, so that the entry has to switch.
+    h->button(button == 2 ? 5 : 2)->click();
+    action->trigger();
+
+    QCOMPARE(h->main->session().currentInstrumentId, id);
+    QCOMPARE(h->openChild(), window);
+    QCOMPARE(h->disabledButtons(), QString::number(button));
+    QVERIFY(!ScreenPointer::isHourglass());
+    instrument::InstrumentWindow *w = h->commands->instrumentWindow();
+    QVERIFY(w);
+    QCOMPARE(w->objectName(), window);
+    QVERIFY(w->isBound());
+    if (id == 24) { // no rows: the steps after binding fail quietly
+        QVERIFY(!w->statGrid()->isVisible());
+        return;
+    }
+    QVERIFY(w->statGrid()->isVisible());
+    QVERIFY(w->adviceGrid()->isVisible());
+    QCOMPARE(w->statModel().rowCount(), 5);
+    QVERIFY(!w->signalCaption().isEmpty());
+    QVERIFY2(w->problem().isEmpty(), qPrintable(w->problem()));
+}
+
+void CommandsTest::menuEntryReopensItsOpenWindow()
+{
+    auto h = make();
+    h->main->menuEntry(QStringLiteral("DEM"))->trigger();
+    QPointer<instrument::InstrumentWindow> first = h->commands->instrumentWindow();
+    QVERIFY(first);
+    QVERIFY(first->isBound());
+
+    h->main->menuEntry(QStringLiteral("GBP"))->trigger();
+    instrument::InstrumentWindow *second = h->commands->instrumentWindow();
+    QVERIFY(second);
+    QVERIFY(second != first);
+    QCOMPARE(second->objectName(), QStringLiteral("Cur"));
+    QCOMPARE(h->main->session().currentInstrumentId, 3);
+    QVERIFY(second->statGrid()->isVisible());
+    QVERIFY(!first || !first->isVisible());
+    h->flushDeletes();
+    QVERIFY(!first);
+    QCOMPARE(h->main->mdiArea()->subWindowList().size(), 1);
+    QCOMPARE(h->disabledButtons(), QStringLiteral("2"));
+}
+
+void CommandsTest::downLoadClosedByAnyPathEnablesButton1()
+{
+    auto h = make();
+    // Closed by a later command.
+    h->button(1)->click();
+    QPointer<dialogs::DownloadWindow> first = h->commands->downloadWindow();
+    QVERIFY(first);
+    QVERIFY(!h->button(1)->isEnabled());
+    h->main->menuEntry(QStringLiteral("KORHELP"))->trigger(); // closes nothing
+    QVERIFY(first && first->isVisible());
+    h->button(6)->click();
+    QVERIFY(!first || !first->isVisible());
+    QVERIFY(h->button(1)->isEnabled());
+    QVERIFY(!h->commands->downloadWindow());
+
+    // Closed by its own OK: Main1 comes back, loaded afresh.
+    h->main->menuEntry(QStringLiteral("Web"))->trigger();
+    h->flushDeletes();
+    QVERIFY(!h->main->splash());
+    h->pressOk();
+    QVERIFY(h->main->splash());
+    QVERIFY(h->main->splash()->isVisible());
+    QCOMPARE(h->disabledButtons(), QString());
+    QVERIFY(!h->commands->downloadWindow());
+    QCOMPARE(h->openChild(), QStringLiteral("Main1"));
+}
+
+void CommandsTest::helpFileLiesInProgramDir()
+{
+    auto h = make();
+    const QString expected =
+        QString::fromStdString(h->main->session().programDir) + QStringLiteral("KORVANE.hlp");
+    QVERIFY(expected.startsWith(QString::fromStdString(m_file->dir.path())));
+    QCOMPARE(h->commands->helpFilePath(), expected);
+
+    h->main->menuEntry(QStringLiteral("DAX"))->trigger();
+    h->main->menuEntry(QStringLiteral("KORHELP"))->trigger();
+    QCOMPARE(h->helpOpened, QStringList{expected});
+    QCOMPARE(h->main->session().currentInstrumentId, 6);
+    QVERIFY(h->commands->instrumentWindow()->statGrid()->isVisible());
+
+    h->button(6)->click();
+    QCOMPARE(h->helpOpened, (QStringList{expected, expected}));
+    QVERIFY(!ScreenPointer::isHourglass());
+}
+
+void CommandsTest::aboutStaysOneInstanceAcrossSwitches()
+{
+    auto h = make();
+    h->main->menuEntry(QStringLiteral("About"))->trigger();
+    QPointer<dialogs::AboutBox> box = dialogs::AboutBox::instance();
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QVERIFY(box->isWindow());
+
+    for (const QString &command : {"tb2", "mnuIBM", "Web", "tb6", "SP500"}) {
+        h->run(command);
+        QVERIFY2(box && box->isVisible(), qPrintable(command));
+    }
+    h->main->menuEntry(QStringLiteral("About"))->trigger();
+    QCOMPARE(dialogs::AboutBox::instance(), box.data());
+    int boxes = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<dialogs::AboutBox *>(w) && w->isVisible())
+            ++boxes;
+    QCOMPARE(boxes, 1);
+    QCOMPARE(h->openChild(), QStringLiteral("Indx")); // About changed no child
+}
+
+void CommandsTest::exitEndsWithoutQuestion()
+{
+    auto h = make();
+    const std::size_t noticesAtStart = h->notices.shown.size();
+    h->main->menuEntry(QStringLiteral("mnuGE"))->trigger();
+    QPointer<instrument::InstrumentWindow> window = h->commands->instrumentWindow();
+    QVERIFY(window);
+    // Exit lets events run once, with its button greyed and before the end.
+    QList<std::pair<bool, bool>> atPumps; // button 7 enabled, ended
+    h->pump.onPump = [&] { atPumps.append({h->button(7)->isEnabled(), h->end.hasEnded()}); };
+
+    h->button(7)->click();
+    QVERIFY(h->end.hasEnded());
+    QCOMPARE(h->end.status(), 0);
+    QVERIFY(!window || !window->isVisible()); // the open child was closed
+    QVERIFY(!h->button(7)->isEnabled());
+    QVERIFY(!atPumps.isEmpty());
+    QCOMPARE(atPumps.back(), std::make_pair(false, false));
+    QCOMPARE(h->notices.shown.size(), noticesAtStart);
+    QVERIFY(h->failures.isEmpty());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible() || !w->isModal(), qPrintable(w->objectName()));
+
+    // Nothing runs after the end.
+    h->button(2)->click();
+    QVERIFY(!h->commands->instrumentWindow());
+}
+
+void CommandsTest::menuPathIgnoresEachFailingStep()
+{
+    auto h = make();
+    // Every pending-event run fails: on the menu path only that step is lost.
+    h->pump.onPump = [] { throw std::runtime_error("pump failed"); };
+    h->main->menuEntry(QStringLiteral("CHF"))->trigger();
+    QCOMPARE(h->main->session().currentInstrumentId, 12);
+    QCOMPARE(h->openChild(), QStringLiteral("Cur"));
+    QCOMPARE(h->disabledButtons(), QStringLiteral("2"));
+    QVERIFY(!ScreenPointer::isHourglass());
+
+    h->main->menuEntry(QStringLiteral("Web"))->trigger();
+    QCOMPARE(h->openChild(), QStringLiteral("DownLoad"));
+    QCOMPARE(h->disabledButtons(), QStringLiteral("1"));
+    QVERIFY(h->failures.isEmpty());
+
+    // No rows for MSFT: binding works, chart and summary fail, the pointer still comes back and
+    // the next command runs normally.
+    h->pump.onPump = nullptr;
+    h->main->menuEntry(QStringLiteral("mnuMSFT"))->trigger();
+    QCOMPARE(h->main->session().currentInstrumentId, 24);
+    QCOMPARE(h->openChild(), QStringLiteral("Nasdaq1"));
+    QVERIFY(!ScreenPointer::isHourglass());
+    QVERIFY(!h->commands->isBusy());
+    h->main->menuEntry(QStringLiteral("mnuINTC"))->trigger();
+    QCOMPARE(h->main->session().currentInstrumentId, 23);
+    QVERIFY(h->commands->instrumentWindow()->statGrid()->isVisible());
+}
+
+void CommandsTest::toolbarFailureIsShownAndProgramGoesOn()
+{
+    auto h = make();
+    h->main->menuEntry(QStringLiteral("NZD"))->trigger();
+    h->pump.onPump = [] { throw std::runtime_error("pump failed"); };
+    h->button(3)->click();
+    QCOMPARE(h->failures.size(), 1);
+    QVERIFY(h->failures.front().contains(QStringLiteral("pump failed")));
+    QVERIFY(!h->end.hasEnded());
+    QVERIFY(!ScreenPointer::isHourglass());
+    // Cur was closed before the failure; nothing is open and every window can be chosen.
+    QCOMPARE(h->openChild(), QString());
+    QCOMPARE(h->disabledButtons(), QString());
+    QVERIFY(!h->commands->isBusy());
+
+    h->pump.onPump = nullptr;
+    h->button(3)->click();
+    QCOMPARE(h->openChild(), QStringLiteral("Indx"));
+    QCOMPARE(h->failures.size(), 1);
+}
+
+void CommandsTest::commandsDoNotNest()
+{
+    auto h = make();
+    QStringList tried;
+    // At each pending-event run of the command, the user starts others.
+    h->pump.onPump = [&] {
+        for (const QString &c : {"tb3", "mnuKO", "Web", "About", "KORHELP", "tb7"}) {
+            h->run(c);
+            tried << c;
+        }
+    };
+    h->main->menuEntry(QStringLiteral("DEM"))->trigger();
+    h->pump.onPump = nullptr;
+
+    QVERIFY(!tried.isEmpty());
+    QCOMPARE(h->openChild(), QStringLiteral("Cur"));
+    QCOMPARE(h->main->session().currentInstrumentId, 1);
+    QCOMPARE(h->disabledButtons(), QStringLiteral("2"));
+    QVERIFY(!dialogs::AboutBox::instance());
+    QVERIFY(h->helpOpened.isEmpty());
+    QVERIFY(!h->end.hasEnded());
+    QVERIFY(h->commands->instrumentWindow()->statGrid()->isVisible());
+
+    // The window's own selection is running: a main-window command would close it underneath.
+    instrument::InstrumentWindow *w = h->commands->instrumentWindow();
+    bool ran = false;
+    h->pump.onPump = [&] {
+        if (!ran) {
+            ran = true;
+            QVERIFY(h->commands->isBusy());
+            h->run(QStringLiteral("tb5"));
+        }
+    };
+    QVERIFY(w->pressButton(2));
+    h->pump.onPump = nullptr;
+    QVERIFY(ran);
+    QCOMPARE(h->commands->instrumentWindow(), w);
+    QCOMPARE(h->main->session().currentInstrumentId, 3);
+    QCOMPARE(h->openChild(), QStringLiteral("Cur"));
+}
+
+void CommandsTest::keyboardAccess()
+{
+    auto h = make();
+    app::MainWindow &main = *h->main;
+
+    // Every menu has a mnemonic and still shows its exact caption.
+    const QStringList menus{"DownL", "Currencies", "Indices", "NYSE", "Nasdaq", "Help"};
+    const QStringList captions{"Download",    "Currencies",    "Indices",
+                               "Stocks NYSE", "Stocks Nasdaq", "Help"};
+    QSet<QChar> keys;
+    for (int i = 0; i < menus.size(); ++i) {
+        const QString title = main.menu(menus[i])->title();
+        QCOMPARE(shown(title), captions[i]);
+        const QKeySequence mnemonic = QKeySequence::mnemonic(title);
+        QVERIFY2(!mnemonic.isEmpty(), qPrintable(title));
+        keys.insert(title.at(title.indexOf(QLatin1Char('&')) + 1).toUpper());
+    }
+    QCOMPARE(keys.size(), menus.size()); // no two menus share a key
+    QCOMPARE(shown(main.menuEntry(QStringLiteral("SP500"))->text()), QStringLiteral("S&P 500"));
+    QCOMPARE(shown(main.menuEntry(QStringLiteral("Web"))->text()),
+             QStringLiteral("KORVANE Website"));
+
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+
+    const struct {
+        QKeyCombination keys;
+        QString child;
+    } opens[] = {
+        {Qt::CTRL | Qt::Key_1, "Cur"},      {Qt::CTRL | Qt::Key_2, "Indx"},
+        {Qt::CTRL | Qt::Key_3, "Nyse1"},    {Qt::CTRL | Qt::Key_4, "Nasdaq1"},
+        {Qt::CTRL | Qt::Key_D, "DownLoad"},
+    };
+    for (const auto &o : opens) {
+        QTest::keyClick(&main, o.keys.key(), o.keys.keyboardModifiers());
+        QCOMPARE(h->openChild(), o.child);
+    }
+
+    // The toolbar without a mouse: F6 reaches it, Tab walks along it, Space presses.
+    QTest::keyClick(&main, Qt::Key_F6);
+    QCOMPARE(QApplication::focusWidget(), h->button(2)); // 1 is greyed: DownLoad is open
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), h->button(3));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(h->openChild(), QStringLiteral("Indx"));
+
+    QTest::keyClick(&main, Qt::Key_F1);
+    QCOMPARE(h->helpOpened.size(), 1);
+    QCOMPARE(h->openChild(), QStringLiteral("Indx"));
+
+    QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(h->end.hasEnded());
+}
+
+void CommandsTest::randomBurst()
+{
+    auto h = make();
+    QRandomGenerator random(20261213);
+    const QStringList others{"Web", "KORHELP", "About", "ok"};
+    int nested = 0;
+
+    const auto randomCommand = [&] {
+        const int kind = random.bounded(4);
+        if (kind == 0) {
+            h->button(1 + random.bounded(6))->click(); // Exit would end the burst
+        } else if (kind == 1) {
+            h->run(menuEntryNames[random.bounded(menuEntryNames.size())]);
+        } else if (kind == 2) {
+            if (instrument::InstrumentWindow *w = h->commands->instrumentWindow())
+                w->pressButton(1 + random.bounded(6));
+        } else {
+            const QString c = others[random.bounded(others.size())];
+            if (c != QLatin1String("ok") || h->commands->downloadWindow())
+                h->run(c);
+        }
+    };
+    h->pump.onPump = [&] {
+        if (random.bounded(3) == 0) {
+            ++nested;
+            randomCommand();
+        }
+    };
+
+    for (int i = 0; i < 400; ++i) {
+        randomCommand();
+        for (int n = random.bounded(3); n > 0; --n)
+            QCoreApplication::processEvents();
+        if (random.bounded(10) == 0)
+            h->flushDeletes();
+
+        QVERIFY2(h->openChildren().size() <= 1, qPrintable(QString::number(i)));
+        // The greyed button among 1 to 5 is always the open window's.
+        const QString child = h->openChild();
+        const QStringList windows{"DownLoad", "Cur", "Indx", "Nyse1", "Nasdaq1"};
+        for (int b = 1; b <= 5; ++b)
+            QCOMPARE(h->button(b)->isEnabled(), windows.indexOf(child) + 1 != b);
+        QVERIFY(h->button(7)->isEnabled());
+        QVERIFY(!h->commands->isBusy());
+    }
+    QVERIFY(nested > 10);
+    QVERIFY(!h->end.hasEnded());
+    QVERIFY(h->failures.isEmpty());
+    h->pump.onPump = nullptr;
+}
+
+QTEST_MAIN(CommandsTest)
+#include "tst_commands.moc"
