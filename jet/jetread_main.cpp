@@ -7,6 +7,7 @@
 // Rows are fetched with nothing bound and every value is decoded from its stored bytes: libmdb's
 // text conversion is slow and loses information (null vs "", dates outside 1899..4637).
 
+#include "jet/columnsize.h"
 #include "jet/mdbdecode.h"
 #include "jet/table.h"
 #include "jet/wire.h"
@@ -98,30 +99,6 @@ struct ColumnPlan {
     int fixedSize = 0; // bytes a fixed column needs, 0 for variable ones
 };
 
-int fixedSizeOf(ColumnType t)
-{
-    switch (t) {
-    case ColumnType::Byte:
-        return 1;
-    case ColumnType::Int16:
-        return 2;
-    case ColumnType::Int32:
-    case ColumnType::Complex:
-    case ColumnType::Float:
-        return 4;
-    case ColumnType::Money:
-    case ColumnType::Double:
-    case ColumnType::DateTime:
-        return 8;
-    case ColumnType::Guid:
-        return 16;
-    case ColumnType::Numeric:
-        return 17;
-    default:
-        return 0;
-    }
-}
-
 class TableReader {
 public:
     TableReader(MdbHandle *mdb, wire::Writer &out, Jet3Text &jet3)
@@ -157,7 +134,7 @@ public:
                 if (d.scale > 38)
                     damaged(m_name, "a decimal column has an impossible scale");
             }
-            ColumnPlan p{col, d.type, col->is_fixed ? fixedSizeOf(d.type) : 0};
+            ColumnPlan p{col, d.type, col->is_fixed ? fixedColumnSize(d.type) : 0};
             m_plan.push_back(p);
             defs.push_back(std::move(d));
         }

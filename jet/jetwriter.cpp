@@ -1,5 +1,7 @@
 #include "jet/jetwriter.h"
 
+#include "jet/columnsize.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -163,29 +165,6 @@ bool isFixedType(ColumnType t)
     }
 }
 
-std::uint16_t fixedWidth(ColumnType t)
-{
-    switch (t) {
-    case ColumnType::Bool:
-        return 0;
-    case ColumnType::Byte:
-        return 1;
-    case ColumnType::Int16:
-        return 2;
-    case ColumnType::Int32:
-    case ColumnType::Float:
-        return 4;
-    case ColumnType::Money:
-    case ColumnType::Double:
-    case ColumnType::DateTime:
-        return 8;
-    case ColumnType::Numeric:
-        return 17;
-    default:
-        return 0;
-    }
-}
-
 struct ColumnLayout {
     std::uint16_t number = 0;
     std::uint16_t varIndex = 0;
@@ -291,7 +270,7 @@ struct JetWriter::Impl {
             l.fixed = isFixedType(c.type);
             if (l.fixed) {
                 l.fixedOffset = fixedOffset;
-                l.length = fixedWidth(c.type);
+                l.length = static_cast<std::uint16_t>(fixedColumnSize(c.type));
                 fixedOffset = static_cast<std::uint16_t>(fixedOffset + l.length);
             } else {
                 l.varIndex = t.varCount++;
