@@ -31,13 +31,6 @@ void DataSource::refresh()
         m_recordset.moveFirst();
 }
 
-void DataSource::adopt(const DataSource &other)
-{
-    install(jet::Recordset(other.recordset().rows()));
-    if (m_recordset.recordCount() > 0)
-        m_recordset.moveFirst();
-}
-
 void DataSource::close()
 {
     emit aboutToChangeRows();

@@ -29,8 +29,6 @@ public:
     void refresh();
     // Closes the record set; grids over it show nothing.
     void close();
-    // Gives this source another source's rows at their first row (Data3 takes Data1's).
-    void adopt(const DataSource &other);
 
     jet::Recordset &recordset() { return m_recordset; }
     const jet::Recordset &recordset() const { return m_recordset; }
