@@ -170,7 +170,7 @@ InstrumentWindow::InstrumentWindow(WindowKind kind, netfile::Session &session,
     m_statModel = new StatGridModel(&m_data1, this);
     m_adviceModel = new AdviceGridModel(&m_data2, this);
     connect(&m_data1, &DataSource::repositioned, this, &InstrumentWindow::onData1Reposition);
-    buildLayout(mainWindowSize);
+    buildLayout();
     load(mainWindowSize);
 }
 
@@ -193,9 +193,8 @@ InstrumentWindow *InstrumentWindow::open(QMdiArea *area, WindowKind kind, netfil
     return window;
 }
 
-void InstrumentWindow::buildLayout(const QSize &mainWindowSize)
+void InstrumentWindow::buildLayout()
 {
-    Q_UNUSED(mainWindowSize);
     m_ssPanel1 = new QFrame(this);
     m_ssPanel1->setObjectName(QStringLiteral("SSPanel1"));
     m_ssPanel1->setFrameStyle(QFrame::Panel | QFrame::Raised);

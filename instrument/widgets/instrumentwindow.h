@@ -57,8 +57,8 @@ public:
     WindowKind kind() const { return m_kind; }
     const WindowTraits &traits() const { return m_traits; }
 
-    // SelectInstrument. Returns false, doing nothing, while another selection of this window is
-    // running (a press that reaches the window through the event pump).
+    // SelectInstrument. Returns false, doing nothing, while a selection or a step that lets
+    // pending events run is in progress in this window (a press reaching it through the pump).
     bool selectInstrument(int id);
     // Selects the instrument of toolbar button 1..6.
     bool pressButton(int button);
@@ -116,7 +116,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildLayout(const QSize &mainWindowSize);
+    void buildLayout();
     void buildToolbar();
     void load(const QSize &mainWindowSize);
     void onData1Reposition();
