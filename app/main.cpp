@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     }
     if (!idle)
         return window.context().programEnd->status();
-    app::Commands commands(window);
+    new app::Commands(window); // owned by the window
 
     if (probe) {
         QTimer::singleShot(0, &application, [&window] {
