@@ -145,9 +145,18 @@ figure("5a. draw a 40,000-point column chart (query, chart, paint)", ms(draw), "
     { why: why(draw, "bench_viewer did not build or run") });
 figure("5b. one zoom step on it (painted)", ms(zoom), "1. (Jet 4)", R, 0.2,
     { why: why(zoom, "bench_viewer did not build or run") });
+if (sl && sd)
+    notes.push(`Start-up CPU time (reader process included): large ${fmt(sl.cpu_ms)}, demo ${fmt(sd.cpu_ms)}; ` +
+        `wall ${fmt(sl.wall_ms)} and ${fmt(sd.wall_ms)}; peak RSS of the viewer on the large file ` +
+        `${mb(sl.maxrss_kb)}.`);
+if (sel && !sel.error)
+    notes.push(`One selection, large Jet 4: ${fmt(sel.ms)} wall, ${fmt(sel.cpu_time * ({ ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 })[sel.time_unit])} CPU.`);
 const rep = report.large4;
 figure("6. korvane-report --file LARGE all --json --stats", rep && rep.wall_ms, "mdb-export",
     mdbExport.large4 && mdbExport.large4.wall_ms, 1, { why: "korvane-report did not build or run" });
+if (rep && mdbExport.large4)
+    notes.push(`korvane-report CPU time: ${fmt(rep.cpu_ms)} against mdb-export ${fmt(mdbExport.large4.cpu_ms)} ` +
+        `(${(rep.cpu_ms / mdbExport.large4.cpu_ms).toFixed(3)}x).`);
 if (memory) {
     const fileKb = Number(memory.file_bytes) / 1024;
     const limitKb = 2 * fileKb + 100 * 1024;
