@@ -1,10 +1,10 @@
 #include "dialogs/aboutbox.h"
 
 #include "core/twips.h"
+#include "core/vendor.h"
 #include "dialogs/abouttexts.h"
 #include "dialogs/dialogfonts.h"
 #include "dialogs/placement.h"
-#include "dialogs/vendor.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -60,7 +60,7 @@ AboutBox::AboutBox(const QString &fullAddress, QWidget *parent)
     title->setFont(serifFont(about::titlePointSize));
     const std::pair<TwipsBox, QString> headings[] = {
         {about::companyBox, QString::fromUtf8(about::company)},
-        {about::copyrightBox, QString::fromUtf8(about::copyright)},
+        {about::copyrightBox, QString::fromUtf8(core::copyrightLine)},
         {about::addressBox, fullAddress},
     };
     int number = 2;
@@ -101,7 +101,7 @@ AboutBox *AboutBox::showSingle()
 {
     QPointer<AboutBox> &box = single();
     if (!box) {
-        box = new AboutBox(vendorWebAddress());
+        box = new AboutBox(core::vendorWebAddress());
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             // The client area is centred: the window manager's frame is unknown until shown.
             box->setGeometry(

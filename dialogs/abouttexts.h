@@ -10,7 +10,6 @@ namespace korvane::dialogs::about {
 inline constexpr char caption[] = " ";
 inline constexpr char title[] = "Artificial Neural Network";
 inline constexpr char company[] = "Quantarel";
-inline constexpr char copyright[] = "Copyright (C) 2026 Quantarel";
 inline constexpr char okText[] = "OK";
 
 inline constexpr int width = 4440;

@@ -4,7 +4,7 @@
 #include "dialogs/dialogfonts.h"
 #include "dialogs/downloadtexts.h"
 #include "dialogs/placement.h"
-#include "dialogs/vendor.h"
+#include "core/vendor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -108,7 +108,7 @@ DownloadWindow::DownloadWindow(const QString &fullAddress, QWidget *parent) : QW
 DownloadWindow *DownloadWindow::createIn(QMdiArea *area, const QString &fullAddress)
 {
     auto *window =
-        new DownloadWindow(fullAddress.isEmpty() ? vendorWebAddress() : fullAddress, nullptr);
+        new DownloadWindow(fullAddress.isEmpty() ? core::vendorWebAddress() : fullAddress, nullptr);
     // A fixed tool-style frame with a title and no buttons (no system menu either).
     QMdiSubWindow *sub =
         area->addSubWindow(window, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

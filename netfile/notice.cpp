@@ -1,8 +1,6 @@
 #include "netfile/notice.h"
 
-#ifndef KORVANE_VENDOR_WEB_ADDRESS
-#error "KORVANE_VENDOR_WEB_ADDRESS must be defined by the build"
-#endif
+#include "core/vendor.h"
 
 namespace korvane::netfile {
 
@@ -25,7 +23,7 @@ const char *noticeName(NoticeKind kind)
 
 std::string vendorWebAddress()
 {
-    return KORVANE_VENDOR_WEB_ADDRESS;
+    return core::vendorHost().toStdString();
 }
 
 namespace {

@@ -1,12 +1,15 @@
+#include "core/vendor.h"
 #include "dialogs/abouttexts.h"
 #include "dialogs/downloadtexts.h"
 #include "dialogs/placement.h"
-#include "dialogs/vendor.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace korvane::dialogs;
+using korvane::core::fullWebAddress;
+using korvane::core::vendorHost;
+using korvane::core::vendorWebAddress;
 
 struct AddressCase {
     const char *host;

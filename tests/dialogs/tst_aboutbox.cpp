@@ -1,5 +1,5 @@
+#include "core/vendor.h"
 #include "dialogs/aboutbox.h"
-#include "dialogs/vendor.h"
 #include "shots.h"
 
 #include <QFrame>
@@ -67,9 +67,9 @@ void TestAboutBox::headingLabels_data()
                            << "Artificial Neural Network" << QRect(24, 16, 249, 25);
     QTest::newRow("maker") << "Label2"
                            << "Quantarel" << QRect(24, 48, 249, 17);
-    QTest::newRow("copyright") << "Label3"
-                               << "Copyright (C) 2026 Quantarel" << QRect(24, 72, 249, 17);
-    QTest::newRow("web address") << "Label4" << korvane::dialogs::vendorWebAddress()
+    QTest::newRow("copyright") << "Label3" << QString::fromUtf8(korvane::core::copyrightLine)
+                               << QRect(24, 72, 249, 17);
+    QTest::newRow("web address") << "Label4" << korvane::core::vendorWebAddress()
                                  << QRect(24, 96, 249, 17);
 }
 
@@ -120,7 +120,7 @@ void TestAboutBox::seventeenContactLinesInFourBlocks()
                      lines[i]->contentsRect().width(),
                  qPrintable(lines[i]->text()));
     }
-    QCOMPARE(lines[3]->text(), QStringLiteral("URL: ") + korvane::dialogs::vendorWebAddress());
+    QCOMPARE(lines[3]->text(), QStringLiteral("URL: ") + korvane::core::vendorWebAddress());
     for (int i : {4, 5, 8})
         QVERIFY(lines[i]->text().startsWith(QLatin1String("E-mail: ")));
 }

@@ -1,6 +1,6 @@
 #include "dialogs/downloadwindow.h"
 #include "dialogs/placement.h"
-#include "dialogs/vendor.h"
+#include "core/vendor.h"
 #include "shots.h"
 
 #include <QApplication>
@@ -219,7 +219,7 @@ void TestDownloadWindow::usesTheConfiguredAddressByDefault()
     auto *panel = window->findChild<QLabel *>(QStringLiteral("Panel3D1_1"));
     QVERIFY(panel);
     QCOMPARE(shownText(panel),
-             QStringLiteral("2. Connect to ") + korvane::dialogs::vendorWebAddress());
+             QStringLiteral("2. Connect to ") + korvane::core::vendorWebAddress());
     QVERIFY(shownText(panel).endsWith(QLatin1Char('/')));
 }
 

@@ -2,7 +2,12 @@
 
 #include <QString>
 
-namespace korvane::dialogs {
+namespace korvane::core {
+
+// The maker's copyright notice (in the main window's caption) and copyright line (splash window,
+// About box).
+inline constexpr char copyrightNotice[] = "\u00A9 2026 Quantarel";
+inline constexpr char copyrightLine[] = "Copyright \u00A9 2026 Quantarel";
 
 // The vendor's web site is the program's only setting (build option KORVANE_VENDOR_WEB_ADDRESS).
 // The start-up notices show it as a bare host name, the About box and the download instructions
@@ -18,4 +23,4 @@ QString fullWebAddress(const QString &host);
 // fullWebAddress(vendorHost()).
 QString vendorWebAddress();
 
-} // namespace korvane::dialogs
+} // namespace korvane::core

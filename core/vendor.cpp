@@ -1,10 +1,10 @@
-#include "dialogs/vendor.h"
+#include "core/vendor.h"
 
 #ifndef KORVANE_VENDOR_HOST
 #error "KORVANE_VENDOR_HOST must be defined by the build"
 #endif
 
-namespace korvane::dialogs {
+namespace korvane::core {
 
 QString vendorHost()
 {
@@ -28,4 +28,4 @@ QString vendorWebAddress()
     return fullWebAddress(vendorHost());
 }
 
-} // namespace korvane::dialogs
+} // namespace korvane::core
