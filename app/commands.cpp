@@ -175,12 +175,14 @@ Commands::Child Commands::childOf(WindowKind kind)
     return static_cast<Child>(instrument::windowTraits(kind).mainToolbarButton);
 }
 
-void Commands::runIgnoringFailure(const std::function<void()> &step)
+bool Commands::runIgnoringFailure(const std::function<void()> &step)
 {
     try {
         step();
+        return true;
     } catch (...) {
         // The menu path goes on with its next step whatever this one did.
+        return false;
     }
 }
 
@@ -334,9 +336,13 @@ void Commands::instrumentEntry(int instrumentId)
     runIgnoringFailure([] { ScreenPointer::setHourglass(); });
     runIgnoringFailure(
         [this, instrumentId] { m_main.session().currentInstrumentId = instrumentId; });
-    runIgnoringFailure([&window] { need(window)->bindInstrument(); });
-    runIgnoringFailure([&window] { need(window)->drawNetProfitChart(); });
-    runIgnoringFailure([&window] { need(window)->showSignalSummary(); });
+    bool shown = runIgnoringFailure([&window] { need(window)->bindInstrument(); });
+    shown &= runIgnoringFailure([&window] { need(window)->drawNetProfitChart(); });
+    shown &= runIgnoringFailure([&window] { need(window)->showSignalSummary(); });
+    // A blank window would leave the user guessing: the window's own selection says what it
+    // cannot show (no rows for the instrument, a query that failed).
+    if (!shown && window)
+        runIgnoringFailure([&window, instrumentId] { window->selectInstrument(instrumentId); });
     runIgnoringFailure([] { ScreenPointer::setNormal(); });
 }
 

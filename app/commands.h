@@ -69,8 +69,9 @@ public:
         m_presentFailure = std::move(presenter);
     }
 
-    // Runs one step of the menu path: its failure is dropped and the caller goes on.
-    static void runIgnoringFailure(const std::function<void()> &step);
+    // Runs one step of the menu path: its failure is dropped and the caller goes on. Returns
+    // whether the step ran to its end.
+    static bool runIgnoringFailure(const std::function<void()> &step);
 
     static Child childOf(instrument::WindowKind kind);
     static int buttonOf(Child child) { return static_cast<int>(child); }

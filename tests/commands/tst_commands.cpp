@@ -70,7 +70,7 @@ public:
         std::vector<testsupport::StatRow> stat;
         for (int id = 1; id <= 23; ++id) {
             const auto rows = testsupport::statSeries(id, day(2026, 11, 30),
-                                                      {100, 101 + id, 100.5, 102, 101.5 + id},
+                                                      {100, 101.0 + id, 100.5, 102, 101.5 + id},
                                                       id % 2 ? "BUY" : "SELL");
             stat.insert(stat.end(), rows.begin(), rows.end());
         }
@@ -382,8 +382,9 @@ void CommandsTest::everyMenuEntry()
     QVERIFY(w);
     QCOMPARE(w->objectName(), window);
     QVERIFY(w->isBound());
-    if (id == 24) { // no rows: the steps after binding fail quietly
+    if (id == 24) { // no rows: the steps after binding fail, and the window says why
         QVERIFY(!w->statGrid()->isVisible());
+        QVERIFY(!w->problem().isEmpty());
         return;
     }
     QVERIFY(w->statGrid()->isVisible());
@@ -470,9 +471,9 @@ void CommandsTest::aboutStaysOneInstanceAcrossSwitches()
     QVERIFY(box->isVisible());
     QVERIFY(box->isWindow());
 
-    for (const QString &command : {"tb2", "mnuIBM", "Web", "tb6", "SP500"}) {
-        h->run(command);
-        QVERIFY2(box && box->isVisible(), qPrintable(command));
+    for (const char *command : {"tb2", "mnuIBM", "Web", "tb6", "SP500"}) {
+        h->run(QString::fromLatin1(command));
+        QVERIFY2(box && box->isVisible(), command);
     }
     h->main->menuEntry(QStringLiteral("About"))->trigger();
     QCOMPARE(dialogs::AboutBox::instance(), box.data());
@@ -568,8 +569,8 @@ void CommandsTest::commandsDoNotNest()
     QStringList tried;
     // At each pending-event run of the command, the user starts others.
     h->pump.onPump = [&] {
-        for (const QString &c : {"tb3", "mnuKO", "Web", "About", "KORHELP", "tb7"}) {
-            h->run(c);
+        for (const char *c : {"tb3", "mnuKO", "Web", "About", "KORHELP", "tb7"}) {
+            h->run(QString::fromLatin1(c));
             tried << c;
         }
     };
