@@ -117,10 +117,10 @@ void Commands::installKeyboardAccess()
     }
 
     // The toolbar from the keyboard: F6 moves to its first usable button, Tab and Shift+Tab go
-    // along it, Space presses.
+    // along it, Space presses. A click leaves the focus where it was.
     for (int i = 1; i <= 7; ++i)
         if (QToolButton *b = m_main.toolbarButton(i))
-            b->setFocusPolicy(Qt::StrongFocus);
+            b->setFocusPolicy(Qt::TabFocus);
     auto *toToolbar = new QAction(&m_main);
     toToolbar->setObjectName(QStringLiteral("ToolbarFocusShortcut"));
     toToolbar->setShortcut(QKeySequence(Qt::Key_F6));
