@@ -159,6 +159,31 @@ void columnChart(benchmark::State &state)
     state.counters["drawn_points"] = static_cast<double>(view.drawing().drawnPointCount());
 }
 
+// The same chart drawn again from the filled control (member 7 set to 2): the view's copy of the
+// points, the reduction pass and the paint, without the column's query.
+void chartRedraw(benchmark::State &state)
+{
+    const int points = static_cast<int>(state.range(0));
+    const std::unique_ptr<ChartData> data = chartData(points);
+    instrument::ChartView view;
+    view.resize(chartSize);
+    view.show();
+    QCoreApplication::processEvents();
+    instrument::drawColumnChart(view.control(), data->db, netProfitColumn(points), data->idnameSet,
+                                1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.control().setInt(instrument::ChartControl::DrawingState,
+                              instrument::ChartControl::Cleared);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        view.control().setInt(instrument::ChartControl::DrawingState,
+                              instrument::ChartControl::Drawn);
+        benchmark::DoNotOptimize(view.grab());
+    }
+    state.counters["points"] = static_cast<double>(view.drawing().pointCount());
+}
+
 // One zoom step around the plot's middle (in, then out, so the range stays alike), painted.
 void chartZoom(benchmark::State &state)
 {
@@ -209,6 +234,12 @@ int main(int argc, char **argv)
             ->UseRealTime();
     }
     benchmark::RegisterBenchmark("ColumnChartDraw", columnChart)
+        ->Arg(10000)
+        ->Arg(40000)
+        ->Arg(160000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("ChartRedraw", chartRedraw)
         ->Arg(10000)
         ->Arg(40000)
         ->Arg(160000)

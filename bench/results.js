@@ -86,6 +86,7 @@ const fmt = (ms) => {
 const mb = (kb) => `${(kb / 1024).toFixed(1)} MB`;
 const rows = [];
 const notes = [];
+const missed = new Set();
 
 function figure(name, value, peerName, peer, limit, opts = {}) {
     if (value === undefined || peer === undefined || Number.isNaN(value) || Number.isNaN(peer)) {
@@ -94,6 +95,7 @@ function figure(name, value, peerName, peer, limit, opts = {}) {
         return;
     }
     const ratio = value / peer;
+    if (ratio > limit && opts.key) missed.add(opts.key);
     const show = opts.show || fmt;
     rows.push([name, show(value), `${peerName}: ${(opts.showPeer || show)(peer)}`,
         `${ratio.toFixed(3)}x`, opts.target || `≤ ${limit}x`, ratio <= limit ? "pass" : "**miss**"]);
@@ -116,7 +118,7 @@ const R = ms(whole4); // the whole-table read every later figure is compared wit
 for (const [label, b] of [["large4", whole4], ["large3", whole3]]) {
     const peer = peerOf(label);
     figure(`1. open + read all STAT into typed values, ${label === "large4" ? "Jet 4" : "Jet 3"} (readDatabase)`,
-        ms(b), `faster peer (${peer.name})`, peer.ms, 0.1);
+        ms(b), `faster peer (${peer.name})`, peer.ms, 0.1, { key: "read" });
     if (b && !b.error && peer.cpu !== undefined)
         notes.push(`CPU time, ${label}: readDatabase ${fmt(b.cpu_ms_with_reader)} (reader process included) ` +
             `against ${peer.name} ${fmt(peer.cpu)} (${(b.cpu_ms_with_reader / peer.cpu).toFixed(3)}x); ` +
@@ -128,7 +130,7 @@ const q = reader["StatQuery/large4"];
 const lone = reader["StatQueryLone/large4"];
 figure("2. statistics query of one instrument (7,827 of 187,848 rows)", ms(q), "1. (Jet 4)", R, 0.05);
 figure("2b. the same query with no other instrument's rows in STAT", ms(q), "query on 7,827 rows alone",
-    ms(lone), 1.5, { target: "the same (≤ 1.5x)" });
+    ms(lone), 1.5, { target: "the same (≤ 1.5x)", key: "scan" });
 const sel = viewer["Selection/large4"];
 figure("3. full selection in an offscreen window, large Jet 4", ms(sel), "1. (Jet 4)", R, 1,
     { why: why(sel, "bench_viewer did not build or run") });
@@ -153,7 +155,8 @@ if (sel && !sel.error)
     notes.push(`One selection, large Jet 4: ${fmt(sel.ms)} wall, ${fmt(sel.cpu_time * ({ ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 })[sel.time_unit])} CPU.`);
 const rep = report.large4;
 figure("6. korvane-report --file LARGE all --json --stats", rep && rep.wall_ms, "mdb-export",
-    mdbExport.large4 && mdbExport.large4.wall_ms, 1, { why: "korvane-report did not build or run" });
+    mdbExport.large4 && mdbExport.large4.wall_ms, 1,
+    { why: "korvane-report did not build or run", key: "report" });
 if (rep && mdbExport.large4)
     notes.push(`korvane-report CPU time: ${fmt(rep.cpu_ms)} against mdb-export ${fmt(mdbExport.large4.cpu_ms)} ` +
         `(${(rep.cpu_ms / mdbExport.large4.cpu_ms).toFixed(3)}x).`);
@@ -164,6 +167,7 @@ if (memory) {
     rows.push(["7. peak RSS of the viewer after selecting all 24 instruments", mb(peak),
         `file: ${mb(fileKb)}; allowed ${mb(limitKb)}`, `${(peak / limitKb).toFixed(3)} of allowed`,
         "≤ 2x file + 100 MB", peak <= limitKb ? "pass" : "**miss**"]);
+    if (peak > limitKb) missed.add("peak");
     const growth = Number(memory.rss_after_kb) - Number(memory.rss_before_kb);
     const heap = Number(memory.heap_after_kb) - Number(memory.heap_before_kb);
     rows.push([`8. memory growth over ${memory.selections} further selections`, `${mb(growth)} RSS`,
@@ -175,9 +179,38 @@ if (memory) {
         `Over the further selections RSS went ${mb(Number(memory.rss_before_kb))} → ` +
         `${mb(Number(memory.rss_after_kb))} and the heap in use ${mb(Number(memory.heap_before_kb))} → ` +
         `${mb(Number(memory.heap_after_kb))} (measured after malloc_trim).`);
+    if (growth >= 5 * 1024) missed.add("growth");
 } else {
     rows.push(["7. peak RSS after selecting all 24 instruments", "not measured: bench_memory did not build or run", "-", "-", "≤ 2x file + 100 MB", "not measured"]);
     rows.push(["8. memory growth over 1,000 further selections", "not measured: bench_memory did not build or run", "-", "-", "< 5 MB", "not measured"]);
+}
+
+// Why a figure misses its target and what would reach it, from profiles of these programs.
+const reasons = {
+    read: "1. (whole-table read): compare the CPU times above, which the load on this shared machine " +
+        "does not stretch; the wall-clock figure suffers more than the single-process peers' because the " +
+        "read runs as two processes joined by a pipe. A profile of the read splits it about evenly: the " +
+        "reader process (libmdb's row cracking and our decoding, then kernel time for the file reads and " +
+        "the pipe writes) and the client (the wire decoder and the column appends, a fifth of it page " +
+        "faults of growing column vectors). What would reach it: reserving every column from the stored " +
+        "row count before the rows arrive, a larger pipe (F_SETPIPE_SZ) with bigger writes, and decoding " +
+        "the data pages directly instead of through mdb_fetch_row.",
+    scan: "2b.: `WHERE id = n` scans the whole id column (about 1 ns a row), so the query costs more " +
+        "when the other instruments have rows, although it stays far below its 0.05x budget. An " +
+        "equality index per table and column (value to row numbers), built once when a query first " +
+        "filters on that column (the tables never change after the read), would make it depend on the " +
+        "instrument's own rows only.",
+    report: "6. (korvane-report): a profile shows the time in formatting numbers (printf's floating-point " +
+        "path under the grid formats, about a quarter), QString growth and copies, and looking up the " +
+        "columns by name for every cell. Formatting with std::to_chars, resolving the columns once per " +
+        "query, and writing each instrument into one reserved buffer would bring it under mdb-export, " +
+        "which spends most of its own time formatting doubles.",
+    growth: "8.: the selection logs kept for tests (the query texts each data source sent and the " +
+        "advisor's query texts) grow with every selection; keeping only the last few would stop it.",
+    peak: "7.: the viewer holds more than the tables and the windows need.",
+};
+if (missed.size) {
+    notes.push(...[...missed].map((k) => `Missed, ${reasons[k]}`));
 }
 
 const table = (head, body) =>
@@ -200,11 +233,16 @@ if (notes.length) lines.push(...notes.map((n) => `- ${n}`), "");
 // Chart cost against the number of points.
 const chartRows = [10000, 40000, 160000].map((n) => {
     const d = viewer[`ColumnChartDraw/${n}`], z = viewer[`ChartZoomStep/${n}`];
-    return [n.toLocaleString("en-US"), fmt(ms(d)), fmt(ms(z)),
+    const r = viewer[`ChartRedraw/${n}`];
+    return [n.toLocaleString("en-US"), fmt(ms(d)), fmt(ms(r)), fmt(ms(z)),
         d && d.drawn_points !== undefined ? String(Math.round(d.drawn_points)) : "-"];
 });
 lines.push("Column chart against its number of points (NetProfit, money style, 900 x 560):", "");
-lines.push(table(["points", "draw", "zoom step", "points drawn after reduction"], chartRows), "");
+lines.push(table(["points", "draw (query, chart, paint)", "draw again from the chart control",
+    "zoom step", "points drawn after reduction"], chartRows), "");
+lines.push("The first draw includes the column's query and a value and a \"DD-MMM\" label per point, " +
+    "which grow with the points; drawing again copies the points and runs the reduction pass once; " +
+    "a zoom step redraws only the reduced polyline (at most two points per pixel column).", "");
 
 // How the cost grows with the file.
 const scaleRows = ["x1", "x4", "x16"].map((label, i) => {
