@@ -255,4 +255,8 @@ const scaleRows = ["x1", "x4", "x16"].map((label, i) => {
 lines.push("Scaling with the file (1x = the demo file's 2 years; 4x = 8 years; 16x = 32 years):", "");
 lines.push(table(["file", "STAT rows", "bytes", "whole-table read", "one selection", "korvane-report all --json --stats", "mdb-export STAT"], scaleRows), "");
 
+lines.push("A selection's query stays under a millisecond at every size; its time is the window's " +
+    "drawing (grids, chart, texts). A profile of the smaller files' selections, which cost more, " +
+    "shows Qt Charts laying out text (QTextFormat, textBoundingRect) rather than anything that " +
+    "follows the rows.", "");
 fs.writeFileSync(outFile, lines.join("\n"));
