@@ -220,7 +220,7 @@ const table = (head, body) =>
 const lines = [];
 lines.push("# Benchmark results", "");
 lines.push(`Produced by \`bench/run\` on ${machine.date}. Medians of ${machine.runs} runs; ` +
-    "start-up from ${Number(machine.runs) + 2} runs; the peers ran on the same files in the same run. Times are wall-clock.", "");
+    `start-up from ${Number(machine.runs) + 2} runs; the peers ran on the same files in the same run. Times are wall-clock.`, "");
 lines.push(`Machine: ${machine.cores} cores, ${mb(Number(machine.memory_kb))} memory, ${machine.cpu}; ` +
     `load average ${machine.load_start} at the start and ${machine.load_end} at the end ` +
     "(the machine is shared: a load above the core count stretches every wall-clock time, the peers' too). " +
