@@ -197,6 +197,10 @@ QString formatShortDate(const QDate &date, const QLocale &locale)
         return QString();
     // Two-digit years are ambiguous across the centuries the data spans.
     static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+    // With no locale configured (the C locale) Qt's short form spells the month out ("d MMM
+    // yyyy"), too wide for the grid's date column: use the numeric ISO form instead.
+    if (locale.language() == QLocale::C)
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
     QString pattern = locale.dateFormat(QLocale::ShortFormat);
     pattern.replace(twoDigitYear, QStringLiteral("yyyy"));
     return locale.toString(date, pattern);

@@ -121,6 +121,9 @@ TEST(FormatDates, ShortDateHasAFourDigitYear)
     EXPECT_EQ(formatShortDate(QDate(1998, 1, 5), english), "1/5/1998");
     EXPECT_EQ(formatShortDate(QDate(1997, 12, 31), german), "31.12.1997");
     EXPECT_EQ(formatShortDate(QDate(), english), "");
+    // No locale configured: a numeric form that fits the grid's date column, not "5 Jan 1998".
+    EXPECT_EQ(formatShortDate(QDate(1998, 1, 5), QLocale::c()), "1998-01-05");
+    EXPECT_EQ(formatShortDate(QDate(100, 3, 1), QLocale::c()), "0100-03-01");
 }
 
 TEST(FormatDates, DayMonthUsesEnglishAbbreviations)
