@@ -25,7 +25,8 @@ QVariant AdviceGridModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    if (role != Qt::DisplayRole)
+    // The column is narrow for long advice lines: the tool tip shows a line whole.
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     const jet::ResultSet &rows = m_source->recordset().rows();
     if (rows.columnCount() == 0)
