@@ -269,34 +269,24 @@ std::vector<std::uint32_t> matchingRows(const Table &table, int column, std::int
     const Table::ColumnView v = table.columnView(static_cast<std::size_t>(column));
     const std::uint8_t *present = v.present;
     switch (v.type) {
+    // The integer kinds go through the table's equality index: the cost follows the matching
+    // rows, not the table's size.
     case ColumnType::Byte:
     case ColumnType::Int16:
     case ColumnType::Int32:
     case ColumnType::Complex:
-        for (std::size_t r = 0; r < n; ++r)
-            if (v.ints[r] == value && present[r])
-                rows.push_back(static_cast<std::uint32_t>(r));
-        break;
-    case ColumnType::Bool: {
+        return table.rowsHolding(static_cast<std::size_t>(column), value);
+    case ColumnType::Bool:
         // Yes is -1 and No is 0, as Jet compares them.
         if (value != -1 && value != 0)
             break;
-        const std::int64_t stored = value == -1 ? 1 : 0;
-        for (std::size_t r = 0; r < n; ++r)
-            if (v.ints[r] == stored && present[r])
-                rows.push_back(static_cast<std::uint32_t>(r));
-        break;
-    }
+        return table.rowsHolding(static_cast<std::size_t>(column), value == -1 ? 1 : 0);
     case ColumnType::Money: {
         constexpr std::int64_t scale = 10000;
         if (value > std::numeric_limits<std::int64_t>::max() / scale ||
             value < std::numeric_limits<std::int64_t>::min() / scale)
             break;
-        const std::int64_t stored = value * scale;
-        for (std::size_t r = 0; r < n; ++r)
-            if (v.ints[r] == stored && present[r])
-                rows.push_back(static_cast<std::uint32_t>(r));
-        break;
+        return table.rowsHolding(static_cast<std::size_t>(column), value * scale);
     }
     case ColumnType::Float:
     case ColumnType::Double: {

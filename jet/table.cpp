@@ -1,7 +1,9 @@
 #include "jet/table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 
 namespace korvane::jet {
@@ -368,6 +370,137 @@ const Table *Database::table(std::string_view name) const
         if (equalsIgnoreCase(t.name(), name))
             return &t;
     return nullptr;
+}
+
+// ---- equality indexes ------------------------------------------------------------------------
+
+namespace {
+
+// Rows of one integer-stored column grouped by value: the rows holding keys[k] are
+// rows[offsets[k]] .. rows[offsets[k + 1] - 1], ascending.
+struct EqualityIndex {
+    std::size_t builtForRows = 0;
+    std::vector<std::int64_t> keys; // ascending, distinct
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::uint32_t> rows;
+};
+
+EqualityIndex buildEqualityIndex(const std::int64_t *ints, const std::uint8_t *present,
+                                 std::size_t n)
+{
+    EqualityIndex index;
+    index.builtForRows = n;
+    std::size_t count = 0;
+    std::int64_t low = std::numeric_limits<std::int64_t>::max();
+    std::int64_t high = std::numeric_limits<std::int64_t>::min();
+    for (std::size_t r = 0; r < n; ++r) {
+        if (!present[r])
+            continue;
+        ++count;
+        low = std::min(low, ints[r]);
+        high = std::max(high, ints[r]);
+    }
+    index.rows.reserve(count);
+    if (count == 0) {
+        index.offsets.push_back(0);
+        return index;
+    }
+    // Keys such as instrument ids span a small range: count them in place (linear, and stable,
+    // so each key's rows stay ascending). A wide range falls back to a stable sort.
+    const auto span = static_cast<unsigned __int128>(static_cast<__int128>(high) - low);
+    if (span < 2 * static_cast<unsigned __int128>(n) + 1024) {
+        const auto width = static_cast<std::size_t>(span) + 1;
+        std::vector<std::uint32_t> start(width + 1, 0);
+        for (std::size_t r = 0; r < n; ++r)
+            if (present[r])
+                ++start[static_cast<std::size_t>(ints[r] - low) + 1];
+        for (std::size_t k = 0; k < width; ++k) {
+            if (start[k + 1] != 0) {
+                index.keys.push_back(low + static_cast<std::int64_t>(k));
+                index.offsets.push_back(start[k]);
+            }
+            start[k + 1] += start[k];
+        }
+        index.offsets.push_back(static_cast<std::uint32_t>(count));
+        index.rows.resize(count);
+        for (std::size_t r = 0; r < n; ++r)
+            if (present[r])
+                index.rows[start[static_cast<std::size_t>(ints[r] - low)]++] =
+                    static_cast<std::uint32_t>(r);
+    } else {
+        for (std::size_t r = 0; r < n; ++r)
+            if (present[r])
+                index.rows.push_back(static_cast<std::uint32_t>(r));
+        std::stable_sort(index.rows.begin(), index.rows.end(),
+                         [ints](std::uint32_t a, std::uint32_t b) { return ints[a] < ints[b]; });
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i == 0 || ints[index.rows[i]] != index.keys.back()) {
+                index.keys.push_back(ints[index.rows[i]]);
+                index.offsets.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+        index.offsets.push_back(static_cast<std::uint32_t>(count));
+    }
+    index.keys.shrink_to_fit();
+    index.offsets.shrink_to_fit();
+    return index;
+}
+
+} // namespace
+
+struct Table::EqualityIndexes {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<EqualityIndex>> byColumn;
+};
+
+Table::IndexCache::IndexCache() : m_indexes(std::make_unique<EqualityIndexes>()) {}
+Table::IndexCache::IndexCache(const IndexCache &) : IndexCache() {}
+Table::IndexCache::IndexCache(IndexCache &&) noexcept = default;
+Table::IndexCache &Table::IndexCache::operator=(const IndexCache &other)
+{
+    if (this != &other)
+        m_indexes = std::make_unique<EqualityIndexes>();
+    return *this;
+}
+Table::IndexCache &Table::IndexCache::operator=(IndexCache &&) noexcept = default;
+Table::IndexCache::~IndexCache() = default;
+
+Table::EqualityIndexes &Table::IndexCache::get() const
+{
+    if (!m_indexes) // only a moved-from table gets here
+        m_indexes = std::make_unique<EqualityIndexes>();
+    return *m_indexes;
+}
+
+std::vector<std::uint32_t> Table::rowsHolding(std::size_t column, std::int64_t stored) const
+{
+    const ColumnView v = columnView(column);
+    switch (storageFor(v.type)) {
+    case Storage::Bool:
+    case Storage::Int:
+    case Storage::Money:
+    case Storage::Date:
+        break;
+    default:
+        throw std::invalid_argument("rowsHolding: column " + m_columns.at(column).name +
+                                    " does not hold integers");
+    }
+    if (m_rowCount == 0)
+        return {};
+
+    EqualityIndexes &cache = m_indexCache.get();
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.byColumn.size() < m_columns.size())
+        cache.byColumn.resize(m_columns.size());
+    std::unique_ptr<EqualityIndex> &index = cache.byColumn[column];
+    if (!index || index->builtForRows != m_rowCount)
+        index = std::make_unique<EqualityIndex>(buildEqualityIndex(v.ints, v.present, m_rowCount));
+
+    const auto found = std::lower_bound(index->keys.begin(), index->keys.end(), stored);
+    if (found == index->keys.end() || *found != stored)
+        return {};
+    const auto k = static_cast<std::size_t>(found - index->keys.begin());
+    return {index->rows.begin() + index->offsets[k], index->rows.begin() + index->offsets[k + 1]};
 }
 
 } // namespace korvane::jet

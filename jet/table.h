@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,14 @@ public:
     };
     ColumnView columnView(std::size_t column) const;
 
+    // The rows, ascending, whose cell in an integer-stored column (yes/no, byte, integer, long,
+    // currency, date) holds exactly `stored` (as in ColumnView::ints); cells without a value never
+    // match. The first call per column builds an equality index (row numbers grouped by value)
+    // that later calls reuse, so a lookup costs the matching rows only; appending rows makes the
+    // next call rebuild it. Safe to call from several threads. Other kinds throw
+    // std::invalid_argument.
+    std::vector<std::uint32_t> rowsHolding(std::size_t column, std::int64_t stored) const;
+
 private:
     enum class Storage : std::uint8_t { Bool, Int, Double, Money, Decimal, Date, Text, Bytes };
     struct ColumnData {
@@ -109,6 +118,24 @@ private:
     std::vector<IndexDef> m_indexes;
     std::size_t m_rowCount = 0;
     std::int64_t m_storedRowCount = -1;
+
+    // The equality indexes behind rowsHolding(). A copy of a table starts without any (they are
+    // only a cache); a move takes them along.
+    struct EqualityIndexes;
+    class IndexCache {
+    public:
+        IndexCache();
+        IndexCache(const IndexCache &);
+        IndexCache(IndexCache &&) noexcept;
+        IndexCache &operator=(const IndexCache &);
+        IndexCache &operator=(IndexCache &&) noexcept;
+        ~IndexCache();
+        EqualityIndexes &get() const;
+
+    private:
+        mutable std::unique_ptr<EqualityIndexes> m_indexes;
+    };
+    IndexCache m_indexCache;
 };
 
 enum class JetVersion { Jet3, Jet4 };

@@ -259,6 +259,72 @@ TEST(QueryExecutor, AgreesWithAReferenceOnRandomTables)
     }
 }
 
+// WHERE on the integer kinds looks rows up in an equality index built on first use: it must give
+// what a plain scan gives (ascending rows, nulls never matching) whether the values span a narrow
+// range (counted in place) or a wide one (sorted), and rebuild when rows are appended later.
+TEST(QueryExecutor, IntegerWhereAgreesWithAScanAndFollowsAppends)
+{
+    std::mt19937 random(777);
+    for (const std::int64_t spread : {std::int64_t{5}, std::int64_t{1} << 40}) {
+        SCOPED_TRACE(spread);
+        Database db;
+        db.tables.emplace_back("T", std::vector<ColumnDef>{{"n", ColumnType::Int32},
+                                                           {"m", ColumnType::Money},
+                                                           {"ok", ColumnType::Bool}});
+        Table &t = db.tables.front();
+        const auto pick = [&] {
+            return static_cast<std::int64_t>(random() % 7) * (spread / 5) - spread / 2;
+        };
+        const auto appendRows = [&](int count) {
+            for (int r = 0; r < count; ++r)
+                t.appendRow({random() % 11 == 0 ? Value{} : Value{pick()},
+                             random() % 11 == 0 ? Value{}
+                                                : Value{korvane::core::Currency::fromRaw(
+                                                      (random() % 5 - 2) * 10000)},
+                             random() % 11 == 0 ? Value{} : Value{random() % 2 == 0}});
+        };
+        const auto check = [&](const Database &db) {
+            const Table &table = db.tables.front();
+            std::vector<std::pair<std::string, std::int64_t>> probes = {
+                {"m", -2}, {"m", 0}, {"m", 2}, {"m", 3}, {"ok", -1}, {"ok", 0}, {"ok", 1}};
+            for (int k = 0; k < 7; ++k)
+                probes.push_back({"n", static_cast<std::int64_t>(k) * (spread / 5) - spread / 2});
+            probes.push_back({"n", spread * 3});
+            for (const auto &[field, value] : probes) {
+                SCOPED_TRACE(field + " = " + std::to_string(value));
+                const int col = table.columnIndex(field);
+                const Value target = field == "m"
+                                         ? Value{korvane::core::Currency::fromRaw(value * 10000)}
+                                     : field == "ok" ? Value{value == -1}
+                                                     : Value{value};
+                std::vector<std::uint32_t> expected;
+                if (field != "ok" || value == -1 || value == 0)
+                    for (std::uint32_t r = 0; r < table.rowCount(); ++r)
+                        if (!table.isNull(r, col) && table.value(r, col) == target)
+                            expected.push_back(r);
+                // Twice: the second answer comes from the index the first one built.
+                for (int pass = 0; pass < 2; ++pass) {
+                    const ResultSet rs = executeQuery(db, "select * from T where " + field + " = " +
+                                                              std::to_string(value));
+                    std::vector<std::uint32_t> got;
+                    for (std::size_t r = 0; r < rs.rowCount(); ++r)
+                        got.push_back(rs.tableRow(r));
+                    ASSERT_EQ(got, expected);
+                }
+            }
+        };
+        appendRows(500);
+        check(db);
+        appendRows(300); // the indexes built above must not serve the grown table
+        check(db);
+        Database copied; // a copy starts without indexes and builds its own
+        copied.tables.push_back(t);
+        check(copied);
+        EXPECT_THROW(Table("U", {{"x", ColumnType::Double}}).rowsHolding(0, 1),
+                     std::invalid_argument);
+    }
+}
+
 TEST(QueryExecutor, UnknownNamesAndKindMismatchesAreErrorsNamingThem)
 {
     const Database db = statDatabase(ColumnType::Int32);
