@@ -1,95 +1,163 @@
 #include "core/formats.h"
 
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <string>
+#include <cstring>
 
 namespace korvane::core {
 
 namespace {
 
-// A decimal number as digit strings, before localisation.
-struct Decimal {
-    bool negative = false;
-    std::string integer;  // no leading zeros, "0" when there is no integer part
-    std::string fraction; // exactly as many digits as asked for
+// The significant digits of |value| to 15 places, trailing zeros removed, and the power of ten
+// of the first digit. Formatting sits on the report's and the grids' hot path: no allocation.
+struct Significant {
+    char digits[16];
+    int count = 0;
+    int exponent = 0;
 };
 
-// The significant digits of |value| to 15 places, trailing zeros removed, and the power of ten
-// of the first digit.
-void significantDigits(double value, std::string &digits, int &exponent)
+Significant significantDigits(double value)
 {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
-    const std::string text(buffer); // d.dddddddddddddde+XX
-    const auto ePos = text.find('e');
-    digits = text.substr(0, 1) + text.substr(2, ePos - 2);
-    exponent = std::stoi(text.substr(ePos + 1));
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-}
-
-// Rounds the decimal digits * 10^(pointPos - digits.size()) half away from zero to `places`.
-Decimal roundDigits(bool negative, const std::string &digits, int pointPos, int places)
-{
-    std::string integer;
-    std::string fraction;
-    const int length = static_cast<int>(digits.size());
-    if (pointPos >= length) {
-        integer = digits + std::string(pointPos - length, '0');
-    } else if (pointPos > 0) {
-        integer = digits.substr(0, pointPos);
-        fraction = digits.substr(pointPos);
-    } else {
-        integer = "0";
-        fraction = std::string(-pointPos, '0') + digits;
-    }
-
-    if (static_cast<int>(fraction.size()) > places) {
-        const bool roundUp = fraction[places] >= '5';
-        fraction.resize(places);
-        if (roundUp) {
-            std::string all = integer + fraction;
-            int i = static_cast<int>(all.size()) - 1;
-            while (i >= 0 && all[i] == '9')
-                all[i--] = '0';
-            if (i >= 0)
-                ++all[i];
-            else
-                all.insert(all.begin(), '1');
-            integer = all.substr(0, all.size() - places);
-            fraction = all.substr(all.size() - places);
-        }
-    }
-    fraction.resize(places, '0');
-
-    const auto firstNonZero = integer.find_first_not_of('0');
-    integer = firstNonZero == std::string::npos ? "0" : integer.substr(firstNonZero);
-
-    const bool zero = integer == "0" && fraction.find_first_not_of('0') == std::string::npos;
-    return {negative && !zero, integer, fraction};
-}
-
-Decimal roundDouble(double value, int places)
-{
-    if (value == 0.0)
-        return roundDigits(false, "0", 1, places);
-    std::string digits;
+    char text[32];
+    // d.dddddddddddddde+XX, correctly rounded as printf's %.14e.
+    const auto result = std::to_chars(text, text + sizeof text, std::fabs(value),
+                                      std::chars_format::scientific, 14);
+    Significant s;
+    s.digits[0] = text[0];
+    std::memcpy(s.digits + 1, text + 2, 14);
+    s.count = 15;
+    while (s.count > 1 && s.digits[s.count - 1] == '0')
+        --s.count;
+    const char *e = text + 17; // after the 'e'
+    const bool negativeExponent = *e == '-';
     int exponent = 0;
-    significantDigits(value, digits, exponent);
-    return roundDigits(value < 0, digits, exponent + 1, places);
+    for (const char *p = e + 1; p < result.ptr; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    s.exponent = negativeExponent ? -exponent : exponent;
+    return s;
 }
 
-Decimal roundCurrency(Currency value, int places)
+// A decimal number as digits before localisation: the integer digits (no leading zeros, "0" when
+// there is no integer part) followed by exactly `places` fraction digits.
+struct Decimal {
+    bool negative = false;
+    int integerLength = 1;
+    int places = 0;
+    const char *digits = nullptr; // integerLength + places digits, into buffer
+    char buffer[400];             // room for a double's 309 integer or 324 + 15 fraction digits
+};
+
+// Rounds the decimal digits * 10^(pointPos - count) half away from zero to `places`.
+void roundDigits(Decimal &d, bool negative, const char *digits, int count, int pointPos, int places)
 {
-    std::string text = value.toString();
-    const bool negative = text.front() == '-';
-    if (negative)
-        text.erase(0, 1);
-    const auto point = text.find('.');
-    const std::string digits = text.substr(0, point) + text.substr(point + 1);
-    return roundDigits(negative, digits, static_cast<int>(point), places);
+    char *const base = d.buffer + 1; // one place in front for a carry
+    int length = 0;
+    int integerLength = 0;
+    if (pointPos >= count) {
+        std::memcpy(base, digits, count);
+        std::memset(base + count, '0', pointPos - count);
+        length = integerLength = pointPos;
+    } else if (pointPos > 0) {
+        std::memcpy(base, digits, count);
+        length = count;
+        integerLength = pointPos;
+    } else {
+        base[0] = '0';
+        std::memset(base + 1, '0', -pointPos);
+        std::memcpy(base + 1 - pointPos, digits, count);
+        length = 1 - pointPos + count;
+        integerLength = 1;
+    }
+
+    char *begin = base;
+    const int fractionLength = length - integerLength;
+    if (fractionLength > places) {
+        const bool roundUp = base[integerLength + places] >= '5';
+        length = integerLength + places;
+        if (roundUp) {
+            int i = length - 1;
+            while (i >= 0 && base[i] == '9')
+                base[i--] = '0';
+            if (i >= 0) {
+                ++base[i];
+            } else {
+                *--begin = '1';
+                ++integerLength;
+            }
+        }
+    } else if (fractionLength < places) {
+        std::memset(base + length, '0', places - fractionLength);
+    }
+
+    while (integerLength > 1 && *begin == '0') {
+        ++begin;
+        --integerLength;
+    }
+    bool zero = true;
+    for (int i = 0; i < integerLength + places && zero; ++i)
+        zero = begin[i] == '0';
+    d.negative = negative && !zero;
+    d.integerLength = integerLength;
+    d.places = places;
+    d.digits = begin;
+}
+
+void roundDouble(Decimal &d, double value, int places)
+{
+    if (value == 0.0) {
+        roundDigits(d, false, "0", 1, 1, places);
+        return;
+    }
+    const Significant s = significantDigits(value);
+    roundDigits(d, value < 0, s.digits, s.count, s.exponent + 1, places);
+}
+
+void roundCurrency(Decimal &d, Currency value, int places)
+{
+    const std::int64_t raw = value.raw();
+    const bool negative = raw < 0;
+    // Two's complement magnitude, valid for the smallest count too.
+    const std::uint64_t magnitude =
+        negative ? ~static_cast<std::uint64_t>(raw) + 1 : static_cast<std::uint64_t>(raw);
+    char digits[32];
+    char *end = std::to_chars(digits, digits + 20, magnitude / Currency::scale).ptr;
+    const int pointPos = static_cast<int>(end - digits);
+    const auto fraction = static_cast<unsigned>(magnitude % Currency::scale);
+    for (unsigned divisor = 1000; divisor > 0; divisor /= 10)
+        *end++ = static_cast<char>('0' + fraction / divisor % 10);
+    roundDigits(d, negative, digits, static_cast<int>(end - digits), pointPos, places);
+}
+
+// The locale's number symbols, looked up once per locale rather than once per cell.
+struct Symbols {
+    QString minus;
+    QString point;
+    QString group;
+    QString percent;
+};
+
+const Symbols &symbolsOf(const QLocale &locale)
+{
+    struct Cache {
+        QLocale locale;
+        Symbols symbols;
+        bool valid = false;
+    };
+    // Never destroyed: a QLocale must not outlive Qt's locale data at exit.
+    thread_local Cache *const cache = new Cache;
+    if (!cache->valid || !(cache->locale == locale)) {
+        cache->locale = locale;
+        cache->symbols = {locale.negativeSign(), locale.decimalPoint(), locale.groupSeparator(),
+                          locale.percent()};
+        cache->valid = true;
+    }
+    return cache->symbols;
+}
+
+void appendLatin1(QString &out, const char *text, qsizetype length)
+{
+    out.append(QLatin1String(text, length));
 }
 
 QString nonFinite(double value)
@@ -99,56 +167,68 @@ QString nonFinite(double value)
     return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
 }
 
-QString grouped(const std::string &integer, const QLocale &locale)
+QString render(const Decimal &d, const Symbols &symbols, int minIntegerDigits, bool grouping,
+               const QString *suffix = nullptr)
 {
     QString result;
-    const int length = static_cast<int>(integer.size());
-    for (int i = 0; i < length; ++i) {
-        if (i > 0 && (length - i) % 3 == 0)
-            result += locale.groupSeparator();
-        result += QChar(integer[i]);
-    }
-    return result;
-}
-
-QString render(const Decimal &d, const QLocale &locale, int minIntegerDigits, bool grouping)
-{
-    std::string integer = d.integer;
-    if (static_cast<int>(integer.size()) < minIntegerDigits)
-        integer.insert(0, minIntegerDigits - integer.size(), '0');
-    QString result;
+    result.reserve(d.integerLength + d.places + 8 + (grouping ? d.integerLength / 3 : 0));
     if (d.negative)
-        result += locale.negativeSign();
-    result += grouping ? grouped(integer, locale) : QString::fromStdString(integer);
-    if (!d.fraction.empty())
-        result += locale.decimalPoint() + QString::fromStdString(d.fraction);
+        result += symbols.minus;
+    static constexpr char zeros[] = "0000000000000000";
+    const int padding = std::max(0, minIntegerDigits - d.integerLength);
+    const int integerLength = d.integerLength + padding;
+    if (!grouping) {
+        appendLatin1(result, zeros, std::min<int>(padding, sizeof zeros - 1));
+        appendLatin1(result, d.digits, d.integerLength);
+    } else {
+        for (int i = 0; i < integerLength; ++i) {
+            if (i > 0 && (integerLength - i) % 3 == 0)
+                result += symbols.group;
+            result += QLatin1Char(i < padding ? '0' : d.digits[i - padding]);
+        }
+    }
+    if (d.places > 0) {
+        result += symbols.point;
+        appendLatin1(result, d.digits + d.integerLength, d.places);
+    }
+    if (suffix)
+        result += *suffix;
     return result;
 }
 
-QString general(double value, const QLocale &locale)
+QString general(double value, const Symbols &symbols)
 {
     if (value == 0.0)
         return QStringLiteral("0");
-    std::string digits;
-    int exponent = 0;
-    significantDigits(value, digits, exponent);
+    const Significant s = significantDigits(value);
     const bool negative = value < 0;
 
-    if (exponent >= -4 && exponent < 15) {
-        const int pointPos = exponent + 1;
-        const int places = std::max(0, static_cast<int>(digits.size()) - pointPos);
-        return render(roundDigits(negative, digits, pointPos, places), locale, 1, false);
+    if (s.exponent >= -4 && s.exponent < 15) {
+        const int pointPos = s.exponent + 1;
+        const int places = std::max(0, s.count - pointPos);
+        Decimal d;
+        roundDigits(d, negative, s.digits, s.count, pointPos, places);
+        return render(d, symbols, 1, false);
     }
     QString result;
+    result.reserve(24);
     if (negative)
-        result += locale.negativeSign();
-    result += QChar(digits[0]);
-    if (digits.size() > 1)
-        result += locale.decimalPoint() + QString::fromStdString(digits.substr(1));
-    char exponentText[16];
-    std::snprintf(exponentText, sizeof exponentText, "E%c%02d", exponent < 0 ? '-' : '+',
-                  std::abs(exponent));
-    return result + QString::fromLatin1(exponentText);
+        result += symbols.minus;
+    result += QLatin1Char(s.digits[0]);
+    if (s.count > 1) {
+        result += symbols.point;
+        appendLatin1(result, s.digits + 1, s.count - 1);
+    }
+    char exponentText[8];
+    char *p = exponentText;
+    *p++ = 'E';
+    *p++ = s.exponent < 0 ? '-' : '+';
+    const int magnitude = std::abs(s.exponent);
+    if (magnitude < 10)
+        *p++ = '0';
+    p = std::to_chars(p, exponentText + sizeof exponentText, magnitude).ptr;
+    appendLatin1(result, exponentText, p - exponentText);
+    return result;
 }
 
 } // namespace
@@ -157,38 +237,50 @@ QString formatHash00(double value, const QLocale &locale)
 {
     if (!std::isfinite(value))
         return nonFinite(value);
-    return render(roundDouble(value, 2), locale, 2, false);
+    Decimal d;
+    roundDouble(d, value, 2);
+    return render(d, symbolsOf(locale), 2, false);
 }
 
 QString formatHash00(Currency value, const QLocale &locale)
 {
-    return render(roundCurrency(value, 2), locale, 2, false);
+    Decimal d;
+    roundCurrency(d, value, 2);
+    return render(d, symbolsOf(locale), 2, false);
 }
 
 QString formatNumber(double value, NumberFormat format, const QLocale &locale)
 {
     if (!std::isfinite(value))
         return nonFinite(value);
+    const Symbols &symbols = symbolsOf(locale);
+    Decimal d;
     switch (format) {
     case NumberFormat::None:
     case NumberFormat::GeneralNumber:
-        return general(value, locale);
+        return general(value, symbols);
     case NumberFormat::Fixed:
-        return render(roundDouble(value, 2), locale, 1, false);
+        roundDouble(d, value, 2);
+        return render(d, symbols, 1, false);
     case NumberFormat::Standard:
-        return render(roundDouble(value, 2), locale, 1, true);
+        roundDouble(d, value, 2);
+        return render(d, symbols, 1, true);
     case NumberFormat::Percent:
-        return render(roundDouble(value * 100.0, 2), locale, 1, false) + locale.percent();
+        if (!std::isfinite(value * 100.0)) // beyond the largest double once scaled
+            return nonFinite(value * 100.0);
+        roundDouble(d, value * 100.0, 2);
+        return render(d, symbols, 1, false, &symbols.percent);
     case NumberFormat::FourDecimals:
-        return render(roundDouble(value, 4), locale, 1, false);
+        roundDouble(d, value, 4);
+        return render(d, symbols, 1, false);
     case NumberFormat::ShortDate: {
         const double days = std::floor(value);
         if (std::fabs(days) > 3.0e6) // far outside any calendar QDate handles sensibly
-            return general(value, locale);
+            return general(value, symbols);
         return formatShortDate(QDate(1899, 12, 30).addDays(static_cast<qint64>(days)), locale);
     }
     }
-    return general(value, locale);
+    return general(value, symbols);
 }
 
 QString formatShortDate(const QDate &date, const QLocale &locale)

@@ -24,7 +24,8 @@ enum class NumberFormat {
 // 1.00499999...), then rounded half away from zero to the places shown; a Currency is rounded
 // the same way from its exact decimal value. A result that shows as zero carries no minus sign.
 // Separators, the minus sign and the percent sign come from the locale; digits are ASCII.
-// Non-finite doubles give "NaN", "Infinity" or "-Infinity".
+// Non-finite doubles give "NaN", "Infinity" or "-Infinity", as does a percentage too large to
+// scale by 100.
 
 // "#00.00": at least two integer digits, exactly two decimals, rounded; a minus in front.
 QString formatHash00(double value, const QLocale &locale = QLocale());

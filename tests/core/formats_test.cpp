@@ -1,7 +1,12 @@
 #include "core/formats.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
+#include <string>
 
 using namespace korvane::core;
 
@@ -114,6 +119,220 @@ TEST(FormatNumber, GridFormatsInEnglishAndGerman)
         EXPECT_EQ(formatNumber(c.value, c.format, german), QString::fromLatin1(c.germanText))
             << c.value << " format " << static_cast<int>(c.format);
     }
+}
+
+// The straightforward form of the rounding rules in formats.h (printf's %.14e, digit strings),
+// kept as the reference the allocation-free formatting must agree with.
+namespace reference {
+
+struct Decimal {
+    bool negative = false;
+    std::string integer;
+    std::string fraction;
+};
+
+void significantDigits(double value, std::string &digits, int &exponent)
+{
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
+    const std::string text(buffer);
+    const auto ePos = text.find('e');
+    digits = text.substr(0, 1) + text.substr(2, ePos - 2);
+    exponent = std::stoi(text.substr(ePos + 1));
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+}
+
+Decimal roundDigits(bool negative, const std::string &digits, int pointPos, int places)
+{
+    std::string integer;
+    std::string fraction;
+    const int length = static_cast<int>(digits.size());
+    if (pointPos >= length) {
+        integer = digits + std::string(pointPos - length, '0');
+    } else if (pointPos > 0) {
+        integer = digits.substr(0, pointPos);
+        fraction = digits.substr(pointPos);
+    } else {
+        integer = "0";
+        fraction = std::string(-pointPos, '0') + digits;
+    }
+    if (static_cast<int>(fraction.size()) > places) {
+        const bool roundUp = fraction[places] >= '5';
+        fraction.resize(places);
+        if (roundUp) {
+            std::string all = integer + fraction;
+            int i = static_cast<int>(all.size()) - 1;
+            while (i >= 0 && all[i] == '9')
+                all[i--] = '0';
+            if (i >= 0)
+                ++all[i];
+            else
+                all.insert(all.begin(), '1');
+            integer = all.substr(0, all.size() - places);
+            fraction = all.substr(all.size() - places);
+        }
+    }
+    fraction.resize(places, '0');
+    const auto firstNonZero = integer.find_first_not_of('0');
+    integer = firstNonZero == std::string::npos ? "0" : integer.substr(firstNonZero);
+    const bool zero = integer == "0" && fraction.find_first_not_of('0') == std::string::npos;
+    return {negative && !zero, integer, fraction};
+}
+
+Decimal roundDouble(double value, int places)
+{
+    if (value == 0.0)
+        return roundDigits(false, "0", 1, places);
+    std::string digits;
+    int exponent = 0;
+    significantDigits(value, digits, exponent);
+    return roundDigits(value < 0, digits, exponent + 1, places);
+}
+
+QString render(const Decimal &d, const QLocale &locale, int minIntegerDigits, bool grouping)
+{
+    std::string integer = d.integer;
+    if (static_cast<int>(integer.size()) < minIntegerDigits)
+        integer.insert(0, minIntegerDigits - integer.size(), '0');
+    QString result;
+    if (d.negative)
+        result += locale.negativeSign();
+    const int length = static_cast<int>(integer.size());
+    for (int i = 0; i < length; ++i) {
+        if (grouping && i > 0 && (length - i) % 3 == 0)
+            result += locale.groupSeparator();
+        result += QChar(integer[i]);
+    }
+    if (!d.fraction.empty())
+        result += locale.decimalPoint() + QString::fromStdString(d.fraction);
+    return result;
+}
+
+QString general(double value, const QLocale &locale)
+{
+    if (value == 0.0)
+        return QStringLiteral("0");
+    std::string digits;
+    int exponent = 0;
+    significantDigits(value, digits, exponent);
+    const bool negative = value < 0;
+    if (exponent >= -4 && exponent < 15) {
+        const int pointPos = exponent + 1;
+        const int places = std::max(0, static_cast<int>(digits.size()) - pointPos);
+        return render(roundDigits(negative, digits, pointPos, places), locale, 1, false);
+    }
+    QString result;
+    if (negative)
+        result += locale.negativeSign();
+    result += QChar(digits[0]);
+    if (digits.size() > 1)
+        result += locale.decimalPoint() + QString::fromStdString(digits.substr(1));
+    char exponentText[16];
+    std::snprintf(exponentText, sizeof exponentText, "E%c%02d", exponent < 0 ? '-' : '+',
+                  std::abs(exponent));
+    return result + QString::fromLatin1(exponentText);
+}
+
+QString number(double value, NumberFormat format, const QLocale &locale)
+{
+    switch (format) {
+    case NumberFormat::Fixed:
+        return render(roundDouble(value, 2), locale, 1, false);
+    case NumberFormat::Standard:
+        return render(roundDouble(value, 2), locale, 1, true);
+    case NumberFormat::Percent:
+        return render(roundDouble(value * 100.0, 2), locale, 1, false) + locale.percent();
+    case NumberFormat::FourDecimals:
+        return render(roundDouble(value, 4), locale, 1, false);
+    default:
+        return general(value, locale);
+    }
+}
+
+QString currency(Currency value, const QLocale &locale)
+{
+    std::string text = value.toString();
+    const bool negative = text.front() == '-';
+    if (negative)
+        text.erase(0, 1);
+    const auto point = text.find('.');
+    const std::string digits = text.substr(0, point) + text.substr(point + 1);
+    return render(roundDigits(negative, digits, static_cast<int>(point), 2), locale, 2, false);
+}
+
+} // namespace reference
+
+// Random values of every magnitude, values on the rounding edges (x.xx5, x.xxxx5, runs of 9s),
+// integers and tiny and huge numbers, in three locales and every numeric format.
+TEST(FormatNumber, AgreesWithTheReferenceRoundingOnManyValues)
+{
+    std::mt19937_64 random(20261213);
+    std::vector<double> values = {0.005,
+                                  1.005,
+                                  -1.005,
+                                  0.995,
+                                  9.995,
+                                  99.995,
+                                  -0.004,
+                                  -0.005,
+                                  0.00005,
+                                  1e15,
+                                  -1e15,
+                                  1e-4,
+                                  9.99999999999999e14,
+                                  123456789012.345,
+                                  5e-324,
+                                  1.7976931348623157e308,
+                                  -2.5e-310};
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> power(-12, 22);
+    std::uniform_int_distribution<std::int64_t> cents(-10'000'000, 10'000'000);
+    for (int i = 0; i < 10000; ++i) {
+        values.push_back(unit(random) * std::pow(10.0, power(random)));
+        values.push_back(static_cast<double>(cents(random)) / 100.0 + 0.005);
+        values.push_back(static_cast<double>(cents(random)) / 10000.0 + 0.00005);
+        std::uint64_t bits = random();
+        double any = 0;
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any))
+            values.push_back(any);
+    }
+    const NumberFormat formats[] = {NumberFormat::None,          NumberFormat::Fixed,
+                                    NumberFormat::Standard,      NumberFormat::Percent,
+                                    NumberFormat::GeneralNumber, NumberFormat::FourDecimals};
+    for (const QLocale &locale : {english, german, QLocale::c()}) {
+        for (double value : values) {
+            for (NumberFormat format : formats) {
+                if (format == NumberFormat::Percent && !std::isfinite(value * 100.0)) {
+                    ASSERT_EQ(formatNumber(value, format, locale),
+                              value < 0 ? "-Infinity" : "Infinity");
+                    continue;
+                }
+                ASSERT_EQ(formatNumber(value, format, locale),
+                          reference::number(value, format, locale))
+                    << value << " format " << static_cast<int>(format);
+            }
+            const reference::Decimal d = reference::roundDouble(value, 2);
+            ASSERT_EQ(formatHash00(value, locale), reference::render(d, locale, 2, false)) << value;
+        }
+    }
+}
+
+TEST(FormatHash00, CurrencyAgreesWithTheReferenceOnManyAmounts)
+{
+    std::mt19937_64 random(7);
+    std::vector<std::int64_t> raws = {0,     49,     50,        -50,       9950,
+                                      -9950, 999950, INT64_MAX, INT64_MIN, INT64_MIN + 1};
+    for (int i = 0; i < 20000; ++i) {
+        raws.push_back(static_cast<std::int64_t>(random()));
+        raws.push_back(static_cast<std::int64_t>(random() % 20'000'000) - 10'000'000);
+    }
+    for (const QLocale &locale : {english, german})
+        for (std::int64_t raw : raws)
+            ASSERT_EQ(formatHash00(Currency::fromRaw(raw), locale),
+                      reference::currency(Currency::fromRaw(raw), locale))
+                << raw;
 }
 
 TEST(FormatDates, ShortDateHasAFourDigitYear)
