@@ -14,6 +14,9 @@ void DataSource::install(jet::Recordset rs)
 
 void DataSource::refresh()
 {
+    // Only the recent texts are kept: a window lives through thousands of selections.
+    if (m_sent.size() >= keptQueries)
+        m_sent.removeFirst();
     m_sent.append(QString::fromStdString(m_source));
     if (!m_db) {
         install(jet::Recordset());

@@ -34,7 +34,8 @@ public:
     const jet::Recordset &recordset() const { return m_recordset; }
     bool isOpen() const { return m_recordset.isOpen(); }
 
-    // Every query text refresh() has sent, oldest first.
+    // The query texts refresh() has sent, oldest first: the last keptQueries of them.
+    static constexpr qsizetype keptQueries = 16;
     const QStringList &sentQueries() const { return m_sent; }
 
 signals:

@@ -32,7 +32,13 @@ QString statCellText(const jet::Value &value, core::NumberFormat format, const Q
 QStringList statRowTexts(const jet::ResultSet &rows, std::size_t row,
                          const StatGridFormats &formats, const QLocale &locale)
 {
-    const auto map = statColumnMap(rows);
+    return statRowTexts(rows, row, statColumnMap(rows), formats, locale);
+}
+
+QStringList statRowTexts(const jet::ResultSet &rows, std::size_t row,
+                         const std::array<int, statGridColumnCount> &map,
+                         const StatGridFormats &formats, const QLocale &locale)
+{
     QStringList texts;
     texts.reserve(statGridColumnCount);
     for (int c = 0; c < statGridColumnCount; ++c)

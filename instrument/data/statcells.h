@@ -28,5 +28,9 @@ QString statCellText(const jet::Value &value, core::NumberFormat format,
 // One row's sixteen texts in grid order, exactly as the statistics grid displays them.
 QStringList statRowTexts(const jet::ResultSet &rows, std::size_t row,
                          const StatGridFormats &formats, const QLocale &locale = QLocale());
+// The same with the columns already found by statColumnMap(rows), for loops over many rows.
+QStringList statRowTexts(const jet::ResultSet &rows, std::size_t row,
+                         const std::array<int, statGridColumnCount> &map,
+                         const StatGridFormats &formats, const QLocale &locale = QLocale());
 
 } // namespace korvane::instrument

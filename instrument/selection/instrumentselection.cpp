@@ -88,9 +88,10 @@ InstrumentSelection selectInstrumentTexts(netfile::NetworkFile &file, WindowKind
         s.stopProblem = stop.problem;
         if (withStatRows) {
             const StatGridFormats formats = selectedFormats(kind);
+            const auto map = statColumnMap(stat); // once, not for every row
             s.statRows.reserve(stat.rowCount());
             for (std::size_t r = 0; r < stat.rowCount(); ++r)
-                s.statRows.push_back(statRowTexts(stat, r, formats, locale));
+                s.statRows.push_back(statRowTexts(stat, r, map, formats, locale));
         }
     } catch (const std::exception &e) {
         s.problem = selectionFailedText(id, QString::fromUtf8(e.what()));

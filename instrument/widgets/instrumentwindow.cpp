@@ -619,6 +619,9 @@ void InstrumentWindow::showStopAdvice(const QString &letter)
     }
     const StopAdviceReading reading = readStopAdvice(
         m_session.network->database(), m_session.currentInstrumentId, letter, m_traits.joiners);
+    // Only the recent texts are kept, as the data controls keep theirs.
+    if (m_stopQueries.size() >= DataSource::keptQueries)
+        m_stopQueries.removeFirst();
     m_stopQueries.append(QString::fromStdString(reading.query));
     for (int i = 0; i < 4; ++i)
         if (reading.advice.panels[i])

@@ -97,7 +97,7 @@ public:
     QString problem() const;
     // Why the stop levels cannot be worked out; empty when the advisor had what it needed.
     QString stopProblem() const;
-    // The advisor's query texts, one per ShowStopAdvice call, oldest first.
+    // The advisor's query texts, one per ShowStopAdvice call, oldest first (the last 16).
     const QStringList &stopAdviceQueries() const { return m_stopQueries; }
 
     void setEventPump(EventPump pump) { m_pumpEvents = std::move(pump); }

@@ -2,12 +2,31 @@
 
 namespace korvane::report {
 
-QString jsonString(const QString &text)
+namespace {
+
+bool needsEscape(char16_t u)
 {
-    QString out;
-    out.reserve(text.size() + 2);
+    return u < 0x20 || u == u'"' || u == u'\\' || (u >= 0xD800 && u <= 0xDFFF) || u == 0x2028 ||
+           u == 0x2029;
+}
+
+} // namespace
+
+void appendJsonString(QString &out, const QString &text)
+{
     out += QLatin1Char('"');
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    // Most texts (numbers, dates, words) need no escape: copy them whole.
+    const char16_t *const data = reinterpret_cast<const char16_t *>(text.constData());
+    qsizetype plain = 0;
+    while (plain < text.size() && !needsEscape(data[plain]))
+        ++plain;
+    if (plain == text.size()) {
+        out += text;
+        out += QLatin1Char('"');
+        return;
+    }
+    out.append(text.constData(), plain);
+    for (qsizetype i = plain; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const char16_t u = c.unicode();
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
@@ -49,25 +68,41 @@ QString jsonString(const QString &text)
         }
     }
     out += QLatin1Char('"');
+}
+
+QString jsonString(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    appendJsonString(out, text);
     return out;
+}
+
+void appendJsonArray(QString &out, const QStringList &strings)
+{
+    out += QLatin1Char('[');
+    for (qsizetype i = 0; i < strings.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        appendJsonString(out, strings.at(i));
+    }
+    out += QLatin1Char(']');
 }
 
 QString jsonArray(const QStringList &strings)
 {
-    QString out = QStringLiteral("[");
-    for (qsizetype i = 0; i < strings.size(); ++i) {
-        if (i > 0)
-            out += QLatin1Char(',');
-        out += jsonString(strings.at(i));
-    }
-    return out + QLatin1Char(']');
+    QString out;
+    appendJsonArray(out, strings);
+    return out;
 }
 
 JsonObject &JsonObject::addRaw(const QString &name, const QString &jsonValue)
 {
     if (m_text.size() > 1)
         m_text += QLatin1Char(',');
-    m_text += jsonString(name) + QLatin1Char(':') + jsonValue;
+    appendJsonString(m_text, name);
+    m_text += QLatin1Char(':');
+    m_text += jsonValue;
     return *this;
 }
 

@@ -14,6 +14,10 @@ QString jsonString(const QString &text);
 
 QString jsonArray(const QStringList &strings); // an array of strings
 
+// The same appended to out, for building long texts in one buffer.
+void appendJsonString(QString &out, const QString &text);
+void appendJsonArray(QString &out, const QStringList &strings);
+
 // Builds one JSON object with its members in the order added, on one line.
 class JsonObject {
 public:

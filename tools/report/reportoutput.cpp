@@ -95,13 +95,17 @@ QString selectionJson(const InstrumentSelection &s, bool withStats)
     o.addRaw(QStringLiteral("advice"), jsonArray(s.adviceLines));
     o.add(QStringLiteral("rows"), static_cast<long long>(s.rows));
     if (withStats) {
-        QString rows = QStringLiteral("[");
+        // One buffer for the whole grid: rows of sixteen short texts, reserved up front.
+        QString rows;
+        rows.reserve(static_cast<qsizetype>(s.statRows.size()) * 16 * 12 + 2);
+        rows += QLatin1Char('[');
         for (std::size_t r = 0; r < s.statRows.size(); ++r) {
             if (r > 0)
                 rows += QLatin1Char(',');
-            rows += jsonArray(s.statRows[r]);
+            appendJsonArray(rows, s.statRows[r]);
         }
-        o.addRaw(QStringLiteral("stats"), rows + QLatin1Char(']'));
+        rows += QLatin1Char(']');
+        o.addRaw(QStringLiteral("stats"), rows);
     }
     return o.text();
 }
