@@ -1,3 +1,4 @@
+#include "core/formats.h"
 #include "memorynetwork.h"
 #include "netfile/networkfile.h"
 #include "netfile/notice.h"
@@ -221,7 +222,7 @@ TEST(NewTraining, ADateShowsInTheShortDateForm)
     auto file = openMemory(spec);
     const std::string expected =
         "JPY Net  -  " +
-        QLocale().toString(QDate(2026, 11, 30), QLocale::ShortFormat).toStdString();
+        core::formatShortDate(QDate(2026, 11, 30), QLocale()).toStdString();
     EXPECT_EQ(netfile::newTrainingLines(file->idnameSet()), std::vector<std::string>{expected});
 }
 
