@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace korvane::core {
 
@@ -17,24 +18,45 @@ struct Significant {
     int exponent = 0;
 };
 
-Significant significantDigits(double value)
+// Reads "d.ddde+XX" (or "de+XX") into s; false when it holds more than 15 digits.
+bool parseScientific(const char *text, const char *end, Significant &s)
 {
-    char text[32];
-    // d.dddddddddddddde+XX, correctly rounded as printf's %.14e.
-    const auto result = std::to_chars(text, text + sizeof text, std::fabs(value),
-                                      std::chars_format::scientific, 14);
-    Significant s;
-    s.digits[0] = text[0];
-    std::memcpy(s.digits + 1, text + 2, 14);
-    s.count = 15;
+    int count = 0;
+    const char *p = text;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p == '.')
+            continue;
+        if (count == 15)
+            return false;
+        s.digits[count++] = *p;
+    }
+    s.count = count;
     while (s.count > 1 && s.digits[s.count - 1] == '0')
         --s.count;
-    const char *e = text + 17; // after the 'e'
-    const bool negativeExponent = *e == '-';
+    ++p; // the 'e'
+    const bool negativeExponent = *p == '-';
     int exponent = 0;
-    for (const char *p = e + 1; p < result.ptr; ++p)
+    for (++p; p < end; ++p)
         exponent = exponent * 10 + (*p - '0');
     s.exponent = negativeExponent ? -exponent : exponent;
+    return true;
+}
+
+Significant significantDigits(double value)
+{
+    const double magnitude = std::fabs(value);
+    char text[40];
+    Significant s;
+    // The shortest text that reads back as the value lies within half a unit in the last place
+    // of it, far closer than half a step of the 15th digit: when it has at most 15 digits it is
+    // the value rounded to 15 digits. Stored data (prices, rounded ratios) mostly takes this path.
+    // Subnormals hold too few bits for that and take the long way.
+    auto result = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
+    if (magnitude >= std::numeric_limits<double>::min() && parseScientific(text, result.ptr, s))
+        return s;
+    // d.dddddddddddddde+XX, correctly rounded as printf's %.14e.
+    result = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 14);
+    parseScientific(text, result.ptr, s);
     return s;
 }
 

@@ -285,6 +285,11 @@ TEST(FormatNumber, AgreesWithTheReferenceRoundingOnManyValues)
                                   5e-324,
                                   1.7976931348623157e308,
                                   -2.5e-310};
+    // Shortest forms of 15, 16 and 17 digits, and the smallest normal double and its neighbours.
+    for (double v : {0.123456789012345, 0.1234567890123456, 1.0000000000000002, 9.999999999999995,
+                     0.30000000000000004, 123456.78901234567, 2.2250738585072014e-308,
+                     2.2250738585072009e-308, 2.2250738585072019e-308})
+        values.push_back(v);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     std::uniform_int_distribution<int> power(-12, 22);
     std::uniform_int_distribution<std::int64_t> cents(-10'000'000, 10'000'000);
