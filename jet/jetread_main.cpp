@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <strings.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -99,6 +100,32 @@ struct ColumnPlan {
     int fixedSize = 0; // bytes a fixed column needs, 0 for variable ones
 };
 
+// libmdb follows a table's used-pages pointer without checking that the row it names exists: a
+// pointer to a missing row, or to a page that is no data page, makes it take a map from arbitrary
+// bytes and fault in mdb_map_find_next. Checked before libmdb follows it, through libmdb's own
+// page read (which decodes an encoded file) into its second buffer, which nothing holds yet.
+void checkUsageMap(MdbHandle *mdb, unsigned long tdefPage, const std::string &what)
+{
+    const auto pageSize = static_cast<std::size_t>(mdb->fmt->pg_size);
+    const unsigned char *page = mdb->alt_pg_buf;
+    auto bad = [&] { throw Failure("the file is damaged: " + what + ": its page map is missing"); };
+    if (mdb_read_alt_pg(mdb, tdefPage) != static_cast<ssize_t>(pageSize) || page[0] != 0x02)
+        bad();
+    const std::uint32_t pointer = dec::u32(page + mdb->fmt->tab_usage_map_offset);
+    const unsigned row = pointer & 0xFF;
+    if (mdb_read_alt_pg(mdb, pointer >> 8) != static_cast<ssize_t>(pageSize) || page[0] != 0x01)
+        bad();
+    const std::size_t countAt = mdb->fmt->row_count_offset;
+    const unsigned rows = dec::u16(page + countAt);
+    if (row >= rows || countAt + 2 + 2 * std::size_t{rows} > pageSize)
+        bad();
+    const std::size_t start = dec::u16(page + countAt + 2 + 2 * row) & 0x1FFF;
+    const std::size_t end = row == 0 ? pageSize : dec::u16(page + countAt + 2 * row) & 0x1FFF;
+    // A map is a type byte and a page number at least.
+    if (end > pageSize || start + 5 > end)
+        bad();
+}
+
 class TableReader {
 public:
     TableReader(MdbHandle *mdb, wire::Writer &out, Jet3Text &jet3)
@@ -109,6 +136,7 @@ public:
     void read(MdbCatalogEntry *entry)
     {
         m_name = entry->object_name;
+        checkUsageMap(m_mdb, entry->table_pg, "table \"" + m_name + "\"");
         std::unique_ptr<MdbTableDef, void (*)(MdbTableDef *)> table(mdb_read_table(entry),
                                                                     mdb_free_tabledef);
         if (!table)
@@ -351,6 +379,7 @@ int run(int argc, char **argv, wire::Writer &out)
             "unsupported format: only Jet 3 and Jet 4 files (Access 97 to 2003) are read");
     out.begin(jet3 ? JetVersion::Jet3 : JetVersion::Jet4);
 
+    checkUsageMap(mdb.get(), 2, "its catalogue of tables");
     GPtrArray *catalog = mdb_read_catalog(mdb.get(), MDB_TABLE);
     if (catalog == nullptr || catalog->len == 0)
         throw Failure("the file is damaged: its catalogue of tables cannot be read");
@@ -392,7 +421,14 @@ int main(int argc, char **argv)
         std::fputs("usage: korvane-jetread FILE [TABLE...]\n", stderr);
         return 2;
     }
-    korvane::jet::wire::Writer out(1);
+    // libmdb prints some warnings on standard output: the stream gets a descriptor of its own and
+    // standard output goes where standard error goes, so that nothing follows the stream's end.
+    const int stream = ::dup(1);
+    if (stream < 0 || ::dup2(2, 1) < 0) {
+        std::fputs("korvane-jetread: cannot set up its output\n", stderr);
+        return 3;
+    }
+    korvane::jet::wire::Writer out(stream);
     try {
         return run(argc, argv, out);
     } catch (const Failure &f) {
