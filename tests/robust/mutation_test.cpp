@@ -5,7 +5,7 @@
 // signal, a time-out, a memory blow-up, an undefined exit status, a sanitizer report, and a read
 // that succeeds with rows missing.
 //
-// KORVANE_MUTANTS=N runs N mutants (default 300, 150 in the sanitizer build);
+// KORVANE_MUTANTS=N runs N mutants (default 300);
 // KORVANE_MUTANT="RECIPE" runs one recipe line; KORVANE_MUTANTS_VERBOSE=1 prints every verdict.
 // Failing recipes are printed; keep one by adding its line to fixtures/mutants.txt.
 
@@ -374,11 +374,7 @@ TEST_F(Mutation, NoMutantCrashesHangsBlowsUpOrLosesRows)
             }
         }
         const char *env = std::getenv("KORVANE_MUTANTS");
-        // The sanitizer build runs each mutant several times slower (and the reader process once
-        // more by itself), so its CI share is smaller.
-        const long total = env && *env       ? std::strtol(env, nullptr, 10)
-                           : builtWithAsan() ? 150
-                                             : 300;
+        const long total = env && *env ? std::strtol(env, nullptr, 10) : 300;
         // Network files get most: they are what the program opens.
         std::vector<std::pair<const Seed *, int>> weights;
         int weightSum = 0;
