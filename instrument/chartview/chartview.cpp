@@ -27,7 +27,10 @@ constexpr int minDragPixels = 5;
 ChartView::ChartView(QWidget *parent)
     : QChartView(parent), m_drawing(std::make_unique<ChartScene>())
 {
+    // QChartView starts with a chart of its own and gives up ownership of it on setChart().
+    QChart *const initial = chart();
     setChart(m_drawing->chart());
+    delete initial;
     setRenderHint(QPainter::Antialiasing);
     setRubberBand(QChartView::NoRubberBand);
     setMouseTracking(true);
