@@ -2,6 +2,9 @@
 // buttons, grid clicks, chart requests, About and DownLoad, with pending events let run in
 // between and inside the commands' own event pumps), and a whole session through the real
 // start-up that must leave the network file exactly as it was.
+//
+// KORVANE_GUIROBUST_SEED and KORVANE_GUIROBUST_COMMANDS in the environment change the random run's
+// seed and length (3000 commands, 2000 in the sanitizer build).
 
 #include "app/commands.h"
 #include "app/mainwindow.h"
