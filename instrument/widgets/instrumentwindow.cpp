@@ -653,7 +653,12 @@ void InstrumentWindow::unload()
 
 void InstrumentWindow::closeEvent(QCloseEvent *event)
 {
-    unload();
+    // The window goes whatever the unload step meets: an exception must not travel through Qt's
+    // event delivery, and the record sets go with the window anyway.
+    try {
+        unload();
+    } catch (...) {
+    }
     event->accept();
 }
 
