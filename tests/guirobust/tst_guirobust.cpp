@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/downloadwindow.h"
+#include "filewatch.h"
 #include "instrument/chartlogic/chartcontrol.h"
 #include "instrument/widgets/captionedgrid.h"
 #include "instrument/widgets/instrumentwindow.h"
@@ -37,7 +38,6 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -206,70 +206,6 @@ int envOr(const char *name, int fallback)
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok && value > 0 ? value : fallback;
 }
-
-std::string readBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct FileState {
-    std::string bytes;
-    timespec mtime{};
-    mode_t mode = 0;
-
-    static FileState of(const std::string &path)
-    {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0)
-            return {};
-        return {readBytes(path), st.st_mtim, st.st_mode};
-    }
-    bool operator==(const FileState &o) const
-    {
-        return bytes == o.bytes && mtime.tv_sec == o.mtime.tv_sec &&
-               mtime.tv_nsec == o.mtime.tv_nsec && mode == o.mode;
-    }
-};
-
-// Any write, close after opening for writing or change of attributes of the file, and any file
-// created, removed or renamed in its folder, while watched.
-class Watch {
-public:
-    Watch(const std::string &file, const std::string &dir)
-    {
-        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        ::inotify_add_watch(m_fd, file.c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB);
-        ::inotify_add_watch(m_fd, dir.c_str(), IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM);
-    }
-    ~Watch() { ::close(m_fd); }
-    Watch(const Watch &) = delete;
-    Watch &operator=(const Watch &) = delete;
-    bool ok() const { return m_fd >= 0; }
-
-    QString events()
-    {
-        QString seen;
-        alignas(inotify_event) char buf[4096];
-        for (;;) {
-            const ssize_t n = ::read(m_fd, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            for (char *p = buf; p < buf + n;) {
-                const auto *e = reinterpret_cast<const inotify_event *>(p);
-                seen +=
-                    QStringLiteral("mask 0x%1 %2; ")
-                        .arg(e->mask, 0, 16)
-                        .arg(e->len ? QString::fromUtf8(e->name) : QStringLiteral("(the file)"));
-                p += sizeof(inotify_event) + e->len;
-            }
-        }
-        return seen;
-    }
-
-private:
-    int m_fd = -1;
-};
 
 } // namespace
 
@@ -487,10 +423,11 @@ void GuiRobustTest::nothingWritten()
         QCOMPARE(::chmod(dir.path().c_str(), 0555), 0);
     }
     const auto restoreFolder = qScopeGuard([&] { ::chmod(dir.path().c_str(), 0755); });
-    const FileState before = FileState::of(file);
+    const testsupport::FileState before = testsupport::FileState::of(file);
+    QVERIFY(before.found);
     QVERIFY(!before.bytes.empty());
 
-    Watch watch(file, dir.path());
+    testsupport::FileWatch watch(file, dir.path());
     QVERIFY(watch.ok());
     {
         Harness h(dir.path());
@@ -536,8 +473,9 @@ void GuiRobustTest::nothingWritten()
     } // the main window, and with it the open file, goes
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    QCOMPARE(watch.events(), QString());
-    QVERIFY2(FileState::of(file) == before, "the file's bytes, time stamp or mode changed");
+    QCOMPARE(QString::fromStdString(watch.events()), QString());
+    QVERIFY2(testsupport::FileState::of(file) == before,
+             "the file's bytes, time stamp or mode changed");
 }
 
 QTEST_MAIN(GuiRobustTest)

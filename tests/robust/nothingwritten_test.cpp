@@ -4,6 +4,7 @@
 // that is read-only on disk opens normally.
 
 #include "childprocess.h"
+#include "filewatch.h"
 #include "jet/reader.h"
 #include "programs.h"
 #include "tempdir.h"
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,67 +22,8 @@ namespace {
 
 using namespace korvane;
 using namespace korvane::robust;
-
-std::string readBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct FileState {
-    std::string bytes;
-    timespec mtime{};
-    mode_t mode = 0;
-
-    static FileState of(const std::string &path)
-    {
-        struct stat st {};
-        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-        return {readBytes(path), st.st_mtim, st.st_mode};
-    }
-    bool operator==(const FileState &o) const
-    {
-        return bytes == o.bytes && mtime.tv_sec == o.mtime.tv_sec &&
-               mtime.tv_nsec == o.mtime.tv_nsec && mode == o.mode;
-    }
-};
-
-// Everything done to a file and its folder while it is watched.
-class Watch {
-public:
-    Watch(const std::string &file, const std::string &dir)
-    {
-        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        EXPECT_GE(m_fd, 0);
-        ::inotify_add_watch(m_fd, file.c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB);
-        ::inotify_add_watch(m_fd, dir.c_str(), IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM);
-    }
-    ~Watch() { ::close(m_fd); }
-    Watch(const Watch &) = delete;
-    Watch &operator=(const Watch &) = delete;
-
-    // The events seen so far, as text ("" when none).
-    std::string events()
-    {
-        std::string seen;
-        alignas(inotify_event) char buf[4096];
-        for (;;) {
-            const ssize_t n = ::read(m_fd, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            for (char *p = buf; p < buf + n;) {
-                const auto *e = reinterpret_cast<const inotify_event *>(p);
-                seen += "mask 0x" + std::to_string(e->mask) + " " +
-                        (e->len ? std::string(e->name) : std::string("(the file)")) + "; ";
-                p += sizeof(inotify_event) + e->len;
-            }
-        }
-        return seen;
-    }
-
-private:
-    int m_fd = -1;
-};
+using testsupport::FileState;
+using Watch = testsupport::FileWatch;
 
 ChildResult run(const std::vector<std::string> &argv)
 {
@@ -159,6 +100,7 @@ protected:
     void sessionLeavesFileAlone()
     {
         const FileState before = FileState::of(m_file);
+        ASSERT_TRUE(before.found) << m_file;
         {
             Watch watch(m_file, m_fileDir.path());
             GetParam().run(m_file, m_outDir.path());
