@@ -41,7 +41,10 @@ QFont serifFont(double pointSize, bool bold)
 
 QFont smallFont(double pointSize, bool bold)
 {
+    // A narrow face first (Liberation Sans Narrow, from fonts-liberation), as "Small Fonts" is.
     QStringList families = sansFamilies;
+    families.prepend(QStringLiteral("Liberation Sans Narrow"));
+    families.prepend(QStringLiteral("Arial Narrow"));
     families.prepend(QStringLiteral("Small Fonts"));
     return makeFont(families, QFont::SansSerif, pointSize, bold);
 }

@@ -21,7 +21,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDrag>
-#include <QFontInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -49,17 +48,15 @@ void place(QWidget *w, int left, int top, int width, int height)
     w->setGeometry(twipsRect(left, top, width, height));
 }
 
-// The panels' font where the font exists, else the nearest bold face of that size.
+// The panels' font where the font exists, else a narrow face of similar widths (Liberation Sans
+// Narrow, from fonts-liberation), else the application's font, bold at that size.
 QFont smallBoldFont()
 {
-    QFont font(QString::fromLatin1(stopPanelFontFamily));
+    QFont font = QApplication::font();
+    font.setFamilies({QString::fromLatin1(stopPanelFontFamily), QStringLiteral("Arial Narrow"),
+                      QStringLiteral("Liberation Sans Narrow"), QApplication::font().family()});
     font.setPointSizeF(stopPanelFontPointSize);
     font.setBold(stopPanelFontBold);
-    if (!QFontInfo(font).exactMatch()) {
-        font = QApplication::font();
-        font.setPointSizeF(stopPanelFontPointSize);
-        font.setBold(stopPanelFontBold);
-    }
     return font;
 }
 

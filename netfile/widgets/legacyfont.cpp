@@ -10,6 +10,10 @@ QFont legacyFont(const QString &family, qreal pointSize, bool bold)
     const bool serif =
         family.contains(QLatin1String("Serif")) && !family.contains(QLatin1String("Sans"));
     QStringList families{family};
+    // "Small Fonts" is narrow: a narrow face stands in first (Liberation Sans Narrow comes with
+    // fonts-liberation, which the package depends on).
+    if (family == QLatin1String("Small Fonts"))
+        families << QStringLiteral("Arial Narrow") << QStringLiteral("Liberation Sans Narrow");
     if (serif)
         families << QStringLiteral("Times New Roman") << QStringLiteral("Liberation Serif")
                  << QStringLiteral("Nimbus Roman");
