@@ -8,6 +8,7 @@
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/windowtraits.h"
 #include "instrument/widgets/instrumentwindow.h"
+#include "netfile/installation.h"
 #include "netfile/widgets/screenpointer.h"
 
 #include <QAction>
@@ -27,7 +28,6 @@ using netfile::ScreenPointer;
 
 namespace {
 
-constexpr char helpFileName[] = "KORVANE.hlp";
 constexpr int exitByUser = 0;
 
 // Menu captions with their keyboard mnemonics; what is shown stays the caption itself.
@@ -167,7 +167,7 @@ dialogs::DownloadWindow *Commands::downloadWindow() const
 
 QString Commands::helpFilePath() const
 {
-    return QString::fromStdString(m_main.session().programDir) + QLatin1String(helpFileName);
+    return QString::fromStdString(netfile::helpFilePath(m_main.session().programDir));
 }
 
 Commands::Child Commands::childOf(WindowKind kind)

@@ -33,7 +33,8 @@ public:
     // The child windows that commands open, by the toolbar button that opens them.
     enum class Child { DownLoad = 1, Cur, Indx, Nyse1, Nasdaq1 };
 
-    // Opens the help file (ProgramDir + "KORVANE.hlp"); tests replace it.
+    // Opens the help file (netfile::helpFilePath: ProgramDir + "KORVANE.hlp", or the installed
+    // one); tests replace it.
     using HelpOpener = std::function<void(const QString &path)>;
     // Shows a failure of a toolbar command; the program goes on. Tests replace it.
     using FailurePresenter = std::function<void(const QString &text)>;

@@ -2,9 +2,12 @@
 
 #include "app/appinfo.h"
 #include "app/artwork.h"
+#include "app/installationcheck.h"
 #include "app/splashwindow.h"
+#include "core/installpaths.h"
 #include "core/twips.h"
 #include "instrument/logic/instrumenttable.h"
+#include "netfile/networklocation.h"
 #include "netfile/programdir.h"
 #include "netfile/startupdecisions.h"
 #include "netfile/widgets/dialognoticepresenter.h"
@@ -79,9 +82,13 @@ MainWindow::MainWindow(AppContext context, QWidget *parent)
     if (!m_context.programLocation)
         m_context.programLocation = executableFolder;
     if (!m_context.openNetworkFile)
-        m_context.openNetworkFile = [](const std::string &dir) {
-            return netfile::NetworkFile::open(dir);
+        m_context.openNetworkFile = [](const std::string &path) {
+            return netfile::NetworkFile::openFile(path);
         };
+    if (!m_context.userDataFolder)
+        m_context.userDataFolder = [] { return netfile::userDataFolder(); };
+    if (!m_context.checkInstallation)
+        m_context.checkInstallation = app::checkInstallation;
 
     setObjectName(QStringLiteral("MAIN"));
     setWindowIcon(windowIcon());
@@ -213,29 +220,56 @@ bool MainWindow::load()
     setWindowState(windowState() | Qt::WindowMaximized);
     // 4. The caption.
     setWindowTitle(caption());
+    // KORVANE's own parts come first, so that a broken installation is never taken for a
+    // missing network file.
+    if (!checkInstallation())
+        return false;
     // 5. and 6.
     if (!openNetworkFile())
         return false;
     return checkNetworkFileAge();
 }
 
+bool MainWindow::checkInstallation()
+{
+    const netfile::InstallationCheck check = m_context.checkInstallation(m_session.programDir);
+    if (!check.problems.empty())
+        m_context.notices->present(netfile::installationNotice(check.problems));
+    if (check.canRun)
+        return true;
+    m_context.programEnd->end(exitInstallationIncomplete);
+    return false;
+}
+
 bool MainWindow::openNetworkFile()
 {
-    m_session.networkDir = m_session.programDir;
+    // NetworkDir: the folder of the file named on the command line, else the program's folder
+    // or the user's data folder, whichever holds KOR.ntw.
+    const netfile::NetworkFileLocation location = netfile::locateNetworkFile(
+        {m_session.programDir, m_context.userDataFolder(), m_context.networkFileArgument,
+         core::runsInstalled(m_session.programDir)});
+    m_session.networkDir = location.folder;
     showSplash()->setStatusBarVisible(true);
     m_context.eventPump->processPendingEvents();
     netfile::ScreenPointer::setHourglass();
     try {
-        m_session.network = m_context.openNetworkFile(m_session.networkDir);
+        m_session.network = m_context.openNetworkFile(location.path);
         netfile::NetworkFile &file = *m_session.network;
         const std::vector<std::string> lines = netfile::newTrainingLines(file.idnameSet());
         if (!lines.empty())
             m_context.notices->present(netfile::newTrainingNotice(lines));
         if (netfile::versionNeedsNotice(file.versionSet().field("VerNo")))
             m_context.notices->present(netfile::networkNewNotice());
+    } catch (const netfile::InstallationError &e) {
+        // The reader would not start after all (a library of its own missing, say).
+        m_context.notices->present(netfile::installationNotice({e.what()}));
+        m_context.programEnd->end(exitInstallationIncomplete);
+        return false;
     } catch (const std::exception &) {
         // Whatever kept the file from opening, the user's remedy is the same: fetch the file.
-        m_context.notices->present(netfile::networkNotice());
+        netfile::Notice notice = netfile::networkNotice();
+        notice.folder = location.folder;
+        m_context.notices->present(notice);
         m_context.programEnd->end(exitNetworkFileUnusable);
         return false;
     }
@@ -255,8 +289,14 @@ bool MainWindow::checkNetworkFileAge()
     }
     const netfile::AgeCheck check = netfile::checkNetworkFileAge(newest, m_context.clock->today());
     m_session.networkFileAge = check.age;
-    if (check.notice)
-        m_context.notices->present(*check.notice);
+    if (check.notice) {
+        netfile::Notice notice = *check.notice;
+        // Where a newer file goes.
+        if (notice.kind == netfile::NoticeKind::Network ||
+            notice.kind == netfile::NoticeKind::NetworkUp)
+            notice.folder = m_session.networkDir;
+        m_context.notices->present(notice);
+    }
     if (!check.goOn) {
         const bool dateWrong = check.notice && check.notice->kind == netfile::NoticeKind::NetworkNo;
         m_context.programEnd->end(dateWrong ? exitDateIncorrect : exitNetworkFileUnusable);

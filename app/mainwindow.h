@@ -28,7 +28,8 @@ public:
     explicit MainWindow(AppContext context = {}, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // The start-up sequence: ProgramDir, size, caption, OpenNetworkFile, CheckNetworkFileAge.
+    // The start-up sequence: ProgramDir, size, caption, the installation, OpenNetworkFile,
+    // CheckNetworkFileAge.
     // Returns true when start-up is complete and the program idle; false when it ended the
     // program (through the program-end seam), in which case nothing more should run.
     bool load();
@@ -60,6 +61,7 @@ signals:
 private:
     void buildToolbar();
     void buildMenus();
+    bool checkInstallation();
     bool openNetworkFile();
     bool checkNetworkFileAge();
 

@@ -42,6 +42,12 @@ void startUp(benchmark::State &state, const std::string &dir)
         context.notices = &notices;
         context.programEnd = &end;
         context.programLocation = [dir] { return dir; };
+        // The file beside the program only, and an installation taken as complete: nothing
+        // depends on this machine's data folder or fonts.
+        context.userDataFolder = [] { return std::string(); };
+        context.checkInstallation = [](const std::string &) {
+            return netfile::InstallationCheck{};
+        };
         auto window = std::make_unique<app::MainWindow>(context);
         if (!window->load()) {
             state.SkipWithError("start-up did not reach the idle main window");

@@ -1,5 +1,7 @@
 #include "dialogs/helpviewer.h"
 
+#include "core/installpaths.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
@@ -92,12 +94,16 @@ bool HelpViewer::openFile(const QString &path)
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
         const QString reason = QFileInfo(path).isDir() ? tr("It is a folder.")
                                : file.exists()         ? file.errorString()
-                                                       : tr("The file does not exist.");
+                                                       : QString();
         m_loaded = false;
         m_browser->clearHistory();
         m_browser->setSource(QUrl());
-        m_browser->setPlainText(tr("The help file cannot be opened:\n\n%1\n\n%2")
-                                    .arg(QDir::toNativeSeparators(path), reason));
+        // The help file is part of the installation: without it KORVANE is incomplete.
+        m_browser->setPlainText(
+            reason.isEmpty() ? QString::fromStdString(core::notInstalledText(
+                                   QDir::toNativeSeparators(path).toStdString() + core::isMissing))
+                             : tr("The help file cannot be opened:\n\n%1\n\n%2")
+                                   .arg(QDir::toNativeSeparators(path), reason));
         m_home->setEnabled(false);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "jet/reader.h"
 
+#include "core/installpaths.h"
 #include "jet/wire.h"
 
 #include <algorithm>
@@ -61,17 +62,6 @@ void checkFile(const std::string &path)
         fail(path, "the file is damaged: its size (" + std::to_string(st.st_size) +
                        " bytes) is not a whole number of " + std::to_string(pageSize) +
                        "-byte pages (truncated?)");
-}
-
-std::string besideExecutable(const char *name)
-{
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        throw ReadError("cannot find the reader program: /proc/self/exe is unreadable");
-    std::string exe(buf, static_cast<std::size_t>(n));
-    const auto slash = exe.rfind('/');
-    return exe.substr(0, slash + 1) + name;
 }
 
 // The child process: killed and reaped whatever happens, so that no zombie is left.
@@ -141,7 +131,9 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
     Fd errRead{errPipe[0]}, errWrite{errPipe[1]};
 
     // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
-    std::vector<std::string> args{program, path};
+    std::vector<std::string> args{program};
+    if (!path.empty())
+        args.push_back(path);
     args.insert(args.end(), tables.begin(), tables.end());
     std::vector<char *> argv;
     for (std::string &a : args)
@@ -287,25 +279,58 @@ std::string describeFailure(const Outcome &r, const ReadOptions &options)
         return "the file is damaged: the reader process crashed (signal " + std::to_string(sig) +
                ")" + detail;
     }
-    if (WIFEXITED(r.status) && WEXITSTATUS(r.status) == 127)
-        return "the reader program could not be started" + detail;
     return "the file is damaged: the reader process failed (exit status " +
            std::to_string(WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1) + ")" + detail;
 }
 
 } // namespace
 
+std::string readerProgramPath()
+{
+    const std::string folder = core::executableFolder();
+    if (folder.empty())
+        throw ReaderUnavailable("the reader program cannot be found: /proc/self/exe is unreadable");
+    return core::findInstalledFile(folder, core::InstalledPart::Program, "korvane-jetread").path;
+}
+
+void checkReaderProgram(const std::string &program)
+{
+    struct stat st {};
+    if (::stat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw ReaderUnavailable(program + core::isMissing);
+    if (::access(program.c_str(), X_OK) != 0)
+        throw ReaderUnavailable(program + " cannot be run: " + std::strerror(errno));
+}
+
+void probeReaderProgram(const std::string &program)
+{
+    checkReaderProgram(program);
+    // Started without a file, the reader prints its usage and ends at once; 127 means it could
+    // not be started at all.
+    ReadOptions options;
+    options.timeout = std::chrono::milliseconds(5000);
+    Outcome r;
+    runReader(r, program, {}, {}, options);
+    if (WIFEXITED(r.status) && WEXITSTATUS(r.status) == 127)
+        throw ReaderUnavailable(program + " cannot be started" +
+                                (r.err.empty() ? std::string() : " (" + firstLine(r.err) + ")"));
+}
+
 Database readDatabase(const std::string &path, const ReadOptions &options)
 {
-    checkFile(path);
+    // The installation first: a missing reader is never reported as a fault of the file.
     const std::string program =
-        options.readerProgram.empty() ? besideExecutable("korvane-jetread") : options.readerProgram;
-    if (::access(program.c_str(), X_OK) != 0)
-        throw ReadError("cannot read \"" + path + "\": the reader program " + program +
-                        " is missing");
+        options.readerProgram.empty() ? readerProgramPath() : options.readerProgram;
+    checkReaderProgram(program);
+    checkFile(path);
 
     Outcome r;
     runReader(r, program, path, options.tables, options);
+    // 127: exec failed in the child, or the dynamic loader could not start the program (a
+    // library missing); either way the program, not the file, is at fault.
+    if (WIFEXITED(r.status) && WEXITSTATUS(r.status) == 127 && r.outBytes == 0)
+        throw ReaderUnavailable(program + " cannot be started" +
+                                (r.err.empty() ? std::string() : " (" + firstLine(r.err) + ")"));
     Database db;
     try {
         if (r.decodeError)

@@ -59,13 +59,19 @@ std::unique_ptr<NetworkFile> NetworkFile::open(const std::string &networkDir)
 
 std::unique_ptr<NetworkFile> NetworkFile::openFile(const std::string &path)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        throw OpenError("no network file " + path);
     jet::ReadOptions options;
     options.tables.assign(std::begin(requiredTables), std::end(requiredTables));
     try {
+        // Without the reader no file can be read: that is said first, whether the file is there
+        // or not.
+        options.readerProgram = jet::readerProgramPath();
+        jet::checkReaderProgram(options.readerProgram);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec))
+            throw OpenError("no network file " + path);
         return fromDatabase(jet::readDatabase(path, options), path);
+    } catch (const jet::ReaderUnavailable &e) {
+        throw InstallationError(e.what());
     } catch (const jet::ReadError &e) {
         throw OpenError(e.what());
     }

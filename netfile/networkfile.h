@@ -19,15 +19,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// KORVANE's installation lacks what reading needs (the reader process): no file can be opened,
+// whichever it is. The message names the part and what is wrong with it.
+class InstallationError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The open network file: its tables read once into memory (NetworkDatabase) and the four
 // process-wide record sets over them.
 class NetworkFile {
 public:
     // Finds KOR.ntw in networkDir (case-insensitively), reads it and opens StatSet (dynaset
     // by Date), AdviceSet (dynaset by ID), IDnameSet (table-type, index IDIDX) and VersionSet
-    // (table-type). Throws OpenError.
+    // (table-type). Throws OpenError, or InstallationError before looking at the file.
     static std::unique_ptr<NetworkFile> open(const std::string &networkDir);
-    // The same for a file named by its full path, whatever its name (korvane-report --file).
+    // The same for a file named by its full path, whatever its name (korvane PATH, --file).
     static std::unique_ptr<NetworkFile> openFile(const std::string &path);
     // The same over tables already in memory (tests, tools).
     static std::unique_ptr<NetworkFile> fromDatabase(jet::Database db, std::string path = {});

@@ -1,5 +1,6 @@
 #include "netfile/notice.h"
 
+#include "core/installpaths.h"
 #include "core/vendor.h"
 
 namespace korvane::netfile {
@@ -17,8 +18,15 @@ const char *noticeName(NoticeKind kind)
         return "NetworkUp";
     case NoticeKind::NetworkNo:
         return "NetworkNo";
+    case NoticeKind::Installation:
+        return "Installation";
     }
     return "";
+}
+
+std::string folderLine(const Notice &notice)
+{
+    return notice.folder.empty() ? std::string() : texts::networkFolder + notice.folder;
 }
 
 std::string vendorWebAddress()
@@ -40,7 +48,8 @@ Notice networkNotice(std::string reason)
             {texts::networkLine1, downloadSiteLine(" "), texts::fileNameDated, texts::unzipAndCopy,
              texts::runAgain},
             {},
-            std::move(reason)};
+            std::move(reason),
+            {}};
 }
 
 Notice newTrainingNotice(std::vector<std::string> listLines)
@@ -49,6 +58,7 @@ Notice newTrainingNotice(std::vector<std::string> listLines)
             texts::newTrainingCaption,
             {texts::systemMessage, texts::newBasicTraining},
             std::move(listLines),
+            {},
             {}};
 }
 
@@ -59,6 +69,7 @@ Notice networkNewNotice()
             {texts::networkNewLine1, downloadSiteLine(texts::versionUpgradeArea),
              texts::fileNameVersion, texts::unzipToTemporary, texts::deleteOldFile, texts::runSetup,
              texts::runAgain},
+            {},
             {},
             {}};
 }
@@ -71,6 +82,7 @@ Notice networkUpNotice(std::int64_t networkFileAge)
              texts::fileIsPrefix + std::to_string(networkFileAge) + texts::daysOldSuffix,
              downloadSiteLine(" "), texts::fileNameDated, texts::unzipAndCopy, texts::runAgain},
             {},
+            {},
             {}};
 }
 
@@ -80,7 +92,18 @@ Notice networkNoNotice()
             texts::networkNoCaption,
             {texts::networkNoLine1, texts::networkNoLine2, texts::networkNoLine3, texts::runAgain},
             {},
+            {},
             {}};
+}
+
+Notice installationNotice(const std::vector<std::string> &problems)
+{
+    Notice notice;
+    notice.kind = NoticeKind::Installation;
+    notice.caption = texts::installationCaption;
+    for (const std::string &problem : problems)
+        notice.lines.push_back(core::notInstalledText(problem));
+    return notice;
 }
 
 } // namespace korvane::netfile

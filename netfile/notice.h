@@ -6,10 +6,11 @@
 
 namespace korvane::netfile {
 
-// The five start-up notices. The names are the windows' own.
-enum class NoticeKind { Network, NewTraining, NetworkNew, NetworkUp, NetworkNo };
+// The five start-up notices, whose names are the windows' own, and the message that KORVANE is
+// not installed completely.
+enum class NoticeKind { Network, NewTraining, NetworkNew, NetworkUp, NetworkNo, Installation };
 
-const char *noticeName(NoticeKind kind); // "Network", "NewTraining", ...
+const char *noticeName(NoticeKind kind); // "Network", "NewTraining", ..., "Installation"
 
 // What a notice shows: its caption and its text lines from top to bottom. A widget lays them
 // out; tests compare them.
@@ -20,7 +21,12 @@ struct Notice {
     std::vector<std::string> listLines; // NewTraining only: one line per newly trained network
     std::string reason;                 // Network only: why the file is unusable, when that is
                                         // not simply a missing file; empty otherwise
+    std::string folder; // Network, NetworkUp: the folder where the network file was expected
+                        // (or lies), shown on a line of its own (folderLine); empty: none
 };
+
+// The line that names a notice's folder.
+std::string folderLine(const Notice &notice);
 
 // The vendor's host name, a build setting (KORVANE_VENDOR_WEB_ADDRESS).
 std::string vendorWebAddress();
@@ -76,6 +82,12 @@ inline constexpr char networkNoLine3[] =
 inline constexpr char noTradingDays[] =
     "The file you have holds no dated trading days, so it cannot be used.";
 
+// Our own: the line naming the folder of the network file.
+inline constexpr char networkFolder[] = "Folder of the network file: ";
+
+// Our own: the caption of the message that the installation is incomplete.
+inline constexpr char installationCaption[] = "KORVANE";
+
 // The version of the network file this program is made for.
 inline constexpr char currentVersion[] = "1.100";
 } // namespace texts
@@ -85,5 +97,7 @@ Notice newTrainingNotice(std::vector<std::string> listLines);
 Notice networkNewNotice();
 Notice networkUpNotice(std::int64_t networkFileAge);
 Notice networkNoNotice();
+// One line for each problem: core::notInstalledText(problem).
+Notice installationNotice(const std::vector<std::string> &problems);
 
 } // namespace korvane::netfile

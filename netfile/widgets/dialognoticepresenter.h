@@ -15,7 +15,8 @@ public:
 
     void present(const Notice &notice) override;
 
-    // The window that shows notice (NoticeDialog, or NewTrainingDialog for NewTraining).
+    // The window that shows notice (NoticeDialog, NewTrainingDialog for NewTraining, a message box
+    // for Installation).
     static std::unique_ptr<QDialog> createDialog(const Notice &notice, QWidget *parent = nullptr);
 
 private:

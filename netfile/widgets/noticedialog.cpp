@@ -85,6 +85,7 @@ NoticeLayout layoutOf(NoticeKind kind)
                  {1800, 255, blue, 8.25}}};
     case NoticeKind::Network:
     case NoticeKind::NewTraining:
+    case NoticeKind::Installation:
         break;
     }
     return {6270,
@@ -102,11 +103,10 @@ NoticeLayout layoutOf(NoticeKind kind)
              {2040, 255, blue, 8.25}}};
 }
 
-// The reason a file is unusable goes on one more line under the Network notice's own lines;
-// frame, button and window grow by that much.
-constexpr int reasonTop = 2400;
-constexpr int reasonHeight = 375;
-constexpr int reasonGrowth = 480;
+// Lines of our own go under a notice's designed lines, each on a panel of this height this far
+// below the one above; frame, button and window grow by that much for each.
+constexpr int ownLineGap = 105;
+constexpr int ownLineHeight = 375;
 
 } // namespace
 
@@ -136,13 +136,21 @@ NoticeDialog::NoticeDialog(const Notice &notice, QWidget *parent) : QDialog(pare
     }
 
     NoticeLayout layout = layoutOf(notice.kind);
-    const bool withReason = notice.kind == NoticeKind::Network && !notice.reason.empty();
-    if (withReason) {
-        layout.lines.push_back({reasonTop, reasonHeight, red, 8.25});
-        layout.height += reasonGrowth;
-        layout.frameHeight += reasonGrowth;
-        layout.okTop += reasonGrowth;
-    }
+    std::vector<std::string> lines = notice.lines;
+    // Why the file is unusable (red) and the folder of the file (blue), under the designed lines.
+    const auto addOwnLine = [&](const std::string &text, const QColor &colour) {
+        const LineLayout above = layout.lines.back();
+        layout.lines.push_back(
+            {above.top + above.height + ownLineGap, ownLineHeight, colour, 8.25});
+        lines.push_back(text);
+        layout.height += ownLineGap + ownLineHeight;
+        layout.frameHeight += ownLineGap + ownLineHeight;
+        layout.okTop += ownLineGap + ownLineHeight;
+    };
+    if (notice.kind == NoticeKind::Network && !notice.reason.empty())
+        addOwnLine(notice.reason, red);
+    if (!notice.folder.empty())
+        addOwnLine(folderLine(notice), blue);
 
     m_frame = new QGroupBox(QString::fromLatin1(texts::informationFrame), this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
@@ -155,9 +163,6 @@ NoticeDialog::NoticeDialog(const Notice &notice, QWidget *parent) : QDialog(pare
         "QGroupBox#Frame1::title { subcontrol-origin: margin; subcontrol-position: top left;"
         " left: 8px; top: 0px; padding: 0 3px; color: #0000FF; }"));
 
-    std::vector<std::string> lines = notice.lines;
-    if (withReason)
-        lines.push_back(notice.reason);
     for (std::size_t i = 0; i < lines.size() && i < layout.lines.size(); ++i) {
         const LineLayout &line = layout.lines[i];
         const int width = line.width ? line.width : layout.panelWidth;

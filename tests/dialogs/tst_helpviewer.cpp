@@ -130,7 +130,13 @@ void TestHelpViewer::unreadableFilesAreReportedInTheWindow()
     QVERIFY(!viewer->hasFile());
     const QString shown = viewer->browser()->toPlainText();
     QVERIFY2(shown.contains(QDir::toNativeSeparators(path)), qPrintable(shown));
-    QVERIFY(shown.contains(QLatin1String("cannot be opened")));
+    // A missing help file is a missing part of the installation; one that is there but cannot
+    // be read is reported with the system's reason.
+    if (kind == 0)
+        QCOMPARE(shown, QStringLiteral("KORVANE is not installed completely: %1 is missing")
+                            .arg(QDir::toNativeSeparators(path)));
+    else
+        QVERIFY(shown.contains(QLatin1String("cannot be opened")));
     if (kind == 0)
         saveShot(viewer, QStringLiteral("help-missing"));
 
@@ -139,6 +145,7 @@ void TestHelpViewer::unreadableFilesAreReportedInTheWindow()
     QVERIFY(writeFile(good, sampleHelp()));
     QVERIFY(viewer->openFile(good));
     QVERIFY(!viewer->browser()->toPlainText().contains(QLatin1String("cannot be opened")));
+    QVERIFY(!viewer->browser()->toPlainText().contains(QLatin1String("not installed")));
 }
 
 void TestHelpViewer::oneViewerRaisedAgain()

@@ -136,6 +136,12 @@ struct Harness {
         context.programEnd = &end;
         context.eventPump = &pump;
         context.programLocation = [folder] { return folder; };
+        // The file beside the program only, and an installation taken as complete: nothing
+        // depends on this machine's data folder or fonts.
+        context.userDataFolder = [] { return std::string(); };
+        context.checkInstallation = [](const std::string &) {
+            return netfile::InstallationCheck{};
+        };
         main = std::make_unique<app::MainWindow>(context);
         if (!main->load())
             throw std::runtime_error("start-up did not complete");

@@ -292,3 +292,66 @@ TEST_P(Client, TurnsAMisbehavingReaderIntoAReadError)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Client, ::testing::ValuesIn(fakeReaders),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A reader program that is missing or cannot start is the installation's fault, named as such.
+// Missing or not executable, that is known before the file is looked at, whether the file is there
+// or not; one that cannot be started, once it is started: by the probe, or by reading a file.
+TEST(ReaderUnavailable, MissingUnrunnableOrUnstartableProgram)
+{
+    struct Case {
+        const char *name;
+        const char *script; // the program's text; null: no program at all
+        bool executable;
+        const char *expected; // after the program's path
+    };
+    const Case cases[] = {
+        {"missing", nullptr, false, " is missing"},
+        {"not executable", "#!/bin/sh\nexit 0\n", false, " cannot be run: Permission denied"},
+        {"its interpreter is missing", "#!/nonexistent/sh\nexit 0\n", true,
+         " cannot be started (korvane-jetread: cannot be started)"},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        const auto program = dir.file("korvane-jetread");
+        if (c.script) {
+            writeAll(program, c.script);
+            std::filesystem::permissions(program, c.executable
+                                                      ? std::filesystem::perms::owner_all
+                                                      : std::filesystem::perms::owner_read);
+        }
+        const std::string expected = program.string() + c.expected;
+        const auto file = dir.file("present.mdb");
+        writeAll(file, fakeJet4());
+        std::vector<std::function<void()>> uses = {[&] { probeReaderProgram(program.string()); },
+                                                   [&] {
+                                                       ReadOptions options;
+                                                       options.readerProgram = program.string();
+                                                       readDatabase(file.string(), options);
+                                                   }};
+        if (!c.executable)
+            uses.push_back([&] {
+                ReadOptions options;
+                options.readerProgram = program.string();
+                readDatabase(dir.file("absent.mdb").string(), options);
+            });
+        for (const auto &use : uses) {
+            try {
+                use();
+                ADD_FAILURE() << c.name << ": no error";
+            } catch (const ReaderUnavailable &e) {
+                EXPECT_EQ(std::string(e.what()), expected) << c.name;
+            } catch (const ReadError &e) {
+                ADD_FAILURE() << c.name << ": not ReaderUnavailable: " << e.what();
+            }
+        }
+    }
+}
+
+TEST(ReaderUnavailable, TheDefaultReaderIsTheOneBesideTheProgram)
+{
+    const std::string path = readerProgramPath();
+    EXPECT_EQ(std::filesystem::path(path).filename(), "korvane-jetread");
+    EXPECT_EQ(std::filesystem::path(path).parent_path(),
+              std::filesystem::read_symlink("/proc/self/exe").parent_path());
+    EXPECT_NO_THROW(probeReaderProgram(path));
+}

@@ -25,12 +25,16 @@ struct ReportRun {
     QString out, err;
 };
 
+// dataHome: XDG_DATA_HOME of the run; by default a folder that does not exist, so that no run
+// depends on this machine's data folder.
 ReportRun runReport(const QStringList &args,
-                    const QString &program = QStringLiteral(KORVANE_REPORT_EXE))
+                    const QString &program = QStringLiteral(KORVANE_REPORT_EXE),
+                    const QString &dataHome = QStringLiteral("/nonexistent/korvane-test-data"))
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LC_ALL", "de_DE.UTF-8");
+    env.insert("XDG_DATA_HOME", dataHome);
     env.remove("QT_QPA_PLATFORM");
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
@@ -228,6 +232,9 @@ TEST_F(ReportCli, DefaultFileIsFoundBesideTheProgramWhateverItsCase)
     ReportRun run = runReport({"6"}, program);
     EXPECT_EQ(run.status, 3);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Missing Network File")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Folder of the network file: %1/\n")
+                                     .arg(QString::fromStdString(programDir.path()))))
+        << run.err.toStdString();
 
     fs::copy_file(s_path.toStdString(), dir / "kor.NTW");
     run = runReport({"6"}, program);
@@ -236,3 +243,56 @@ TEST_F(ReportCli, DefaultFileIsFoundBesideTheProgramWhateverItsCase)
 }
 
 } // namespace
+
+namespace {
+
+// The programs laid out as `cmake --install` lays them out, under a prefix of the test's own.
+struct InstalledLayout {
+    testsupport::TempDir prefix;
+    std::string reader() const { return prefix.file("libexec/korvane/korvane-jetread"); }
+    QString program() const { return QString::fromStdString(prefix.file("bin/korvane-report")); }
+    InstalledLayout()
+    {
+        namespace fs = std::filesystem;
+        for (const char *folder : {"bin", "libexec/korvane", "share/korvane"})
+            fs::create_directories(prefix.file(folder));
+        fs::copy_file(KORVANE_REPORT_EXE, prefix.file("bin/korvane-report"));
+        fs::copy_file(KORVANE_JETREAD_EXE, reader());
+    }
+};
+
+} // namespace
+
+TEST_F(ReportCli, InstalledTheFileIsLookedForInTheUsersDataFolder)
+{
+    InstalledLayout installed;
+    testsupport::TempDir dataHome;
+    const QString home = QString::fromStdString(dataHome.path());
+
+    // Found in neither place: expected in the data folder, since bin/ is no place for it.
+    ReportRun run = runReport({"6"}, installed.program(), home);
+    EXPECT_EQ(run.status, 3) << run.err.toStdString();
+    EXPECT_TRUE(
+        run.err.contains(QStringLiteral("Folder of the network file: %1/korvane/\n").arg(home)))
+        << run.err.toStdString();
+
+    std::filesystem::create_directories(dataHome.file("korvane"));
+    std::filesystem::copy_file(s_path.toStdString(), dataHome.file("korvane/KOR.ntw"));
+    run = runReport({"6"}, installed.program(), home);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Basic Signal: BUY 100,00")));
+}
+
+TEST_F(ReportCli, AMissingReaderIsAnIncompleteInstallationNotAMissingFile)
+{
+    InstalledLayout installed;
+    std::filesystem::remove(installed.reader());
+    for (const QStringList &args : {QStringList{"--file", s_path, "6"}, QStringList{"6"}}) {
+        const ReportRun run = runReport(args, installed.program());
+        EXPECT_EQ(run.status, 5);
+        EXPECT_EQ(run.err, QStringLiteral("korvane-report: KORVANE is not installed completely: "
+                                          "%1 is missing\n")
+                               .arg(QString::fromStdString(installed.reader())));
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+}

@@ -12,12 +12,14 @@
 #include "networkfixture.h"
 #include "tempdir.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -85,6 +87,10 @@ struct Harness {
     QStringList log;
     std::optional<MemoryNetwork> memory; // none: open the real file in `folder`
     std::string folder = "/opt/korvane";
+    std::string userData;                    // the user's data folder; none unless a test sets one
+    std::string argument;                    // the file named on the command line
+    netfile::InstallationCheck installation; // complete unless a test says otherwise
+    std::string readerFails;                 // opening throws InstallationError with this text
     std::unique_ptr<app::MainWindow> window;
 
     Harness()
@@ -102,9 +108,14 @@ struct Harness {
         context.programEnd = &end;
         context.eventPump = &pump;
         context.programLocation = [this] { return folder; };
+        context.userDataFolder = [this] { return userData; };
+        context.checkInstallation = [this](const std::string &) { return installation; };
+        context.networkFileArgument = argument;
         if (memory) {
-            context.openNetworkFile = [this](const std::string &dir) {
-                log << QStringLiteral("open ") + QString::fromStdString(dir);
+            context.openNetworkFile = [this](const std::string &path) {
+                log << QStringLiteral("open ") + QString::fromStdString(path);
+                if (!readerFails.empty())
+                    throw netfile::InstallationError(readerFails);
                 return netfile::NetworkFile::fromDatabase(testing::makeDatabase(*memory));
             };
         }
@@ -156,6 +167,11 @@ private slots:
     void noticeWindowsCentreAndRestoreThePointer();
     void networkNoCloseBoxActsAsOk();
     void unusableFileNoticeShowsItsReason();
+    void noticesNameTheFolderOfTheFile();
+    void networkFileLookup();
+    void incompleteInstallation_data();
+    void incompleteInstallation();
+    void readerThatWillNotStartAtOpening();
 };
 
 void StartupWindowTest::caption()
@@ -345,6 +361,12 @@ void StartupWindowTest::startupPaths()
     if (notices.contains(QStringLiteral("NetworkUp")))
         QCOMPARE(h.notices.shown.back().lines[1],
                  "The File You Have Is " + std::to_string(age) + " Days Old.");
+    // The notices that ask for a new file say where it goes.
+    for (const netfile::Notice &n : h.notices.shown) {
+        const bool aboutTheFile =
+            n.kind == netfile::NoticeKind::Network || n.kind == netfile::NoticeKind::NetworkUp;
+        QCOMPARE(n.folder, aboutTheFile ? std::string("/opt/korvane/") : std::string());
+    }
     if (idle) {
         QVERIFY(w.splash());
         QVERIFY(!w.splash()->statusBar()->isVisible());
@@ -401,8 +423,8 @@ void StartupWindowTest::openingRunsInOrderWithTheStatusBarShownOnlyMeanwhile()
             barHiddenAtAgeNotice = !w.splash()->statusBar()->isVisible();
     };
     QVERIFY(w.load());
-    QCOMPARE(h.log,
-             (QStringList{"pump", "open /opt/korvane/", "notice NewTraining", "notice NetworkUp"}));
+    QCOMPARE(h.log, (QStringList{"pump", "open /opt/korvane/KOR.ntw", "notice NewTraining",
+                                 "notice NetworkUp"}));
     QCOMPARE(h.pump.calls, 1);
     QVERIFY(barShownAtPump);
     QVERIFY(frameShownAtPump);
@@ -423,6 +445,7 @@ void StartupWindowTest::missingFileEndsBeforeTheAgeCheck()
     QVERIFY(!w.load());
     QCOMPARE(h.noticeNames(), QStringList{"Network"});
     QVERIFY(h.notices.shown.front().reason.empty());
+    QCOMPARE(h.notices.shown.front().folder, h.folder + "/");
     QVERIFY(h.end.hasEnded());
     QCOMPARE(h.end.status(), app::exitNetworkFileUnusable);
     QCOMPARE(h.clock.calls, 0); // the age check never ran
@@ -642,6 +665,173 @@ void StartupWindowTest::unusableFileNoticeShowsItsReason()
     QVERIFY(reasoned.okButton()->y() >
             reasoned.panels().back()->mapTo(&reasoned, QPoint(0, 0)).y() +
                 reasoned.panels().back()->height());
+}
+
+void StartupWindowTest::noticesNameTheFolderOfTheFile()
+{
+    const auto texts = [](const netfile::NoticeDialog &d) {
+        QStringList t;
+        for (const netfile::TextPanel *panel : d.panels())
+            t << panel->text();
+        return t;
+    };
+    netfile::Notice missing = netfile::networkNotice();
+    missing.folder = "/home/anna/.local/share/korvane/";
+    netfile::Notice unusable = netfile::networkNotice(netfile::texts::noTradingDays);
+    unusable.folder = missing.folder;
+    netfile::Notice old = netfile::networkUpNotice(3);
+    old.folder = missing.folder;
+    const QString folderLine =
+        QStringLiteral("Folder of the network file: /home/anna/.local/share/korvane/");
+
+    for (const netfile::Notice &n : {missing, unusable, old}) {
+        netfile::Notice plain = n;
+        plain.folder.clear();
+        const netfile::NoticeDialog without(plain);
+        const netfile::NoticeDialog with(n);
+        // The designed lines stay as they are; the folder goes on a line of its own below them
+        // (below the reason, when there is one), and the notice grows to hold it.
+        QCOMPARE(texts(with), texts(without) << folderLine);
+        netfile::TextPanel *last = with.panels().back();
+        netfile::TextPanel *above = with.panels()[with.panels().size() - 2];
+        QVERIFY(last->y() > above->y() + above->height());
+        QCOMPARE(last->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        QCOMPARE(with.height() - without.height(), core::twips(480));
+        QCOMPARE(with.okButton()->y() - without.okButton()->y(), core::twips(480));
+        QVERIFY(with.frame()->geometry().bottom() < with.okButton()->y());
+    }
+}
+
+void StartupWindowTest::networkFileLookup()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string root = dir.path().toStdString();
+    const std::string program = root + "/bin/", data = root + "/data/korvane/";
+    QVERIFY(QDir().mkpath(QString::fromStdString(program)));
+    QVERIFY(QDir().mkpath(QString::fromStdString(data)));
+    const auto put = [](const std::string &path) {
+        QFile f(QString::fromStdString(path));
+        return f.open(
+            QIODevice::WriteOnly); // opened through the memory seam: only its place counts
+    };
+    // Placeholders found where they are put, each opened as the memory file; with none the real
+    // opening says the file is missing.
+    const auto start = [&](const std::string &argument, bool anyFile = true) {
+        auto h = std::make_unique<Harness>();
+        if (anyFile)
+            h->memory = freshFile();
+        h->folder = root + "/bin";
+        h->userData = data;
+        h->argument = argument;
+        h->make();
+        const bool idle = h->window->load();
+        return std::make_pair(std::move(h), idle);
+    };
+
+    // Nothing anywhere: expected beside a program that runs from a folder of its own.
+    {
+        auto [h, idle] = start({}, false);
+        QVERIFY(!idle);
+        QCOMPARE(h->noticeNames(), QStringList{"Network"});
+        QCOMPARE(h->notices.shown.front().folder, program);
+        QCOMPARE(h->window->session().networkDir, program);
+    }
+    // In the user's data folder only.
+    QVERIFY(put(data + "KOR.ntw"));
+    {
+        auto [h, idle] = start({});
+        QVERIFY(idle);
+        QVERIFY(h->log.contains(QString::fromStdString("open " + data + "KOR.ntw")));
+        QCOMPARE(h->window->session().networkDir, data);
+    }
+    // Beside the program it wins.
+    QVERIFY(put(program + "kor.ntw"));
+    {
+        auto [h, idle] = start({});
+        QVERIFY(idle);
+        QVERIFY(h->log.contains(QString::fromStdString("open " + program + "kor.ntw")));
+        QCOMPARE(h->window->session().networkDir, program);
+    }
+    // A file named on the command line wins over both.
+    const std::string named = root + "/KOR1226.ntw";
+    QVERIFY(put(named));
+    {
+        auto [h, idle] = start(named);
+        QVERIFY(idle);
+        QVERIFY(h->log.contains(QString::fromStdString("open " + named)));
+        QCOMPARE(h->window->session().networkDir, root + "/");
+    }
+}
+
+void StartupWindowTest::incompleteInstallation_data()
+{
+    QTest::addColumn<QStringList>("problems");
+    QTest::addColumn<bool>("canRun");
+    QTest::addColumn<QStringList>("notices");
+    QTest::addColumn<bool>("idle");
+
+    QTest::newRow("no reader, no network file")
+        << QStringList{"/usr/libexec/korvane/korvane-jetread is missing"} << false
+        << QStringList{"Installation"} << false;
+    QTest::newRow("help file and a font missing")
+        << QStringList{"/usr/share/korvane/KORVANE.hlp is missing",
+                       "the font \"Liberation Sans Narrow\" is missing"}
+        << true << QStringList{"Installation"} << true;
+}
+
+void StartupWindowTest::incompleteInstallation()
+{
+    QFETCH(QStringList, problems);
+    QFETCH(bool, canRun);
+    QFETCH(QStringList, notices);
+    QFETCH(bool, idle);
+
+    QTemporaryDir empty; // no network file: a broken installation must not be taken for that
+    Harness h;
+    if (idle)
+        h.memory = freshFile();
+    else
+        h.folder = empty.path().toStdString();
+    for (const QString &p : problems)
+        h.installation.add(p.toStdString(), !canRun);
+    h.make();
+    QCOMPARE(h.window->load(), idle);
+    QCOMPARE(h.noticeNames(), notices);
+    QStringList lines;
+    for (const std::string &line : h.notices.shown.front().lines)
+        lines << QString::fromStdString(line);
+    QStringList expected;
+    for (const QString &p : problems)
+        expected << QStringLiteral("KORVANE is not installed completely: ") + p;
+    QCOMPARE(lines, expected);
+    QCOMPARE(h.end.hasEnded(), !idle);
+    if (!idle)
+        QCOMPARE(h.end.status(), app::exitInstallationIncomplete);
+
+    // The message box that shows it names every problem.
+    auto box = netfile::DialogNoticePresenter::createDialog(h.notices.shown.front());
+    QCOMPARE(box->objectName(), QStringLiteral("Installation"));
+    QCOMPARE(box->windowTitle(), QStringLiteral("KORVANE"));
+    auto *message = qobject_cast<QMessageBox *>(box.get());
+    QVERIFY(message);
+    QCOMPARE(message->text(), expected.join(QLatin1Char('\n')));
+}
+
+void StartupWindowTest::readerThatWillNotStartAtOpening()
+{
+    // Present and executable, but the reader does not start (a library of its own missing): that
+    // shows only when the file is read, and is still no missing network file.
+    Harness h;
+    h.memory = freshFile();
+    h.readerFails = "/usr/libexec/korvane/korvane-jetread cannot be started (error while loading "
+                    "shared libraries: libmdb.so.3)";
+    h.make();
+    QVERIFY(!h.window->load());
+    QCOMPARE(h.noticeNames(), QStringList{"Installation"});
+    QCOMPARE(h.notices.shown.front().lines,
+             std::vector<std::string>{"KORVANE is not installed completely: " + h.readerFails});
+    QCOMPARE(h.end.status(), app::exitInstallationIncomplete);
 }
 
 QTEST_MAIN(StartupWindowTest)

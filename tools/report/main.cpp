@@ -1,9 +1,12 @@
+#include "core/installpaths.h"
 #include "core/twips.h"
 #include "instrument/chartview/chartscene.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/selection/instrumentselection.h"
 #include "instrument/selection/selectionchart.h"
+#include "netfile/installation.h"
 #include "netfile/networkfile.h"
+#include "netfile/networklocation.h"
 #include "netfile/notice.h"
 #include "netfile/programdir.h"
 #include "tools/report/reportoptions.h"
@@ -12,6 +15,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLocale>
 #include <cstdio>
@@ -36,16 +40,27 @@ int usageError(const report::UsageError &error)
 }
 
 // The missing-file notice's texts, then why the file could not be used.
-int cannotOpen(const std::string &where, const std::string &reason)
+int cannotOpen(const std::string &where, const std::string &folder, const std::string &reason)
 {
-    const netfile::Notice notice = netfile::networkNotice(reason);
+    netfile::Notice notice = netfile::networkNotice(reason);
+    notice.folder = folder;
     QString text = QString::fromStdString(notice.caption) + QLatin1Char('\n');
     for (const std::string &line : notice.lines)
         text += QString::fromStdString(line) + QLatin1Char('\n');
+    text += QString::fromStdString(netfile::folderLine(notice)) + QLatin1Char('\n');
     text += QStringLiteral("korvane-report: cannot open %1: %2\n")
                 .arg(QString::fromStdString(where), QString::fromStdString(reason));
     printTo(stderr, text);
     return report::exitNoFile;
+}
+
+// What the installation lacks, one line each; nothing can be read without it.
+int notInstalled(const std::vector<std::string> &problems)
+{
+    for (const std::string &line : netfile::installationNotice(problems).lines)
+        printTo(stderr, QStringLiteral("korvane-report: ") + QString::fromStdString(line) +
+                            QLatin1Char('\n'));
+    return report::exitNotInstalled;
 }
 
 // A chart drawn at Graph1's size, saved as PNG; false with why when it cannot be.
@@ -105,21 +120,34 @@ int main(int argc, char **argv)
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
 
+    // The installation before the file: without the reader nothing can be read.
+    netfile::InstallationCheck installation;
+    netfile::checkReaderProgram(installation);
+    if (!installation.canRun)
+        return notInstalled(installation.problems);
+
     std::unique_ptr<netfile::NetworkFile> file;
-    std::string where;
+    netfile::NetworkFileLocation where;
     try {
         if (options.file) {
-            where = options.file->toStdString();
-            file = netfile::NetworkFile::openFile(where);
+            // Exactly the file named (a folder there is no network file).
+            where.path = QFile::encodeName(*options.file).toStdString();
+            netfile::NetworkFileSearch named;
+            named.argument = where.path;
+            where.folder = netfile::locateNetworkFile(named).folder;
         } else {
-            // As the viewer finds it: KOR.ntw, in any case, in the program's folder.
+            // As the viewer finds it: KOR.ntw, in any case, in the program's folder, then in the
+            // user's data folder.
             const std::string programDir = netfile::programDirFrom(
                 QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString());
-            where = netfile::findNetworkFile(programDir);
-            file = netfile::NetworkFile::open(programDir);
+            where = netfile::locateNetworkFile(
+                {programDir, netfile::userDataFolder(), {}, core::runsInstalled(programDir)});
         }
+        file = netfile::NetworkFile::openFile(where.path);
+    } catch (const netfile::InstallationError &e) {
+        return notInstalled({e.what()});
     } catch (const std::exception &e) {
-        return cannotOpen(where, e.what());
+        return cannotOpen(where.path, where.folder, e.what());
     }
 
     const QLocale locale; // the system's, from LANG / LC_ALL, as in the window

@@ -38,14 +38,15 @@ QString usageText()
         "INSTRUMENT...\n"
         "  INSTRUMENT  an id 1 to 24, a menu entry (\"S&P 500\", \"US$-DM\", SP500, DEM, IBM),\n"
         "              or all for the 24 in id order\n"
-        "  --file PATH the network file (default: KOR.ntw in the program's folder)\n"
+        "  --file PATH the network file (default: KOR.ntw in the program's folder, else in\n"
+        "              $XDG_DATA_HOME/korvane/, by default ~/.local/share/korvane/)\n"
         "  --json      one JSON object per instrument and line\n"
         "  --stats     add the statistics grid (CSV in text, \"stats\" in JSON)\n"
         "  --png PATH  write the net-profit chart as a PNG; with several instruments the id goes\n"
         "              before the extension (chart-8.png)\n"
         "  --chart FIELD  chart the statistics column FIELD instead (e.g. HitRatio)\n"
         "exit status: 0 ok, 1 a PNG not written, 2 usage, 3 network file not opened, "
-        "4 an instrument without data\n");
+        "4 an instrument without data, 5 KORVANE not installed completely\n");
 }
 
 std::optional<int> instrumentIdFromText(const QString &text)

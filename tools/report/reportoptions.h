@@ -14,9 +14,10 @@ inline constexpr int exitOutputFailed = 1; // a PNG could not be written
 inline constexpr int exitUsage = 2;        // bad arguments, an unknown instrument, a refused chart
 inline constexpr int exitNoFile = 3;       // the network file cannot be opened
 inline constexpr int exitNoData = 4;       // an instrument has no data (named on standard error)
+inline constexpr int exitNotInstalled = 5; // KORVANE is not installed completely (the reader)
 
 struct ReportOptions {
-    std::optional<QString> file; // --file; none: KOR.ntw in the program's folder
+    std::optional<QString> file; // --file; none: KOR.ntw found as the viewer finds it
     bool json = false;
     bool stats = false;
     QString chartField; // --chart, spelled as the grid's data field ("HitRatio"); "" = net profit

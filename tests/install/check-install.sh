@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs the build in $1 under a prefix of its own and checks the result; see CMakeLists.txt.
+set -euo pipefail
+build=$1
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+prefix=$root/usr
+fail() { echo "install_layout: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+expected=(
+    bin/korvane bin/korvane-report bin/korvane-ntw libexec/korvane/korvane-jetread
+    share/korvane/KORVANE.hlp
+    share/applications/example.korvane.Korvane.desktop
+    share/icons/hicolor/scalable/apps/example.korvane.Korvane.svg
+    share/metainfo/example.korvane.Korvane.metainfo.xml
+    share/mime/packages/example.korvane.Korvane.xml
+    share/man/man1/korvane.1 share/man/man1/korvane-report.1 share/man/man1/korvane-ntw.1
+)
+for f in "${expected[@]}"; do
+    [ -f "$prefix/$f" ] || fail "$f was not installed"
+done
+for f in bin/korvane bin/korvane-report bin/korvane-ntw libexec/korvane/korvane-jetread; do
+    [ -x "$prefix/$f" ] || fail "$f is not executable"
+done
+# Nothing else: the programs' folder holds the programs only.
+[ "$(ls "$prefix/bin" | sort | tr '\n' ' ')" = "korvane korvane-ntw korvane-report " ] ||
+    fail "bin/ holds $(ls "$prefix/bin")"
+grep -q '@' "$prefix"/share/man/man1/*.1 "$prefix/share/metainfo/example.korvane.Korvane.metainfo.xml" &&
+    fail "a placeholder was left unfilled: $(grep -l '@' "$prefix"/share/man/man1/*.1)"
+
+# The installed programs find the reader in libexec/korvane/, relative to their own folder.
+export XDG_DATA_HOME=$root/data
+"$prefix/bin/korvane-ntw" demo --out "$root/DEMO.ntw" --end 2026-12-11 >/dev/null
+"$prefix/bin/korvane-ntw" dump "$root/DEMO.ntw" | grep -qx STAT || fail "dump lists no STAT"
+out=$("$prefix/bin/korvane-report" --file "$root/DEMO.ntw" 8)
+grep -q "Basic Signal" <<<"$out" || fail "the report shows no signal: $out"
+
+# A missing reader is an incomplete installation (status 5), named, not a missing file.
+mv "$prefix/libexec/korvane/korvane-jetread" "$root/"
+status=0
+err=$("$prefix/bin/korvane-report" --file "$root/DEMO.ntw" 8 2>&1 >/dev/null) || status=$?
+[ $status = 5 ] || fail "a missing reader gave status $status: $err"
+[ "$err" = "korvane-report: KORVANE is not installed completely: $prefix/libexec/korvane/korvane-jetread is missing" ] ||
+    fail "unexpected message: $err"
+
+desktop-file-validate "$prefix/share/applications/example.korvane.Korvane.desktop"
+appstreamcli validate --no-net --explain "$prefix/share/metainfo/example.korvane.Korvane.metainfo.xml"
