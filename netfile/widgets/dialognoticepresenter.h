@@ -19,6 +19,10 @@ public:
     // for Installation).
     static std::unique_ptr<QDialog> createDialog(const Notice &notice, QWidget *parent = nullptr);
 
+    // The text of the Installation message: one line for one problem; for several, the opening
+    // words once and each problem below them.
+    static QString installationText(const Notice &notice);
+
 private:
     QWidget *m_parent = nullptr;
 };

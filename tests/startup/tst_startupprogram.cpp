@@ -34,12 +34,14 @@ struct Setup {
     QStringList args;
 };
 
-// A fontconfig configuration that sees only the given font folders.
+// A fontconfig configuration that sees only the given font folders, with the system's rules (the
+// aliases such as "Sans Serif").
 QString pinnedFonts(const testsupport::TempDir &dir, const QStringList &folders)
 {
     QString conf = QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n");
     for (const QString &folder : folders)
         conf += QStringLiteral("  <dir>%1</dir>\n").arg(folder);
+    conf += QStringLiteral("  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n");
     conf += QStringLiteral("  <cachedir>%1</cachedir>\n</fontconfig>\n")
                 .arg(QString::fromStdString(dir.file("fontcache")));
     const QString path = QString::fromStdString(dir.file("fonts.conf"));

@@ -815,7 +815,13 @@ void StartupWindowTest::incompleteInstallation()
     QCOMPARE(box->windowTitle(), QStringLiteral("KORVANE"));
     auto *message = qobject_cast<QMessageBox *>(box.get());
     QVERIFY(message);
-    QCOMPARE(message->text(), expected.join(QLatin1Char('\n')));
+    QString shown = expected.front();
+    if (expected.size() > 1) {
+        shown = QStringLiteral("KORVANE is not installed completely:");
+        for (const QString &p : problems)
+            shown += QStringLiteral("\n\u2022 ") + p;
+    }
+    QCOMPARE(message->text(), shown);
 }
 
 void StartupWindowTest::readerThatWillNotStartAtOpening()
