@@ -13,6 +13,9 @@ constexpr int exitUncaughtFailure = 3;
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("KORVANE"));
+    // The desktop entry that an installation puts into share/applications/, so that desktops
+    // match the windows with it (name and icon in the task bar).
+    setDesktopFileName(QStringLiteral("example.korvane.Korvane"));
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

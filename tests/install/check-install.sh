@@ -43,6 +43,9 @@ err=$("$prefix/bin/korvane-report" --file "$root/DEMO.ntw" 8 2>&1 >/dev/null) ||
 [ $status = 5 ] || fail "a missing reader gave status $status: $err"
 [ "$err" = "korvane-report: KORVANE is not installed completely: $prefix/libexec/korvane/korvane-jetread is missing" ] ||
     fail "unexpected message: $err"
+err=$("$prefix/bin/korvane-ntw" dump "$root/DEMO.ntw" 2>&1 >/dev/null) && fail "dump read without a reader"
+[ "$err" = "korvane-ntw: KORVANE is not installed completely: $prefix/libexec/korvane/korvane-jetread is missing" ] ||
+    fail "unexpected message from korvane-ntw: $err"
 
 desktop-file-validate "$prefix/share/applications/example.korvane.Korvane.desktop"
 appstreamcli validate --no-net --explain "$prefix/share/metainfo/example.korvane.Korvane.metainfo.xml"
