@@ -15,7 +15,8 @@ expected=(
     share/icons/hicolor/scalable/apps/example.korvane.Korvane.svg
     share/metainfo/example.korvane.Korvane.metainfo.xml
     share/mime/packages/example.korvane.Korvane.xml
-    share/man/man1/korvane.1 share/man/man1/korvane-report.1 share/man/man1/korvane-ntw.1
+    share/man/man1/korvane.1.gz share/man/man1/korvane-report.1.gz share/man/man1/korvane-ntw.1.gz
+    share/doc/korvane/copyright
 )
 for f in "${expected[@]}"; do
     [ -f "$prefix/$f" ] || fail "$f was not installed"
@@ -26,8 +27,8 @@ done
 # Nothing else: the programs' folder holds the programs only.
 [ "$(ls "$prefix/bin" | sort | tr '\n' ' ')" = "korvane korvane-ntw korvane-report " ] ||
     fail "bin/ holds $(ls "$prefix/bin")"
-grep -q '@' "$prefix"/share/man/man1/*.1 "$prefix/share/metainfo/example.korvane.Korvane.metainfo.xml" &&
-    fail "a placeholder was left unfilled: $(grep -l '@' "$prefix"/share/man/man1/*.1)"
+zcat "$prefix"/share/man/man1/*.1.gz | cat - "$prefix/share/metainfo/example.korvane.Korvane.metainfo.xml" |
+    grep '@[A-Z_]*@' && fail "a placeholder was left unfilled"
 
 # The installed programs find the reader in libexec/korvane/, relative to their own folder.
 export XDG_DATA_HOME=$root/data
