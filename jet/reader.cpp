@@ -29,8 +29,8 @@ constexpr int minimumPages = 3; // header, page 1, the catalogue's definition on
     throw ReadError("cannot read \"" + path + "\": " + why);
 }
 
-// Checks that cost nothing and keep libmdb away from files it would misread.
-void checkFile(const std::string &path)
+// Checks that cost nothing and keep libmdb away from files it would misread. Returns the size.
+std::uintmax_t checkFile(const std::string &path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
@@ -61,6 +61,7 @@ void checkFile(const std::string &path)
         fail(path, "the file is damaged: its size (" + std::to_string(st.st_size) +
                        " bytes) is not a whole number of " + std::to_string(pageSize) +
                        "-byte pages (truncated?)");
+    return static_cast<std::uintmax_t>(st.st_size);
 }
 
 std::string besideExecutable(const char *name)
@@ -125,12 +126,15 @@ struct Outcome {
     std::size_t outBytes = 0;
     std::string err;
     int status = 0;
+    std::size_t warnings = 0; // lines on the reader's standard error
     bool timedOut = false;
     bool outputTooLarge = false;
+    bool tooManyWarnings = false;
 };
 
 void runReader(Outcome &result, const std::string &program, const std::string &path,
-               const std::vector<std::string> &tables, const ReadOptions &options)
+               const std::vector<std::string> &tables, const ReadOptions &options,
+               std::chrono::milliseconds timeout)
 {
     int outPipe[2], errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0)
@@ -158,7 +162,7 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
 #else
     char *envp[] = {nullptr};
 #endif
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(options.timeout).count();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
     const rlim_t cpu = static_cast<rlim_t>(std::max<long long>(1, seconds + 1));
 
     const pid_t pid = ::fork();
@@ -188,7 +192,7 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
     outWrite.reset();
     errWrite.reset();
 
-    const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     char buf[65536];
     while (outRead.fd >= 0 || errRead.fd >= 0) {
         pollfd fds[2];
@@ -241,11 +245,20 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
                         result.decodeError = std::current_exception();
                     }
                 }
-            } else if (result.err.size() < stderrKeep) {
-                // Warnings beyond the first ones are read and dropped: a looping libmdb can
-                // print hundreds of megabytes.
-                result.err.append(
-                    buf, std::min(static_cast<std::size_t>(got), stderrKeep - result.err.size()));
+            } else {
+                // Warnings beyond the first ones are counted and dropped: a looping libmdb
+                // prints without end.
+                if (result.err.size() < stderrKeep)
+                    result.err.append(buf, std::min(static_cast<std::size_t>(got),
+                                                    stderrKeep - result.err.size()));
+                result.warnings += static_cast<std::size_t>(std::count(buf, buf + got, '\n'));
+                if (result.warnings > options.warningLimit) {
+                    result.tooManyWarnings = true;
+                    child.kill();
+                    outRead.reset();
+                    errRead.reset();
+                    break;
+                }
             }
         }
     }
@@ -264,12 +277,16 @@ std::string firstLine(const std::string &s)
     return line;
 }
 
-std::string describeFailure(const Outcome &r, const ReadOptions &options)
+std::string describeFailure(const Outcome &r, const ReadOptions &options,
+                            std::chrono::milliseconds timeout)
 {
     const std::string detail = r.err.empty() ? "" : " (" + firstLine(r.err) + ")";
+    if (r.tooManyWarnings)
+        return "the file is damaged: reading it gave more than " +
+               std::to_string(options.warningLimit) + " warnings" + detail;
     if (r.timedOut)
         return "the file is damaged: reading it took longer than " +
-               std::to_string(options.timeout.count()) + " ms" + detail;
+               std::to_string(timeout.count()) + " ms" + detail;
     if (r.outputTooLarge)
         return "the file is damaged: it yields more data than the memory limit allows";
     // glib aborts on a failed allocation; the sanitizer's memory limit ends the process itself.
@@ -284,6 +301,10 @@ std::string describeFailure(const Outcome &r, const ReadOptions &options)
         const int sig = WTERMSIG(r.status);
         if (sig == SIGXCPU)
             return "the file is damaged: reading it exceeded the time limit" + detail;
+        if (sig == SIGSYS)
+            return "the file is damaged: reading it made the reader process attempt what its "
+                   "sandbox forbids" +
+                   detail;
         return "the file is damaged: the reader process crashed (signal " + std::to_string(sig) +
                ")" + detail;
     }
@@ -295,9 +316,27 @@ std::string describeFailure(const Outcome &r, const ReadOptions &options)
 
 } // namespace
 
+std::chrono::milliseconds readTimeLimit(std::uintmax_t fileSize)
+{
+    // A sound read takes about 6 ms per MB (0.15 s for the 27 MB 30-year network file) and
+    // 30-80 ms for a small file. Base and rate leave a margin of six to ten times that for a
+    // loaded machine; a sanitizer build runs several times slower still.
+    constexpr std::uintmax_t baseMs = 1000;
+    constexpr std::uintmax_t msPerMiB = 40;
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr std::uintmax_t slowdown = 4;
+#else
+    constexpr std::uintmax_t slowdown = 1;
+#endif
+    return std::chrono::milliseconds(
+        static_cast<std::int64_t>(slowdown * (baseMs + fileSize * msPerMiB / (1u << 20))));
+}
+
 Database readDatabase(const std::string &path, const ReadOptions &options)
 {
-    checkFile(path);
+    const std::uintmax_t size = checkFile(path);
+    const std::chrono::milliseconds timeout =
+        options.timeout.count() > 0 ? options.timeout : readTimeLimit(size);
     const std::string program =
         options.readerProgram.empty() ? besideExecutable("korvane-jetread") : options.readerProgram;
     if (::access(program.c_str(), X_OK) != 0)
@@ -305,7 +344,7 @@ Database readDatabase(const std::string &path, const ReadOptions &options)
                         " is missing");
 
     Outcome r;
-    runReader(r, program, path, options.tables, options);
+    runReader(r, program, path, options.tables, options, timeout);
     Database db;
     try {
         if (r.decodeError)
@@ -314,10 +353,10 @@ Database readDatabase(const std::string &path, const ReadOptions &options)
     } catch (const wire::ReaderFailure &e) {
         fail(path, e.what());
     } catch (const wire::FormatError &e) {
-        const bool clean =
-            WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0 && !r.timedOut && !r.outputTooLarge;
+        const bool clean = WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0 && !r.timedOut &&
+                           !r.outputTooLarge && !r.tooManyWarnings;
         fail(path, clean ? std::string("the reader's output is malformed: ") + e.what()
-                         : describeFailure(r, options));
+                         : describeFailure(r, options, timeout));
     } catch (const std::exception &e) {
         fail(path, std::string("the reader's output cannot be used: ") + e.what());
     }
@@ -325,8 +364,8 @@ Database readDatabase(const std::string &path, const ReadOptions &options)
     // its end record is then proof enough.
     const bool exitedCleanly =
         r.status == -1 || (WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
-    if (r.timedOut || r.outputTooLarge || !exitedCleanly)
-        fail(path, describeFailure(r, options));
+    if (r.timedOut || r.outputTooLarge || r.tooManyWarnings || !exitedCleanly)
+        fail(path, describeFailure(r, options, timeout));
 
     // libmdb ends a table silently where a page is damaged: compare with the stated row count.
     for (const Table &t : db.tables) {

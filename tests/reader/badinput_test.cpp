@@ -174,6 +174,13 @@ const BadFile badFiles[] = {
              "DateTestDatabase.mdb", [](std::string &b) { zeroPropertyRecords(b, "MR2"); }, d, p);
      },
      "damaged"},
+    {"Jet3LongValueRowOffsetMakesLibmdbWarnWithoutEnd",
+     [](const TempDir &d, auto &p) {
+         // The offset of row 1 on the long-value page 735, which holds a table's properties.
+         return fromReal(
+             "nwind.mdb", [](std::string &b) { b[1505292] = b[1505293] = '\xFF'; }, d, p);
+     },
+     "more than 100 warnings"},
     {"Jet3CatalogueLoops",
      [](const TempDir &d, auto &p) {
          return fromReal(
@@ -253,8 +260,8 @@ struct FakeReader {
 
 const FakeReader fakeReaders[] = {
     {"Hangs", "exec sleep 30", "took longer than"},
-    {"FloodsStandardErrorAndHangs", "exec yes 'warning: page 5 from map does not match' >&2",
-     "took longer than"},
+    {"PrintsWarningsWithoutEnd", "exec yes 'warning: page 5 from map does not match' >&2",
+     "more than 100 warnings (warning: page 5 from map does not match)"},
     {"Crashes", "kill -SEGV $$", "crashed"},
     {"WritesGarbage", "printf 'hello, world'", "malformed"},
     {"FailsWithoutOutput", "echo 'something went wrong' >&2; exit 4", "something went wrong"},
@@ -292,3 +299,23 @@ TEST_P(Client, TurnsAMisbehavingReaderIntoAReadError)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Client, ::testing::ValuesIn(fakeReaders),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Without a time limit of its own, a read gets one from the file's size: a hanging reader of a
+// small file is stopped after about a second, not after a fixed quarter of a minute.
+TEST(Client, StopsAHangingReaderAtTheLimitForTheFilesSize)
+{
+    TempDir dir;
+    const auto file = dir.file("fake.mdb");
+    writeAll(file, fakeJet4());
+    const auto program = dir.file("fake-reader");
+    writeAll(program, "#!/bin/sh\nexec sleep 30\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    ReadOptions options;
+    options.readerProgram = program.string();
+    const Outcome o = readExpectingError(file, options);
+    const auto limit = readTimeLimit(std::filesystem::file_size(file));
+    EXPECT_NE(o.message.find("took longer than " + std::to_string(limit.count()) + " ms"),
+              std::string::npos)
+        << o.message;
+    EXPECT_LT(limit, readTimeLimit(std::uintmax_t{27} << 20));
+}

@@ -1,0 +1,120 @@
+#include "jet/sandbox.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <memory>
+#include <seccomp.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+// AddressSanitizer under GCC or clang.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVANE_SANDBOX_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVANE_SANDBOX_SANITIZER 1
+#endif
+#endif
+
+namespace korvane::jet {
+
+namespace {
+
+using Filter = std::unique_ptr<void, void (*)(scmp_filter_ctx)>;
+
+void allow(scmp_filter_ctx ctx, int syscall, std::initializer_list<scmp_arg_cmp> args = {})
+{
+    const int rc = seccomp_rule_add_array(ctx, SCMP_ACT_ALLOW, syscall,
+                                          static_cast<unsigned>(args.size()), args.begin());
+    if (rc != 0) {
+        char *name = seccomp_syscall_resolve_num_arch(SCMP_ARCH_NATIVE, syscall);
+        const std::string what = name ? name : std::to_string(syscall);
+        std::free(name);
+        throw SandboxError("cannot allow " + what + ": " + std::strerror(-rc));
+    }
+}
+
+} // namespace
+
+void enterReaderSandbox(int fileFd, std::initializer_list<int> outputFds)
+{
+    // Also set by libseccomp on load; set here first so that it holds whatever its defaults.
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        throw SandboxError(std::string("cannot set no-new-privileges: ") + std::strerror(errno));
+    Filter ctx(seccomp_init(SCMP_ACT_KILL_PROCESS), seccomp_release);
+    if (!ctx)
+        throw SandboxError("cannot create the system call filter");
+    if (seccomp_attr_set(ctx.get(), SCMP_FLTATR_CTL_TSYNC, 1) != 0)
+        throw SandboxError("cannot apply the system call filter to every thread");
+
+    const auto fd = static_cast<scmp_datum_t>(fileFd);
+    // The file, through libmdb's stdio stream: seek and read. A seek from the end asks for the
+    // file's size (fstat, which glibc makes newfstatat(fd, "", AT_EMPTY_PATH); with a file as the
+    // descriptor no other path can be reached through it).
+    allow(ctx.get(), SCMP_SYS(read), {SCMP_A0(SCMP_CMP_EQ, fd)});
+    allow(ctx.get(), SCMP_SYS(pread64), {SCMP_A0(SCMP_CMP_EQ, fd)});
+    allow(ctx.get(), SCMP_SYS(lseek), {SCMP_A0(SCMP_CMP_EQ, fd)});
+    allow(ctx.get(), SCMP_SYS(fstat), {SCMP_A0(SCMP_CMP_EQ, fd)});
+    allow(ctx.get(), SCMP_SYS(newfstatat),
+          {SCMP_A0(SCMP_CMP_EQ, fd), SCMP_A3(SCMP_CMP_EQ, AT_EMPTY_PATH)});
+    // The stream to the client and the warnings on standard error.
+    for (const int out : outputFds) {
+        const auto o = static_cast<scmp_datum_t>(out);
+        allow(ctx.get(), SCMP_SYS(write), {SCMP_A0(SCMP_CMP_EQ, o)});
+        allow(ctx.get(), SCMP_SYS(writev), {SCMP_A0(SCMP_CMP_EQ, o)});
+    }
+    allow(ctx.get(), SCMP_SYS(close));
+    // The C++ runtime's once-only initialisation (on the first exception thrown, for one) wakes
+    // waiters through futex: the process-private operations only.
+    allow(ctx.get(), SCMP_SYS(futex), {SCMP_A1(SCMP_CMP_EQ, FUTEX_WAKE_PRIVATE)});
+    allow(ctx.get(), SCMP_SYS(futex), {SCMP_A1(SCMP_CMP_EQ, FUTEX_WAIT_PRIVATE)});
+    // Memory, never executable: new code cannot be mapped in.
+    allow(ctx.get(), SCMP_SYS(brk));
+    allow(ctx.get(), SCMP_SYS(munmap));
+    allow(ctx.get(), SCMP_SYS(mremap));
+    allow(ctx.get(), SCMP_SYS(madvise));
+    allow(ctx.get(), SCMP_SYS(mmap),
+          {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0),
+           SCMP_A3(SCMP_CMP_MASKED_EQ, MAP_ANONYMOUS, MAP_ANONYMOUS)});
+    allow(ctx.get(), SCMP_SYS(mprotect), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
+    // Ending: normally, or through abort() (glib's answer to a failed allocation), which signals
+    // only this process.
+    allow(ctx.get(), SCMP_SYS(exit));
+    allow(ctx.get(), SCMP_SYS(exit_group));
+    allow(ctx.get(), SCMP_SYS(rt_sigreturn));
+    allow(ctx.get(), SCMP_SYS(rt_sigprocmask));
+    allow(ctx.get(), SCMP_SYS(rt_sigaction));
+    allow(ctx.get(), SCMP_SYS(getpid));
+    allow(ctx.get(), SCMP_SYS(gettid));
+    allow(ctx.get(), SCMP_SYS(tgkill),
+          {SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid()))});
+#if defined(KORVANE_SANDBOX_SANITIZER)
+    // Sanitizer builds only: the runtime reads /proc/self/statm for its memory limit, and
+    // /proc/self/maps and the program's own file to symbolise a report; it sleeps between
+    // checks. Read-only opens and reads of any descriptor; still no writing, socket or exec.
+    allow(ctx.get(), SCMP_SYS(openat), {SCMP_A2(SCMP_CMP_MASKED_EQ, O_ACCMODE | O_CREAT, 0)});
+    allow(ctx.get(), SCMP_SYS(read));
+    allow(ctx.get(), SCMP_SYS(pread64));
+    allow(ctx.get(), SCMP_SYS(lseek));
+    allow(ctx.get(), SCMP_SYS(readlink));
+    allow(ctx.get(), SCMP_SYS(fstat));
+    allow(ctx.get(), SCMP_SYS(newfstatat));
+    allow(ctx.get(), SCMP_SYS(nanosleep));
+    allow(ctx.get(), SCMP_SYS(clock_nanosleep));
+    allow(ctx.get(), SCMP_SYS(sched_yield));
+    allow(ctx.get(), SCMP_SYS(sigaltstack));
+    allow(ctx.get(), SCMP_SYS(prctl));
+    allow(ctx.get(), SCMP_SYS(getrlimit));
+    allow(ctx.get(), SCMP_SYS(prlimit64));
+#endif
+    if (const int rc = seccomp_load(ctx.get()); rc != 0)
+        throw SandboxError(std::string("cannot load the system call filter: ") +
+                           std::strerror(-rc));
+}
+
+} // namespace korvane::jet
