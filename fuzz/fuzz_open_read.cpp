@@ -36,12 +36,15 @@ const std::string &scratchFile()
     return path;
 }
 
-// A reader failure that is no clean verdict on the file but a fault of the reader.
+// A reader failure that is no clean verdict on the file but a fault of the reader: a crash, a
+// loop that only the time limit ends (the harness gives the reader far more time than a user gets,
+// so that such loops show), a sanitizer report, a malformed stream, or a system call outside the
+// sandbox (a path of libmdb's that the filter does not foresee, or worse).
 void trapOnReaderFault(const std::string &message)
 {
-    static const char *const faults[] = {"crashed (signal",        "took longer than", "Sanitizer",
-                                         "runtime error",          "=========",        "malformed",
-                                         "exceeded the time limit"};
+    static const char *const faults[] = {
+        "crashed (signal", "took longer than", "Sanitizer",       "runtime error",
+        "=========",       "malformed",        "sandbox forbids", "exceeded the time limit"};
     for (const char *f : faults)
         if (message.find(f) != std::string::npos) {
             std::fprintf(stderr, "reader fault: %s\n", message.c_str());

@@ -8,6 +8,7 @@
 #include <memory>
 #include <seccomp.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -19,6 +20,9 @@
 #if __has_feature(address_sanitizer)
 #define KORVANE_SANDBOX_SANITIZER 1
 #endif
+#endif
+#if defined(KORVANE_SANDBOX_SANITIZER)
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace korvane::jet {
@@ -38,6 +42,34 @@ void allow(scmp_filter_ctx ctx, int syscall, std::initializer_list<scmp_arg_cmp>
         throw SandboxError("cannot allow " + what + ": " + std::strerror(-rc));
     }
 }
+
+#if defined(KORVANE_SANDBOX_SANITIZER)
+// Sanitizer builds only (never shipped): what the AddressSanitizer and UBSan runtimes do inside the
+// process. Their memory-limit thread starts (rseq, set_robust_list), sleeps and reads
+// /proc/self/statm; a report reads /proc/self/maps, the program's files and their debug files
+// (open, mmap read-only), asks whether standard error is a terminal, and tests whether memory is
+// readable by writing it to a pipe; a C++ throw looks at the signal stack. So: read-only opens and
+// file mappings, reads and writes on any descriptor. Sockets, opening for writing, exec, fork and
+// executable memory stay forbidden. LeakSanitizer's check at exit would need to trace the process
+// (clone, ptrace): it is run here instead, before the filter, and so covers what was allocated up
+// to the sandbox; what is allocated inside it is not leak-checked.
+void allowSanitizerRuntime(scmp_filter_ctx ctx)
+{
+    allow(ctx, SCMP_SYS(open),
+          {SCMP_A1(SCMP_CMP_MASKED_EQ, O_ACCMODE | O_CREAT | O_TRUNC, O_RDONLY)});
+    allow(ctx, SCMP_SYS(openat),
+          {SCMP_A2(SCMP_CMP_MASKED_EQ, O_ACCMODE | O_CREAT | O_TRUNC, O_RDONLY)});
+    allow(ctx, SCMP_SYS(mmap), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
+    for (const int call :
+         {SCMP_SYS(read), SCMP_SYS(pread64), SCMP_SYS(lseek), SCMP_SYS(fstat), SCMP_SYS(newfstatat),
+          SCMP_SYS(readlink), SCMP_SYS(fcntl), SCMP_SYS(write), SCMP_SYS(writev), SCMP_SYS(pipe2),
+          SCMP_SYS(nanosleep), SCMP_SYS(clock_nanosleep), SCMP_SYS(sched_yield), SCMP_SYS(rseq),
+          SCMP_SYS(set_robust_list), SCMP_SYS(futex), SCMP_SYS(sigaltstack)})
+        allow(ctx, call);
+    allow(ctx, SCMP_SYS(ioctl), {SCMP_A1(SCMP_CMP_EQ, TCGETS)});
+    __lsan_do_leak_check(); // moves the check at exit here; nothing when leaks are not checked
+}
+#endif
 
 } // namespace
 
@@ -94,23 +126,7 @@ void enterReaderSandbox(int fileFd, std::initializer_list<int> outputFds)
     allow(ctx.get(), SCMP_SYS(tgkill),
           {SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid()))});
 #if defined(KORVANE_SANDBOX_SANITIZER)
-    // Sanitizer builds only: the runtime reads /proc/self/statm for its memory limit, and
-    // /proc/self/maps and the program's own file to symbolise a report; it sleeps between
-    // checks. Read-only opens and reads of any descriptor; still no writing, socket or exec.
-    allow(ctx.get(), SCMP_SYS(openat), {SCMP_A2(SCMP_CMP_MASKED_EQ, O_ACCMODE | O_CREAT, 0)});
-    allow(ctx.get(), SCMP_SYS(read));
-    allow(ctx.get(), SCMP_SYS(pread64));
-    allow(ctx.get(), SCMP_SYS(lseek));
-    allow(ctx.get(), SCMP_SYS(readlink));
-    allow(ctx.get(), SCMP_SYS(fstat));
-    allow(ctx.get(), SCMP_SYS(newfstatat));
-    allow(ctx.get(), SCMP_SYS(nanosleep));
-    allow(ctx.get(), SCMP_SYS(clock_nanosleep));
-    allow(ctx.get(), SCMP_SYS(sched_yield));
-    allow(ctx.get(), SCMP_SYS(sigaltstack));
-    allow(ctx.get(), SCMP_SYS(prctl));
-    allow(ctx.get(), SCMP_SYS(getrlimit));
-    allow(ctx.get(), SCMP_SYS(prlimit64));
+    allowSanitizerRuntime(ctx.get());
 #endif
     if (const int rc = seccomp_load(ctx.get()); rc != 0)
         throw SandboxError(std::string("cannot load the system call filter: ") +

@@ -82,6 +82,25 @@ void zeroPropertyRecords(std::string &bytes, const char *signature)
     ASSERT_GT(patched, 0);
 }
 
+// In every property blob, makes the first record one of length zero and of an unknown type: libmdb
+// then prints "Unknown record type" for ever without moving on.
+void unknownPropertyRecords(std::string &bytes, const char *signature)
+{
+    const std::string sig(signature, 4);
+    int patched = 0;
+    for (auto at = bytes.find(sig); at != std::string::npos; at = bytes.find(sig, at + 1)) {
+        std::uint32_t firstLength;
+        std::memcpy(&firstLength, &bytes[at + 4], 4);
+        if (firstLength < 6 || firstLength > 5000 || at + 8 + firstLength > bytes.size())
+            continue;
+        std::memset(&bytes[at + 4], 0, 4);
+        bytes[at + 8] = '\x99';
+        bytes[at + 9] = 0;
+        ++patched;
+    }
+    ASSERT_GT(patched, 0);
+}
+
 // Zeroes the data pages of user tables (type 1, owned by a table definition other than the
 // catalogue's on page 2): their rows are gone while the definitions still count them.
 void zeroUserDataPages(std::string &bytes, std::size_t pageSize)
@@ -174,13 +193,13 @@ const BadFile badFiles[] = {
              "DateTestDatabase.mdb", [](std::string &b) { zeroPropertyRecords(b, "MR2"); }, d, p);
      },
      "damaged"},
-    {"Jet3LongValueRowOffsetMakesLibmdbWarnWithoutEnd",
+    {"Jet4CatalogueWarnsWithoutEnd",
      [](const TempDir &d, auto &p) {
-         // The offset of row 1 on the long-value page 735, which holds a table's properties.
          return fromReal(
-             "nwind.mdb", [](std::string &b) { b[1505292] = b[1505293] = '\xFF'; }, d, p);
+             "DateTestDatabase.mdb", [](std::string &b) { unknownPropertyRecords(b, "MR2"); }, d,
+             p);
      },
-     "more than 100 warnings"},
+     "more than 100 warnings (Unknown record type"},
     {"Jet3CatalogueLoops",
      [](const TempDir &d, auto &p) {
          return fromReal(

@@ -50,7 +50,8 @@ struct Spawned {
     int out = -1; // read end of the program's standard output
 };
 
-Spawned spawn(const std::vector<std::string> &args)
+// Standard error goes to errorFile when one is named.
+Spawned spawn(const std::vector<std::string> &args, const std::string &errorFile = {})
 {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
@@ -58,6 +59,9 @@ Spawned spawn(const std::vector<std::string> &args)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    if (!errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char *> argv;
     for (const std::string &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
@@ -124,14 +128,15 @@ TEST_P(Sandbox, AllowsReadingAndKillsEverythingElse)
     EXPECT_EQ(readertest::readAll(file), std::string(8192, 'j'));
 }
 
-// Opening a file only to read it is refused too, except in the sanitizer build, whose runtime reads
-// /proc/self and the program file to check its memory limit and to symbolise its reports.
+// Opening a file only to read it and writing to a descriptor other than the outputs are refused
+// too, except in the sanitizer build, whose runtime reads /proc/self and the program's files to
+// check its memory limit and to symbolise its reports, and probes memory through a pipe.
 INSTANTIATE_TEST_SUITE_P(Cases, Sandbox,
                          ::testing::Values(ProbeCase{"work", true}, ProbeCase{"socket", false},
                                            ProbeCase{"open-write", false},
                                            ProbeCase{"open-read", sanitizerBuild()},
                                            ProbeCase{"exec", false}, ProbeCase{"fork", false},
-                                           ProbeCase{"write-file", false},
+                                           ProbeCase{"write-file", sanitizerBuild()},
                                            ProbeCase{"mmap-exec", false}),
                          [](const auto &info) {
                              std::string name = info.param.action;
@@ -171,4 +176,23 @@ TEST(Sandbox, TheReaderProcessReadsUnderTheFilter)
     EXPECT_EQ(noNewPrivs, "1");
     EXPECT_TRUE(WIFEXITED(f.status) && WEXITSTATUS(f.status) == 0) << f.status;
     EXPECT_GT(f.out.size(), 200000u);
+}
+
+// The sanitizer build keeps its reports inside the sandbox: the runtime may read what it needs to
+// name the faulting line.
+TEST(Sandbox, ASanitizerReportInsideItIsComplete)
+{
+    if (!sanitizerBuild())
+        GTEST_SKIP() << "not a sanitizer build";
+    TempDir dir;
+    const auto file = dir.file("input.mdb");
+    readertest::writeAll(file, std::string(8192, 'j'));
+    const auto errors = dir.file("errors.txt");
+    const Finished f =
+        finish(spawn({beside("sandbox_probe"), "overflow", file.string()}, errors.string()));
+    const std::string report = readertest::readAll(errors);
+    EXPECT_FALSE(WIFSIGNALED(f.status) && WTERMSIG(f.status) == SIGSYS) << report;
+    EXPECT_NE(report.find("ERROR: AddressSanitizer: heap-buffer-overflow"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("sandboxprobe.cpp:"), std::string::npos) << report;
 }

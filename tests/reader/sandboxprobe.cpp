@@ -78,6 +78,13 @@ int main(int argc, char **argv)
             ::_exit(0);
     } else if (action == "write-file") {
         rc = ::write(fd, "x", 1);
+    } else if (action == "overflow") {
+        // A read past a heap block (an unterminated text): a sanitizer build must still report
+        // it in full.
+        char *block = new char[16];
+        std::memset(block, 'x', 16);
+        rc = static_cast<long>(std::strlen(block));
+        delete[] block;
     } else if (action == "mmap-exec") {
         void *p = ::mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         rc = p == MAP_FAILED ? -1 : 0;
