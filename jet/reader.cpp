@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace korvane::jet {
@@ -127,14 +128,29 @@ struct Outcome {
     std::string err;
     int status = 0;
     std::size_t warnings = 0; // lines on the reader's standard error
-    bool timedOut = false;
+    bool timedOut = false;    // by the wall clock
+    bool cpuExceeded = false; // by its processor time
     bool outputTooLarge = false;
     bool tooManyWarnings = false;
 };
 
+struct Limits {
+    std::chrono::milliseconds cpu;  // processor time the reader may use
+    std::chrono::milliseconds wall; // the wall clock's limit, for a reader that waits
+};
+
+// The reader's processor time so far (all its threads), or zero when it cannot be read.
+std::chrono::milliseconds cpuTimeOf(clockid_t clock)
+{
+    timespec ts{};
+    if (::clock_gettime(clock, &ts) != 0)
+        return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(ts.tv_sec * 1000 + ts.tv_nsec / 1'000'000);
+}
+
 void runReader(Outcome &result, const std::string &program, const std::string &path,
                const std::vector<std::string> &tables, const ReadOptions &options,
-               std::chrono::milliseconds timeout)
+               const Limits &limits)
 {
     int outPipe[2], errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0)
@@ -162,7 +178,8 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
 #else
     char *envp[] = {nullptr};
 #endif
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
+    // The kernel's limit backs up the client's, which is finer than whole seconds.
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limits.cpu).count();
     const rlim_t cpu = static_cast<rlim_t>(std::max<long long>(1, seconds + 1));
 
     const pid_t pid = ::fork();
@@ -192,7 +209,9 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
     outWrite.reset();
     errWrite.reset();
 
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    clockid_t cpuClock{};
+    const bool haveCpuClock = ::clock_getcpuclockid(pid, &cpuClock) == 0;
+    const auto deadline = std::chrono::steady_clock::now() + limits.wall;
     char buf[65536];
     while (outRead.fd >= 0 || errRead.fd >= 0) {
         pollfd fds[2];
@@ -208,8 +227,14 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
             child.kill();
             break;
         }
+        if (haveCpuClock && cpuTimeOf(cpuClock) > limits.cpu) {
+            result.cpuExceeded = true;
+            child.kill();
+            break;
+        }
+        // Woken at least every 20 ms to look at the reader's processor time.
         const int ready = ::poll(fds, static_cast<nfds_t>(n),
-                                 static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+                                 static_cast<int>(std::min<long long>(left.count(), 20)));
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -277,16 +302,18 @@ std::string firstLine(const std::string &s)
     return line;
 }
 
-std::string describeFailure(const Outcome &r, const ReadOptions &options,
-                            std::chrono::milliseconds timeout)
+std::string describeFailure(const Outcome &r, const ReadOptions &options, const Limits &limits)
 {
     const std::string detail = r.err.empty() ? "" : " (" + firstLine(r.err) + ")";
     if (r.tooManyWarnings)
         return "the file is damaged: reading it gave more than " +
                std::to_string(options.warningLimit) + " warnings" + detail;
+    if (r.cpuExceeded)
+        return "the file is damaged: reading it took more than " +
+               std::to_string(limits.cpu.count()) + " ms of processor time" + detail;
     if (r.timedOut)
         return "the file is damaged: reading it took longer than " +
-               std::to_string(timeout.count()) + " ms" + detail;
+               std::to_string(limits.wall.count()) + " ms" + detail;
     if (r.outputTooLarge)
         return "the file is damaged: it yields more data than the memory limit allows";
     // glib aborts on a failed allocation; the sanitizer's memory limit ends the process itself.
@@ -318,10 +345,11 @@ std::string describeFailure(const Outcome &r, const ReadOptions &options,
 
 std::chrono::milliseconds readTimeLimit(std::uintmax_t fileSize)
 {
-    // A sound read takes about 6 ms per MB (0.15 s for the 27 MB 30-year network file) and
-    // 30-80 ms for a small file. Base and rate leave a margin of six to ten times that for a
-    // loaded machine; a sanitizer build runs several times slower still.
-    constexpr std::uintmax_t baseMs = 1000;
+    // A sound read uses 5-6 ms of processor time per MB in Jet 4 and about 11 in Jet 3 (0.15 s
+    // and 0.30 s for the 27 MB 30-year network files), 20 ms for a small file: base and rate
+    // leave a margin of five to twenty-five times that. A sanitizer build runs several times
+    // slower.
+    constexpr std::uintmax_t baseMs = 500;
     constexpr std::uintmax_t msPerMiB = 40;
 #if defined(__SANITIZE_ADDRESS__)
     constexpr std::uintmax_t slowdown = 4;
@@ -335,8 +363,9 @@ std::chrono::milliseconds readTimeLimit(std::uintmax_t fileSize)
 Database readDatabase(const std::string &path, const ReadOptions &options)
 {
     const std::uintmax_t size = checkFile(path);
-    const std::chrono::milliseconds timeout =
-        options.timeout.count() > 0 ? options.timeout : readTimeLimit(size);
+    Limits limits;
+    limits.cpu = options.cpuTimeout.count() > 0 ? options.cpuTimeout : readTimeLimit(size);
+    limits.wall = options.timeout.count() > 0 ? options.timeout : limits.cpu * 4;
     const std::string program =
         options.readerProgram.empty() ? besideExecutable("korvane-jetread") : options.readerProgram;
     if (::access(program.c_str(), X_OK) != 0)
@@ -344,7 +373,7 @@ Database readDatabase(const std::string &path, const ReadOptions &options)
                         " is missing");
 
     Outcome r;
-    runReader(r, program, path, options.tables, options, timeout);
+    runReader(r, program, path, options.tables, options, limits);
     Database db;
     try {
         if (r.decodeError)
@@ -354,9 +383,9 @@ Database readDatabase(const std::string &path, const ReadOptions &options)
         fail(path, e.what());
     } catch (const wire::FormatError &e) {
         const bool clean = WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0 && !r.timedOut &&
-                           !r.outputTooLarge && !r.tooManyWarnings;
+                           !r.cpuExceeded && !r.outputTooLarge && !r.tooManyWarnings;
         fail(path, clean ? std::string("the reader's output is malformed: ") + e.what()
-                         : describeFailure(r, options, timeout));
+                         : describeFailure(r, options, limits));
     } catch (const std::exception &e) {
         fail(path, std::string("the reader's output cannot be used: ") + e.what());
     }
@@ -364,8 +393,8 @@ Database readDatabase(const std::string &path, const ReadOptions &options)
     // its end record is then proof enough.
     const bool exitedCleanly =
         r.status == -1 || (WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
-    if (r.timedOut || r.outputTooLarge || r.tooManyWarnings || !exitedCleanly)
-        fail(path, describeFailure(r, options, timeout));
+    if (r.timedOut || r.cpuExceeded || r.outputTooLarge || r.tooManyWarnings || !exitedCleanly)
+        fail(path, describeFailure(r, options, limits));
 
     // libmdb ends a table silently where a page is damaged: compare with the stated row count.
     for (const Table &t : db.tables) {

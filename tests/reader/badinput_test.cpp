@@ -319,22 +319,25 @@ TEST_P(Client, TurnsAMisbehavingReaderIntoAReadError)
 INSTANTIATE_TEST_SUITE_P(Cases, Client, ::testing::ValuesIn(fakeReaders),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Without a time limit of its own, a read gets one from the file's size: a hanging reader of a
-// small file is stopped after about a second, not after a fixed quarter of a minute.
-TEST(Client, StopsAHangingReaderAtTheLimitForTheFilesSize)
+// Without a time limit of its own, a read gets one from the file's size: a reader of a small file
+// that loops is stopped after half a second of processor time, not after a fixed quarter of a
+// minute (one that waits without using the processor is stopped by the wall clock).
+TEST(Client, StopsALoopingReaderAtTheProcessorTimeForTheFilesSize)
 {
     TempDir dir;
     const auto file = dir.file("fake.mdb");
     writeAll(file, fakeJet4());
     const auto program = dir.file("fake-reader");
-    writeAll(program, "#!/bin/sh\nexec sleep 30\n");
+    writeAll(program, "#!/bin/sh\nwhile :; do :; done\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     ReadOptions options;
     options.readerProgram = program.string();
+    options.timeout = std::chrono::minutes(1); // only the processor time is to stop it, on any load
     const Outcome o = readExpectingError(file, options);
     const auto limit = readTimeLimit(std::filesystem::file_size(file));
-    EXPECT_NE(o.message.find("took longer than " + std::to_string(limit.count()) + " ms"),
-              std::string::npos)
+    EXPECT_NE(
+        o.message.find("took more than " + std::to_string(limit.count()) + " ms of processor time"),
+        std::string::npos)
         << o.message;
     EXPECT_LT(limit, readTimeLimit(std::uintmax_t{27} << 20));
 }

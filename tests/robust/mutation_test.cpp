@@ -89,8 +89,8 @@ long blowUpKiB()
 ChildLimits driverLimits()
 {
     ChildLimits l;
-    // Far above the reader's own limit (about a second for these files): a driver that outlives
-    // it is hanging by itself.
+    // Far above the reader's own limits (about half a second of processor time for these files,
+    // four times that on the wall clock): a driver that outlives them is hanging by itself.
     l.wall = std::chrono::milliseconds(40000);
     l.cpuSeconds = 60;
     l.addressSpaceBytes = std::size_t{4} << 30;
@@ -131,8 +131,9 @@ std::optional<Verdict> processFault(const ChildResult &r, const std::string &wha
 std::string guardOf(const std::string &message)
 {
     static const std::pair<const char *, const char *> guards[] = {
-        {"took longer than", "reader time limit"},
-        {"exceeded the time limit", "reader time limit"},
+        {"of processor time", "reader processor-time limit"},
+        {"took longer than", "reader wall-clock limit"},
+        {"exceeded the time limit", "reader processor-time limit"},
         {"warnings", "libmdb warnings limit"},
         {"sandbox forbids", "sandbox"},
         {"memory limit", "reader memory limit"},
@@ -193,9 +194,9 @@ public:
     Verdict driveReaderAlone(const std::string &path) const
     {
         ChildLimits limits;
-        limits.wall =
-            std::chrono::milliseconds(jet::readTimeLimit(fs::file_size(path)).count() + 1000);
-        limits.cpuSeconds = static_cast<int>(limits.wall.count() / 1000 + 1);
+        const auto cpu = jet::readTimeLimit(fs::file_size(path));
+        limits.wall = cpu * 4 + std::chrono::milliseconds(1000);
+        limits.cpuSeconds = static_cast<int>(cpu.count() / 1000 + 2);
         const ChildResult r = runChild({jetreadProgram(), path}, limits,
                                        {{"ASAN_OPTIONS", "detect_leaks=0:hard_rss_limit_mb=512"}});
         if (const std::string s = sanitizerReport(r.err + "\n" + r.errTail); !s.empty())
