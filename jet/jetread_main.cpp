@@ -31,6 +31,7 @@
 #include <stdexcept>
 #include <string>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -408,9 +409,70 @@ private:
     std::uint32_t m_page = 0; // the data page being read
 };
 
+// The file's bytes in anonymous memory, in huge pages where the system gives them: a few page
+// faults for the whole file instead of one per 4 KiB.
+class FileCopy {
+public:
+    FileCopy() = default;
+    FileCopy(const FileCopy &) = delete;
+    FileCopy &operator=(const FileCopy &) = delete;
+    ~FileCopy()
+    {
+        if (m_data != MAP_FAILED)
+            ::munmap(m_data, m_mapped);
+    }
+
+    // Reads size bytes of fd, or fewer if the file has become shorter. Returns the bytes read.
+    std::size_t read(int fd, std::size_t size)
+    {
+        constexpr std::size_t hugePage = std::size_t{2} << 20;
+        m_mapped = (size + hugePage - 1) / hugePage * hugePage;
+        m_data =
+            ::mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m_data == MAP_FAILED)
+            throw std::bad_alloc();
+        ::madvise(m_data, m_mapped, MADV_HUGEPAGE);
+        auto *bytes = static_cast<char *>(m_data);
+        std::size_t got = 0;
+        while (got < size) {
+            const ssize_t n = ::pread(fd, bytes + got, size - got, static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw Failure(std::string("the file cannot be read: ") + std::strerror(errno));
+            if (n == 0)
+                break; // shorter than it was: what is there is read, and judged
+            got += static_cast<std::size_t>(n);
+        }
+        return got;
+    }
+    char *data() const { return static_cast<char *>(m_data); }
+
+private:
+    void *m_data = MAP_FAILED;
+    std::size_t m_mapped = 0;
+};
+
+// Reads the whole file into memory and gives libmdb a stream over that copy in place of its file
+// stream: its page reads (a stat, two seeks and a read each) then cost no system calls, and the
+// reader works on one consistent copy even if the file changes on disk. A file too large to copy
+// within the memory limit is read through the file, page by page, as libmdb does by itself.
+void readFromMemory(MdbHandle *mdb, FileCopy &copy, std::size_t size)
+{
+    if (size > (std::size_t{256} << 20))
+        return;
+    const std::size_t got = copy.read(::fileno(mdb->f->stream), size);
+    FILE *memory = got > 0 ? ::fmemopen(copy.data(), got, "r") : nullptr;
+    if (memory == nullptr)
+        throw Failure("the file cannot be read");
+    std::fclose(mdb->f->stream);
+    mdb->f->stream = memory; // closed by mdb_close
+}
+
 int run(int argc, char **argv, int stream, wire::Writer &out)
 {
     const char *path = argv[1];
+    FileCopy copy; // the file's bytes, once read: outlives libmdb's stream over them
     std::unique_ptr<MdbHandle, void (*)(MdbHandle *)> mdb(mdb_open(path, MDB_NOFLAGS), mdb_close);
     if (!mdb)
         throw Failure("the file is not a Jet database or cannot be opened");
@@ -431,6 +493,7 @@ int run(int argc, char **argv, int stream, wire::Writer &out)
     } catch (const SandboxError &e) {
         throw Failure(std::string("the reader cannot confine itself: ") + e.what());
     }
+    readFromMemory(mdb.get(), copy, static_cast<std::size_t>(st.st_size));
 
     out.begin(jet3 ? JetVersion::Jet3 : JetVersion::Jet4);
 

@@ -345,9 +345,10 @@ std::string describeFailure(const Outcome &r, const ReadOptions &options, const 
 
 std::chrono::milliseconds readTimeLimit(std::uintmax_t fileSize)
 {
-    // A sound read uses 5-6 ms of processor time per MB in Jet 4 and about 11 in Jet 3 (0.15 s
-    // and 0.30 s for the 27 MB 30-year network files), 20 ms for a small file: base and rate
-    // leave a margin of five to twenty-five times that. A sanitizer build runs several times
+    // A sound read uses about 15 ms of processor time to start and 1.3 ms per MiB (50 ms for the
+    // 27 MB 30-year network files), and 5-11 ms per MiB where libmdb reads a file too large to
+    // copy into memory page by page: base and rate leave a margin of at least thirty times that
+    // for network files, several times for the largest. A sanitizer build runs several times
     // slower.
     constexpr std::uintmax_t baseMs = 500;
     constexpr std::uintmax_t msPerMiB = 40;

@@ -128,6 +128,9 @@ void enterReaderSandbox(int fileFd, std::initializer_list<int> outputFds)
 #if defined(KORVANE_SANDBOX_SANITIZER)
     allowSanitizerRuntime(ctx.get());
 #endif
+    // libmdb's page reads make these the calls of nearly every filter run: tested first.
+    for (const int hot : {SCMP_SYS(lseek), SCMP_SYS(read), SCMP_SYS(newfstatat)})
+        seccomp_syscall_priority(ctx.get(), hot, 255);
     if (const int rc = seccomp_load(ctx.get()); rc != 0)
         throw SandboxError(std::string("cannot load the system call filter: ") +
                            std::strerror(-rc));
