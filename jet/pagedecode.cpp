@@ -21,15 +21,15 @@ const char *pageRows(const std::uint8_t *page, std::size_t pageSize, bool jet4,
     const unsigned count = u16(page + countAt);
     const std::size_t tableEnd = countAt + 2 + 2 * std::size_t{count};
     if (tableEnd > pageSize)
-        return "it states more rows than it can hold";
+        return "its page states more rows than the page can hold";
     std::size_t end = pageSize;
     for (unsigned r = 0; r < count; ++r) {
         const std::uint16_t entry = u16(page + countAt + 2 + 2 * r);
         const std::size_t start = entry & offsetMask;
         if (start < tableEnd || start > end)
-            return start > pageSize ? "a row lies outside the page"
-                   : start > end    ? "two rows overlap"
-                                    : "a row overlaps the page's row table";
+            return start > pageSize ? "it lies outside its page"
+                   : start > end    ? "it overlaps the row before it"
+                                    : "it overlaps its page's row table";
         rows.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end),
                         (entry & deletedFlag) != 0});
         end = start;

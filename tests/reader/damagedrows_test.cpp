@@ -121,10 +121,10 @@ const Damage damages[] = {
      [](std::string &b, const RowAt &r) {
          put16(b, r.countAt + 2 + 2 * (r.row + 1), r.start - r.pageStart + 2);
      },
-     "row 3", "two rows overlap"},
+     "row 3", "it overlaps the row before it"},
     {"RowOverThePagesRowTable",
      [](std::string &b, const RowAt &r) { put16(b, r.countAt + 2 + 2 * r.row, 6); }, "row 2",
-     "a row overlaps the page's row table"},
+     "it overlaps its page's row table"},
 };
 
 struct Case {

@@ -169,14 +169,17 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"MoreRowsThanThePageHolds",
                    {},
                    [](Page &p) { put16(p, 12, 3000); },
-                   "more rows than it can hold"},
-        DamageCase{
-            "RowOutsideThePage", {}, [](Page &p) { put16(p, 14, 0x1FF0); }, "outside the page"},
+                   "more rows than the page can hold"},
+        DamageCase{"RowOutsideThePage",
+                   {},
+                   [](Page &p) { put16(p, 14, 0x1FF0); },
+                   "lies outside its page"},
         DamageCase{"RowOverTheRowTable",
                    {},
                    [](Page &p) { put16(p, 16, 10); },
-                   "overlaps the page's row table"},
-        DamageCase{"RowsOverlap", {}, [](Page &p) { put16(p, 16, 4090); }, "two rows overlap"}),
+                   "overlaps its page's row table"},
+        DamageCase{
+            "RowsOverlap", {}, [](Page &p) { put16(p, 16, 4090); }, "overlaps the row before it"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PageDecode, ALongValueRowMustExistAndBeLive)
