@@ -85,9 +85,9 @@ void enterReaderSandbox(int fileFd, std::initializer_list<int> outputFds)
         throw SandboxError("cannot apply the system call filter to every thread");
 
     const auto fd = static_cast<scmp_datum_t>(fileFd);
-    // The file, through libmdb's stdio stream: seek and read. A seek from the end asks for the
-    // file's size (fstat, which glibc makes newfstatat(fd, "", AT_EMPTY_PATH); with a file as the
-    // descriptor no other path can be reached through it).
+    // The file: read into memory at once, or page by page through libmdb's stdio stream, whose
+    // seek from the end asks for the file's size (fstat, which glibc makes newfstatat(fd, "",
+    // AT_EMPTY_PATH); with a file as the descriptor no other path can be reached through it).
     allow(ctx.get(), SCMP_SYS(read), {SCMP_A0(SCMP_CMP_EQ, fd)});
     allow(ctx.get(), SCMP_SYS(pread64), {SCMP_A0(SCMP_CMP_EQ, fd)});
     allow(ctx.get(), SCMP_SYS(lseek), {SCMP_A0(SCMP_CMP_EQ, fd)});
@@ -128,9 +128,6 @@ void enterReaderSandbox(int fileFd, std::initializer_list<int> outputFds)
 #if defined(KORVANE_SANDBOX_SANITIZER)
     allowSanitizerRuntime(ctx.get());
 #endif
-    // libmdb's page reads make these the calls of nearly every filter run: tested first.
-    for (const int hot : {SCMP_SYS(lseek), SCMP_SYS(read), SCMP_SYS(newfstatat)})
-        seccomp_syscall_priority(ctx.get(), hot, 255);
     if (const int rc = seccomp_load(ctx.get()); rc != 0)
         throw SandboxError(std::string("cannot load the system call filter: ") +
                            std::strerror(-rc));
