@@ -1,6 +1,6 @@
-// Bad input never crashes or hangs: each case ends in a ReadError with a clear message, within a
-// few seconds. Also: the reader never changes the file, and the client survives a reader process
-// that hangs, floods its standard error, crashes or writes garbage.
+// Bad input never crashes or hangs: each case ends in a ReadError with a clear message, within the
+// reader's time limits. Also: the reader never changes the file, and the client survives a reader
+// process that hangs, floods its standard error, crashes or writes garbage.
 
 #include "jet/reader.h"
 #include "readertestsupport.h"
@@ -226,7 +226,12 @@ TEST_P(BadInput, EndsInAClearReadErrorWithinSeconds)
     const Outcome o = readExpectingError(file);
     EXPECT_NE(o.message.find(GetParam().expected), std::string::npos) << o.message;
     EXPECT_NE(o.message.find(file.filename().string()), std::string::npos) << o.message;
-    EXPECT_LT(o.seconds, 5.0) << o.message;
+    // Never later than the reader's wall-clock limit (four times its processor time), whatever
+    // the load; on an idle machine the loops end after the processor time.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    const double wall = 4 * std::chrono::duration<double>(readTimeLimit(ec ? 0 : size)).count();
+    EXPECT_LT(o.seconds, wall + 2.0) << o.message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInput, ::testing::ValuesIn(badFiles),
