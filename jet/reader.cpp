@@ -1,5 +1,6 @@
 #include "jet/reader.h"
 
+#include "jet/sanitizerbuild.h"
 #include "jet/wire.h"
 
 #include <algorithm>
@@ -169,7 +170,7 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
     argv.push_back(nullptr);
     const rlim_t memory = static_cast<rlim_t>(options.memoryLimitBytes);
     // An empty environment: libmdb reads MDBOPTS, MDBICONV, MDBPATH and friends from it.
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVANE_ASAN
     // AddressSanitizer reserves terabytes of address space, so the child cannot have an
     // address-space limit: the sanitizer's own resident-memory limit stands in for it.
     std::string asanOptions =
@@ -192,7 +193,7 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
         if (devnull >= 0)
             ::dup2(devnull, 0);
         ::syscall(SYS_close_range, 3u, ~0u, 0u);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !KORVANE_ASAN
         const rlimit as{memory, memory};
         ::setrlimit(RLIMIT_AS, &as);
 #endif
@@ -352,7 +353,7 @@ std::chrono::milliseconds readTimeLimit(std::uintmax_t fileSize)
     // slower.
     constexpr std::uintmax_t baseMs = 500;
     constexpr std::uintmax_t msPerMiB = 40;
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVANE_ASAN
     constexpr std::uintmax_t slowdown = 4;
 #else
     constexpr std::uintmax_t slowdown = 1;

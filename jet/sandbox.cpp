@@ -1,5 +1,7 @@
 #include "jet/sandbox.h"
 
+#include "jet/sanitizerbuild.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,15 +15,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-// AddressSanitizer under GCC or clang.
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVANE_SANDBOX_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVANE_SANDBOX_SANITIZER 1
-#endif
-#endif
-#if defined(KORVANE_SANDBOX_SANITIZER)
+#if KORVANE_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -43,7 +37,17 @@ void allow(scmp_filter_ctx ctx, int syscall, std::initializer_list<scmp_arg_cmp>
     }
 }
 
-#if defined(KORVANE_SANDBOX_SANITIZER)
+// Argument tests: argument n equals value, or its bits under mask equal value.
+scmp_arg_cmp equal(unsigned n, scmp_datum_t value)
+{
+    return {n, SCMP_CMP_EQ, value, 0};
+}
+scmp_arg_cmp masked(unsigned n, scmp_datum_t mask, scmp_datum_t value)
+{
+    return {n, SCMP_CMP_MASKED_EQ, mask, value};
+}
+
+#if KORVANE_ASAN
 // Sanitizer builds only (never shipped): what the AddressSanitizer and UBSan runtimes do inside the
 // process. Their memory-limit thread starts (rseq, set_robust_list), sleeps and reads
 // /proc/self/statm; a report reads /proc/self/maps, the program's files and their debug files
@@ -55,18 +59,16 @@ void allow(scmp_filter_ctx ctx, int syscall, std::initializer_list<scmp_arg_cmp>
 // to the sandbox; what is allocated inside it is not leak-checked.
 void allowSanitizerRuntime(scmp_filter_ctx ctx)
 {
-    allow(ctx, SCMP_SYS(open),
-          {SCMP_A1(SCMP_CMP_MASKED_EQ, O_ACCMODE | O_CREAT | O_TRUNC, O_RDONLY)});
-    allow(ctx, SCMP_SYS(openat),
-          {SCMP_A2(SCMP_CMP_MASKED_EQ, O_ACCMODE | O_CREAT | O_TRUNC, O_RDONLY)});
-    allow(ctx, SCMP_SYS(mmap), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
+    allow(ctx, SCMP_SYS(open), {masked(1, O_ACCMODE | O_CREAT | O_TRUNC, O_RDONLY)});
+    allow(ctx, SCMP_SYS(openat), {masked(2, O_ACCMODE | O_CREAT | O_TRUNC, O_RDONLY)});
+    allow(ctx, SCMP_SYS(mmap), {masked(2, PROT_EXEC, 0)});
     for (const int call :
          {SCMP_SYS(read), SCMP_SYS(pread64), SCMP_SYS(lseek), SCMP_SYS(fstat), SCMP_SYS(newfstatat),
           SCMP_SYS(readlink), SCMP_SYS(fcntl), SCMP_SYS(write), SCMP_SYS(writev), SCMP_SYS(pipe2),
           SCMP_SYS(nanosleep), SCMP_SYS(clock_nanosleep), SCMP_SYS(sched_yield), SCMP_SYS(rseq),
           SCMP_SYS(set_robust_list), SCMP_SYS(futex), SCMP_SYS(sigaltstack)})
         allow(ctx, call);
-    allow(ctx, SCMP_SYS(ioctl), {SCMP_A1(SCMP_CMP_EQ, TCGETS)});
+    allow(ctx, SCMP_SYS(ioctl), {equal(1, TCGETS)});
     __lsan_do_leak_check(); // moves the check at exit here; nothing when leaks are not checked
 }
 #endif
@@ -88,32 +90,30 @@ void enterReaderSandbox(int fileFd, std::initializer_list<int> outputFds)
     // The file: read into memory at once, or page by page through libmdb's stdio stream, whose
     // seek from the end asks for the file's size (fstat, which glibc makes newfstatat(fd, "",
     // AT_EMPTY_PATH); with a file as the descriptor no other path can be reached through it).
-    allow(ctx.get(), SCMP_SYS(read), {SCMP_A0(SCMP_CMP_EQ, fd)});
-    allow(ctx.get(), SCMP_SYS(pread64), {SCMP_A0(SCMP_CMP_EQ, fd)});
-    allow(ctx.get(), SCMP_SYS(lseek), {SCMP_A0(SCMP_CMP_EQ, fd)});
-    allow(ctx.get(), SCMP_SYS(fstat), {SCMP_A0(SCMP_CMP_EQ, fd)});
-    allow(ctx.get(), SCMP_SYS(newfstatat),
-          {SCMP_A0(SCMP_CMP_EQ, fd), SCMP_A3(SCMP_CMP_EQ, AT_EMPTY_PATH)});
+    allow(ctx.get(), SCMP_SYS(read), {equal(0, fd)});
+    allow(ctx.get(), SCMP_SYS(pread64), {equal(0, fd)});
+    allow(ctx.get(), SCMP_SYS(lseek), {equal(0, fd)});
+    allow(ctx.get(), SCMP_SYS(fstat), {equal(0, fd)});
+    allow(ctx.get(), SCMP_SYS(newfstatat), {equal(0, fd), equal(3, AT_EMPTY_PATH)});
     // The stream to the client and the warnings on standard error.
     for (const int out : outputFds) {
         const auto o = static_cast<scmp_datum_t>(out);
-        allow(ctx.get(), SCMP_SYS(write), {SCMP_A0(SCMP_CMP_EQ, o)});
-        allow(ctx.get(), SCMP_SYS(writev), {SCMP_A0(SCMP_CMP_EQ, o)});
+        allow(ctx.get(), SCMP_SYS(write), {equal(0, o)});
+        allow(ctx.get(), SCMP_SYS(writev), {equal(0, o)});
     }
     allow(ctx.get(), SCMP_SYS(close));
     // The C++ runtime's once-only initialisation (on the first exception thrown, for one) wakes
     // waiters through futex: the process-private operations only.
-    allow(ctx.get(), SCMP_SYS(futex), {SCMP_A1(SCMP_CMP_EQ, FUTEX_WAKE_PRIVATE)});
-    allow(ctx.get(), SCMP_SYS(futex), {SCMP_A1(SCMP_CMP_EQ, FUTEX_WAIT_PRIVATE)});
+    allow(ctx.get(), SCMP_SYS(futex), {equal(1, FUTEX_WAKE_PRIVATE)});
+    allow(ctx.get(), SCMP_SYS(futex), {equal(1, FUTEX_WAIT_PRIVATE)});
     // Memory, never executable: new code cannot be mapped in.
     allow(ctx.get(), SCMP_SYS(brk));
     allow(ctx.get(), SCMP_SYS(munmap));
     allow(ctx.get(), SCMP_SYS(mremap));
     allow(ctx.get(), SCMP_SYS(madvise));
     allow(ctx.get(), SCMP_SYS(mmap),
-          {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0),
-           SCMP_A3(SCMP_CMP_MASKED_EQ, MAP_ANONYMOUS, MAP_ANONYMOUS)});
-    allow(ctx.get(), SCMP_SYS(mprotect), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
+          {masked(2, PROT_EXEC, 0), masked(3, MAP_ANONYMOUS, MAP_ANONYMOUS)});
+    allow(ctx.get(), SCMP_SYS(mprotect), {masked(2, PROT_EXEC, 0)});
     // Ending: normally, or through abort() (glib's answer to a failed allocation), which signals
     // only this process.
     allow(ctx.get(), SCMP_SYS(exit));
@@ -123,9 +123,8 @@ void enterReaderSandbox(int fileFd, std::initializer_list<int> outputFds)
     allow(ctx.get(), SCMP_SYS(rt_sigaction));
     allow(ctx.get(), SCMP_SYS(getpid));
     allow(ctx.get(), SCMP_SYS(gettid));
-    allow(ctx.get(), SCMP_SYS(tgkill),
-          {SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid()))});
-#if defined(KORVANE_SANDBOX_SANITIZER)
+    allow(ctx.get(), SCMP_SYS(tgkill), {equal(0, static_cast<scmp_datum_t>(::getpid()))});
+#if KORVANE_ASAN
     allowSanitizerRuntime(ctx.get());
 #endif
     if (const int rc = seccomp_load(ctx.get()); rc != 0)

@@ -4,6 +4,7 @@
 // still works. The shipped reader runs under the filter while it reads.
 
 #include "jet/jetwriter.h"
+#include "jet/sanitizerbuild.h"
 #include "readertestsupport.h"
 
 #include <chrono>
@@ -27,17 +28,7 @@ namespace {
 
 constexpr bool sanitizerBuild()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
+    return KORVANE_ASAN;
 }
 
 std::string beside(const char *program)
