@@ -36,12 +36,14 @@ const std::string &scratchFile()
     return path;
 }
 
-// A reader failure that is no clean verdict on the file but a fault of the reader.
+// A reader failure that is no clean verdict on the file but a fault of the reader: a crash, a
+// sanitizer report, a malformed stream, or a system call outside the sandbox (a path of libmdb's
+// that the filter does not foresee, or worse). libmdb's known endless loops on damaged files end
+// at the reader's time limits: those are verdicts.
 void trapOnReaderFault(const std::string &message)
 {
-    static const char *const faults[] = {"crashed (signal",        "took longer than", "Sanitizer",
-                                         "runtime error",          "=========",        "malformed",
-                                         "exceeded the time limit"};
+    static const char *const faults[] = {"crashed (signal", "Sanitizer", "runtime error",
+                                         "=========",       "malformed", "sandbox forbids"};
     for (const char *f : faults)
         if (message.find(f) != std::string::npos) {
             std::fprintf(stderr, "reader fault: %s\n", message.c_str());
@@ -60,10 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::fwrite(data, 1, size, f);
     std::fclose(f);
 
-    jet::ReadOptions everything;
-    everything.timeout = std::chrono::milliseconds(20000);
     try {
-        jet::readDatabase(path, everything);
+        jet::readDatabase(path);
     } catch (const jet::ReadError &e) {
         trapOnReaderFault(e.what());
     }

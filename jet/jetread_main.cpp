@@ -4,11 +4,19 @@
 // that what libmdb does on a damaged file (endless loops, runaway allocation) cannot reach the
 // program.
 //
-// Rows are fetched with nothing bound and every value is decoded from its stored bytes: libmdb's
-// text conversion is slow and loses information (null vs "", dates outside 1899..4637).
+// libmdb reads the catalogue, the table definitions and finds each table's data pages; the rows
+// on those pages are taken apart here (jet/pagedecode.h) and every value is decoded from its
+// stored bytes (jet/mdbdecode.h): libmdb's text conversion is slow and loses information (null vs
+// "", dates outside 1899..4637), and its row positions go unchecked. Whatever does not fit the
+// format (a row outside its page, values out of order, a text longer than its column, a date
+// Access cannot hold, a long value pointing nowhere) ends the read as damage, naming the table
+// and the row. Once the file is open the process runs in a sandbox (jet/sandbox.h).
 
 #include "jet/columnsize.h"
 #include "jet/mdbdecode.h"
+#include "jet/mdbrowformat.h"
+#include "jet/pagedecode.h"
+#include "jet/sandbox.h"
 #include "jet/table.h"
 #include "jet/wire.h"
 
@@ -23,7 +31,10 @@
 #include <stdexcept>
 #include <string>
 #include <strings.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -128,8 +139,9 @@ void checkUsageMap(MdbHandle *mdb, unsigned long tdefPage, const std::string &wh
 
 class TableReader {
 public:
-    TableReader(MdbHandle *mdb, wire::Writer &out, Jet3Text &jet3)
-        : m_mdb(mdb), m_out(out), m_jet3(jet3), m_jet4(!IS_JET3(mdb))
+    TableReader(MdbHandle *mdb, wire::Writer &out, Jet3Text &jet3, std::uint64_t fileSize)
+        : m_mdb(mdb), m_out(out), m_jet3(jet3), m_jet4(!IS_JET3(mdb)), m_fileSize(fileSize),
+          m_pageCount(fileSize / static_cast<std::uint64_t>(mdb->fmt->pg_size))
     {
     }
 
@@ -187,66 +199,74 @@ public:
             }
         }
         m_out.tableHeader(m_name, table->num_rows, defs, indexes);
-        const std::uint64_t rows = readRows(table.get());
+        pagedecode::RowCracker cracker(pagedecode::rowFormatOf(table.get(), m_jet4));
+        const std::uint64_t rows = readRows(table.get(), cracker);
         m_out.endTable(rows);
     }
 
 private:
-    std::uint64_t readRows(MdbTableDef *table)
+    // libmdb walks the table's usage map and reads each data page (decrypting it where the file
+    // is encoded); the rows on it are taken apart here, every position checked on the way.
+    std::uint64_t readRows(MdbTableDef *table, pagedecode::RowCracker &cracker)
     {
-        const int rowCountOffset = m_mdb->fmt->row_count_offset;
-        const int pageSize = static_cast<int>(m_mdb->fmt->pg_size);
-        std::vector<MdbField> fields(table->num_cols);
-        std::uint64_t rows = 0;
+        const auto pageSize = static_cast<std::size_t>(m_mdb->fmt->pg_size);
+        std::vector<pagedecode::Field> fields(table->num_cols);
+        std::vector<pagedecode::RowSpan> spans;
+        m_rows = 0;
         mdb_rewind_table(table);
         while (mdb_read_next_dpg(table)) {
+            m_page = table->cur_phys_pg;
             const unsigned char *page = m_mdb->pg_buf;
-            const int count = mdb_get_int16(m_mdb->pg_buf, rowCountOffset);
-            if (rowCountOffset + 2 + count * 2 > pageSize)
-                damaged(m_name, "a data page states more rows than it can hold");
-            for (int r = 0; r < count; ++r) {
-                const int rawStart = dec::u16(page + rowCountOffset + 2 + r * 2);
-                if (rawStart & 0x4000)
-                    continue; // deleted
-                int start = 0;
-                std::size_t size = 0;
-                if (mdb_find_row(m_mdb, r, &start, &size) != 0 || size == 0)
-                    damaged(m_name, "a row's position on page " +
-                                        std::to_string(table->cur_phys_pg) + " is invalid");
-                start &= 0x1FFF;
-                if (mdb_crack_row(table, start, size, fields.data()) < 0)
-                    damaged(m_name, "a row on page " + std::to_string(table->cur_phys_pg) +
-                                        " cannot be taken apart");
+            if (const char *bad = pagedecode::pageRows(page, pageSize, m_jet4, spans)) {
+                // Named after the rows before it on the page, which pageRows leaves in spans.
+                for (const pagedecode::RowSpan &before : spans)
+                    m_rows += before.deleted ? 0 : 1;
+                rowDamaged(bad);
+            }
+            for (const pagedecode::RowSpan &span : spans) {
+                if (span.deleted)
+                    continue;
+                if (const char *bad = cracker.crack(page, span.start, span.end, fields.data()))
+                    rowDamaged(bad);
                 m_out.beginRow();
                 for (std::size_t c = 0; c < m_plan.size(); ++c)
-                    writeCell(m_plan[c], fields[c], start, size);
-                ++rows;
+                    writeCell(m_plan[c], fields[c]);
+                ++m_rows;
                 if (!m_out.ok())
                     throw Failure("the client stopped reading");
             }
         }
-        return rows;
+        return m_rows;
     }
 
-    void writeCell(const ColumnPlan &p, const MdbField &f, int rowStart, std::size_t rowSize)
+    // Damage in the row being read: the table, the row's number in stored order and its page.
+    [[noreturn]] void rowDamaged(const std::string &what) const
+    {
+        throw Failure("the file is damaged: table \"" + m_name + "\", row " +
+                      std::to_string(m_rows + 1) + " (data page " + std::to_string(m_page) +
+                      "): " + what);
+    }
+
+    std::string columnName(const ColumnPlan &p) const
+    {
+        return std::string("column \"") + p.col->name + "\"";
+    }
+
+    void writeCell(const ColumnPlan &p, const pagedecode::Field &f)
     {
         if (p.type == ColumnType::Bool) {
             // Yes/No has no bytes: its null-mask bit is the value.
-            m_out.boolean(!f.is_null);
+            m_out.boolean(!f.null);
             return;
         }
-        if (f.is_null) {
+        if (f.null) {
             m_out.null();
             return;
         }
-        if (f.siz < 0 || f.start < rowStart ||
-            static_cast<std::size_t>(f.start) + static_cast<std::size_t>(f.siz) >
-                static_cast<std::size_t>(rowStart) + rowSize)
-            damaged(m_name, "a value lies outside its row");
         const std::uint8_t *v = m_mdb->pg_buf + f.start;
-        const auto n = static_cast<std::size_t>(f.siz);
+        const std::size_t n = f.size;
         if (p.fixedSize > 0 && n < static_cast<std::size_t>(p.fixedSize))
-            damaged(m_name, std::string("a value of column \"") + p.col->name + "\" is too short");
+            rowDamaged("the value of " + columnName(p) + " is too short");
         switch (p.type) {
         case ColumnType::Byte:
             m_out.int32(v[0]);
@@ -267,21 +287,29 @@ private:
         case ColumnType::Double:
             m_out.real(dec::f64(v));
             return;
-        case ColumnType::DateTime:
-            m_out.date(dec::f64(v));
+        case ColumnType::DateTime: {
+            const double stored = dec::f64(v);
+            if (!dec::accessDate(stored))
+                rowDamaged("the date of " + columnName(p) + " lies outside the years 100 to 9999");
+            m_out.date(stored);
             return;
+        }
         case ColumnType::Guid:
             m_out.text(dec::guid(v));
             return;
         case ColumnType::Numeric: {
             const auto d = dec::numeric(v, static_cast<std::uint8_t>(p.col->col_prec));
             if (!d)
-                damaged(m_name,
-                        std::string("a decimal of column \"") + p.col->name + "\" is out of range");
+                rowDamaged("the decimal of " + columnName(p) + " is out of range");
             m_out.decimal(*d);
             return;
         }
         case ColumnType::Text:
+            // The declared size counts bytes: one per character in Jet 3, two in Jet 4, whose
+            // compressed form is never longer.
+            if (n > static_cast<std::size_t>(p.col->col_size))
+                rowDamaged("the text of " + columnName(p) + " is longer than the column's " +
+                           std::to_string(p.col->col_size / (m_jet4 ? 2 : 1)) + " characters");
             m_out.text(text(v, n));
             return;
         case ColumnType::Memo: {
@@ -303,16 +331,37 @@ private:
         return m_jet4 ? dec::jet4Text(p, n) : m_jet3.decode(p, n);
     }
 
-    // The data of a memo or OLE value, kept inline or in LVAL rows elsewhere. mdb_find_pg_row
-    // reads those pages into libmdb's second buffer, so the current data page stays in place.
+    // One row of a long-value (LVAL) page, read into libmdb's second buffer so that the current
+    // data page stays in place. The pointer must name a page of the file that holds long values
+    // and a row that exists on it.
+    std::string_view longValueRow(std::uint32_t pageRow, const ColumnPlan &p)
+    {
+        const std::uint32_t pageNumber = pageRow >> 8;
+        const auto pageSize = static_cast<std::size_t>(m_mdb->fmt->pg_size);
+        if (pageNumber == 0 || pageNumber >= m_pageCount)
+            rowDamaged("a long value of " + columnName(p) + " points outside the file");
+        const unsigned char *page = m_mdb->alt_pg_buf;
+        if (mdb_read_alt_pg(m_mdb, pageNumber) != static_cast<ssize_t>(pageSize) ||
+            page[0] != 0x01 || std::memcmp(page + 4, "LVAL", 4) != 0)
+            rowDamaged("a long value of " + columnName(p) +
+                       " points at a page that holds no long values");
+        pagedecode::RowSpan span;
+        if (const char *bad = pagedecode::rowSpan(page, pageSize, m_jet4, pageRow & 0xFF, span))
+            rowDamaged("a long value of " + columnName(p) + " is damaged: " + bad);
+        return {reinterpret_cast<const char *>(page) + span.start, span.end - span.start};
+    }
+
+    // The data of a memo or OLE value, kept inline or in LVAL rows elsewhere.
     std::string longValue(const std::uint8_t *v, std::size_t n, const ColumnPlan &p)
     {
         if (n == 0)
             return {};
         if (n < MDB_MEMO_OVERHEAD)
-            damaged(m_name,
-                    std::string("a long value of column \"") + p.col->name + "\" has no header");
+            rowDamaged("a long value of " + columnName(p) + " has no header");
         const dec::LongValueHeader h = dec::longValueHeader(v);
+        // Every byte of a value is stored somewhere in the file.
+        if (h.length > m_fileSize)
+            rowDamaged("a long value of " + columnName(p) + " is longer than the file");
         using Kind = dec::LongValueHeader::Kind;
         std::string out;
         switch (h.kind) {
@@ -320,42 +369,31 @@ private:
             out.assign(reinterpret_cast<const char *>(v) + MDB_MEMO_OVERHEAD,
                        n - MDB_MEMO_OVERHEAD);
             break;
-        case Kind::SinglePage: {
-            void *buf = nullptr;
-            int start = 0;
-            std::size_t len = 0;
-            if (mdb_find_pg_row(m_mdb, static_cast<int>(h.pageRow), &buf, &start, &len) != 0)
-                damaged(m_name, "a long value points at a missing row");
-            out.assign(static_cast<const char *>(buf) + start, len);
+        case Kind::SinglePage:
+            out = longValueRow(h.pageRow, p);
             break;
-        }
         case Kind::Chain: {
-            std::uint32_t pageRow = h.pageRow;
-            // Each link carries at least one byte, so a chain longer than the length loops.
-            for (std::uint64_t links = 0; pageRow != 0; ++links) {
-                if (links > h.length || out.size() > h.length)
-                    damaged(m_name, "a long value's chain of pages does not end");
-                void *buf = nullptr;
-                int start = 0;
-                std::size_t len = 0;
-                if (mdb_find_pg_row(m_mdb, static_cast<int>(pageRow), &buf, &start, &len) != 0 ||
-                    len < 4)
-                    damaged(m_name, "a long value points at a missing row");
-                const auto *row = static_cast<const std::uint8_t *>(buf) + start;
-                out.append(reinterpret_cast<const char *>(row) + 4, len - 4);
-                pageRow = dec::u32(row);
+            // Each link starts with the pointer to the next; a link seen before would loop.
+            std::unordered_set<std::uint32_t> seen;
+            for (std::uint32_t pageRow = h.pageRow; pageRow != 0;) {
+                if (!seen.insert(pageRow).second || out.size() > h.length)
+                    rowDamaged("a long value of " + columnName(p) +
+                               ": its chain of pages does not end");
+                const std::string_view row = longValueRow(pageRow, p);
+                if (row.size() < 4)
+                    rowDamaged("a long value of " + columnName(p) + " has a broken link");
+                out.append(row.substr(4));
+                pageRow = dec::u32(reinterpret_cast<const std::uint8_t *>(row.data()));
             }
             break;
         }
         case Kind::Unknown:
-            damaged(m_name, std::string("a long value of column \"") + p.col->name +
-                                "\" has unknown flags");
+            rowDamaged("a long value of " + columnName(p) + " has unknown flags");
         }
         if (out.size() > h.length)
             out.resize(h.length);
         else if (out.size() < h.length)
-            damaged(m_name, std::string("a long value of column \"") + p.col->name +
-                                "\" is shorter than its stated length");
+            rowDamaged("a long value of " + columnName(p) + " is shorter than its stated length");
         return out;
     }
 
@@ -363,13 +401,78 @@ private:
     wire::Writer &m_out;
     Jet3Text &m_jet3;
     bool m_jet4;
+    std::uint64_t m_fileSize;
+    std::uint64_t m_pageCount;
     std::string m_name;
     std::vector<ColumnPlan> m_plan;
+    std::uint64_t m_rows = 0; // rows of the current table read so far
+    std::uint32_t m_page = 0; // the data page being read
 };
 
-int run(int argc, char **argv, wire::Writer &out)
+// The file's bytes in anonymous memory, in huge pages where the system gives them: a few page
+// faults for the whole file instead of one per 4 KiB.
+class FileCopy {
+public:
+    FileCopy() = default;
+    FileCopy(const FileCopy &) = delete;
+    FileCopy &operator=(const FileCopy &) = delete;
+    ~FileCopy()
+    {
+        if (m_data != MAP_FAILED)
+            ::munmap(m_data, m_mapped);
+    }
+
+    // Reads size bytes of fd, or fewer if the file has become shorter. Returns the bytes read.
+    std::size_t read(int fd, std::size_t size)
+    {
+        constexpr std::size_t hugePage = std::size_t{2} << 20;
+        m_mapped = (size + hugePage - 1) / hugePage * hugePage;
+        m_data =
+            ::mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m_data == MAP_FAILED)
+            throw std::bad_alloc();
+        ::madvise(m_data, m_mapped, MADV_HUGEPAGE);
+        auto *bytes = static_cast<char *>(m_data);
+        std::size_t got = 0;
+        while (got < size) {
+            const ssize_t n = ::pread(fd, bytes + got, size - got, static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw Failure(std::string("the file cannot be read: ") + std::strerror(errno));
+            if (n == 0)
+                break; // shorter than it was: what is there is read, and judged
+            got += static_cast<std::size_t>(n);
+        }
+        return got;
+    }
+    char *data() const { return static_cast<char *>(m_data); }
+
+private:
+    void *m_data = MAP_FAILED;
+    std::size_t m_mapped = 0;
+};
+
+// Reads the whole file into memory and gives libmdb a stream over that copy in place of its file
+// stream: its page reads (a stat, two seeks and a read each) then cost no system calls, and the
+// reader works on one consistent copy even if the file changes on disk. A file too large to copy
+// within the memory limit is read through the file, page by page, as libmdb does by itself.
+void readFromMemory(MdbHandle *mdb, FileCopy &copy, std::size_t size)
+{
+    if (size > (std::size_t{256} << 20))
+        return;
+    const std::size_t got = copy.read(::fileno(mdb->f->stream), size);
+    FILE *memory = got > 0 ? ::fmemopen(copy.data(), got, "r") : nullptr;
+    if (memory == nullptr)
+        throw Failure("the file cannot be read");
+    std::fclose(mdb->f->stream);
+    mdb->f->stream = memory; // closed by mdb_close
+}
+
+int run(int argc, char **argv, int stream, wire::Writer &out)
 {
     const char *path = argv[1];
+    FileCopy copy; // the file's bytes, once read: outlives libmdb's stream over them
     std::unique_ptr<MdbHandle, void (*)(MdbHandle *)> mdb(mdb_open(path, MDB_NOFLAGS), mdb_close);
     if (!mdb)
         throw Failure("the file is not a Jet database or cannot be opened");
@@ -377,6 +480,21 @@ int run(int argc, char **argv, wire::Writer &out)
     if (!jet3 && mdb->f->jet_version != MDB_VER_JET4)
         throw Failure(
             "unsupported format: only Jet 3 and Jet 4 files (Access 97 to 2003) are read");
+
+    // What loads code or opens files happens before the sandbox: mdb_open has set up libmdb's
+    // text conversions, the code page's conversion is set up here.
+    Jet3Text jet3Text(jet3 ? mdb->f->code_page : 0);
+    const int fd = ::fileno(mdb->f->stream);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throw Failure(std::string("the file cannot be read: ") + std::strerror(errno));
+    try {
+        enterReaderSandbox(fd, {stream, STDOUT_FILENO, STDERR_FILENO});
+    } catch (const SandboxError &e) {
+        throw Failure(std::string("the reader cannot confine itself: ") + e.what());
+    }
+    readFromMemory(mdb.get(), copy, static_cast<std::size_t>(st.st_size));
+
     out.begin(jet3 ? JetVersion::Jet3 : JetVersion::Jet4);
 
     checkUsageMap(mdb.get(), 2, "its catalogue of tables");
@@ -404,8 +522,7 @@ int run(int argc, char **argv, wire::Writer &out)
         }
     }
 
-    Jet3Text jet3Text(jet3 ? mdb->f->code_page : 0);
-    TableReader reader(mdb.get(), out, jet3Text);
+    TableReader reader(mdb.get(), out, jet3Text, static_cast<std::uint64_t>(st.st_size));
     for (MdbCatalogEntry *e : wanted)
         reader.read(e);
     out.end();
@@ -428,9 +545,11 @@ int main(int argc, char **argv)
         std::fputs("korvane-jetread: cannot set up its output\n", stderr);
         return 3;
     }
+    // Unbuffered, so that stdio never needs to look at the descriptor (fstat) inside the sandbox.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     korvane::jet::wire::Writer out(stream);
     try {
-        return run(argc, argv, out);
+        return run(argc, argv, stream, out);
     } catch (const Failure &f) {
         out.failure(f.what());
         return 3;

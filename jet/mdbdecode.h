@@ -42,6 +42,13 @@ std::uint64_t u64(const std::uint8_t *p);
 double f64(const std::uint8_t *p);
 float f32(const std::uint8_t *p);
 
+// Whether a stored date lies in the years Access allows, 100-01-01 00:00:00 to 9999-12-31
+// 23:59:59: days since 1899-12-30, with the time of day subtracted before that day.
+inline bool accessDate(double stored)
+{
+    return stored > -657435.0 && stored < 2958466.0; // false for NaN too
+}
+
 // The 12-byte header in front of every memo and OLE value: its length and where the data is.
 struct LongValueHeader {
     enum class Kind { Inline, SinglePage, Chain, Unknown };

@@ -1,6 +1,7 @@
 #include "jet/reader.h"
 
 #include "core/installpaths.h"
+#include "jet/sanitizerbuild.h"
 #include "jet/wire.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace korvane::jet {
@@ -30,8 +32,8 @@ constexpr int minimumPages = 3; // header, page 1, the catalogue's definition on
     throw ReadError("cannot read \"" + path + "\": " + why);
 }
 
-// Checks that cost nothing and keep libmdb away from files it would misread.
-void checkFile(const std::string &path)
+// Checks that cost nothing and keep libmdb away from files it would misread. Returns the size.
+std::uintmax_t checkFile(const std::string &path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
@@ -62,6 +64,7 @@ void checkFile(const std::string &path)
         fail(path, "the file is damaged: its size (" + std::to_string(st.st_size) +
                        " bytes) is not a whole number of " + std::to_string(pageSize) +
                        "-byte pages (truncated?)");
+    return static_cast<std::uintmax_t>(st.st_size);
 }
 
 // The child process: killed and reaped whatever happens, so that no zombie is left.
@@ -115,12 +118,30 @@ struct Outcome {
     std::size_t outBytes = 0;
     std::string err;
     int status = 0;
-    bool timedOut = false;
+    std::size_t warnings = 0; // lines on the reader's standard error
+    bool timedOut = false;    // by the wall clock
+    bool cpuExceeded = false; // by its processor time
     bool outputTooLarge = false;
+    bool tooManyWarnings = false;
 };
 
+struct Limits {
+    std::chrono::milliseconds cpu;  // processor time the reader may use
+    std::chrono::milliseconds wall; // the wall clock's limit, for a reader that waits
+};
+
+// The reader's processor time so far (all its threads), or zero when it cannot be read.
+std::chrono::milliseconds cpuTimeOf(clockid_t clock)
+{
+    timespec ts{};
+    if (::clock_gettime(clock, &ts) != 0)
+        return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(ts.tv_sec * 1000 + ts.tv_nsec / 1'000'000);
+}
+
 void runReader(Outcome &result, const std::string &program, const std::string &path,
-               const std::vector<std::string> &tables, const ReadOptions &options)
+               const std::vector<std::string> &tables, const ReadOptions &options,
+               const Limits &limits)
 {
     int outPipe[2], errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0)
@@ -141,7 +162,7 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
     argv.push_back(nullptr);
     const rlim_t memory = static_cast<rlim_t>(options.memoryLimitBytes);
     // An empty environment: libmdb reads MDBOPTS, MDBICONV, MDBPATH and friends from it.
-#if defined(__SANITIZE_ADDRESS__)
+#if KORVANE_ASAN
     // AddressSanitizer reserves terabytes of address space, so the child cannot have an
     // address-space limit: the sanitizer's own resident-memory limit stands in for it.
     std::string asanOptions =
@@ -150,7 +171,8 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
 #else
     char *envp[] = {nullptr};
 #endif
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(options.timeout).count();
+    // The kernel's limit backs up the client's, which is finer than whole seconds.
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limits.cpu).count();
     const rlim_t cpu = static_cast<rlim_t>(std::max<long long>(1, seconds + 1));
 
     const pid_t pid = ::fork();
@@ -163,7 +185,7 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
         if (devnull >= 0)
             ::dup2(devnull, 0);
         ::syscall(SYS_close_range, 3u, ~0u, 0u);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !KORVANE_ASAN
         const rlimit as{memory, memory};
         ::setrlimit(RLIMIT_AS, &as);
 #endif
@@ -180,7 +202,9 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
     outWrite.reset();
     errWrite.reset();
 
-    const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+    clockid_t cpuClock{};
+    const bool haveCpuClock = ::clock_getcpuclockid(pid, &cpuClock) == 0;
+    const auto deadline = std::chrono::steady_clock::now() + limits.wall;
     char buf[65536];
     while (outRead.fd >= 0 || errRead.fd >= 0) {
         pollfd fds[2];
@@ -196,8 +220,14 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
             child.kill();
             break;
         }
+        if (haveCpuClock && cpuTimeOf(cpuClock) > limits.cpu) {
+            result.cpuExceeded = true;
+            child.kill();
+            break;
+        }
+        // Woken at least every 20 ms to look at the reader's processor time.
         const int ready = ::poll(fds, static_cast<nfds_t>(n),
-                                 static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+                                 static_cast<int>(std::min<long long>(left.count(), 20)));
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -233,11 +263,20 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
                         result.decodeError = std::current_exception();
                     }
                 }
-            } else if (result.err.size() < stderrKeep) {
-                // Warnings beyond the first ones are read and dropped: a looping libmdb can
-                // print hundreds of megabytes.
-                result.err.append(
-                    buf, std::min(static_cast<std::size_t>(got), stderrKeep - result.err.size()));
+            } else {
+                // Warnings beyond the first ones are counted and dropped: a looping libmdb
+                // prints without end.
+                if (result.err.size() < stderrKeep)
+                    result.err.append(buf, std::min(static_cast<std::size_t>(got),
+                                                    stderrKeep - result.err.size()));
+                result.warnings += static_cast<std::size_t>(std::count(buf, buf + got, '\n'));
+                if (result.warnings > options.warningLimit) {
+                    result.tooManyWarnings = true;
+                    child.kill();
+                    outRead.reset();
+                    errRead.reset();
+                    break;
+                }
             }
         }
     }
@@ -256,12 +295,18 @@ std::string firstLine(const std::string &s)
     return line;
 }
 
-std::string describeFailure(const Outcome &r, const ReadOptions &options)
+std::string describeFailure(const Outcome &r, const ReadOptions &options, const Limits &limits)
 {
     const std::string detail = r.err.empty() ? "" : " (" + firstLine(r.err) + ")";
+    if (r.tooManyWarnings)
+        return "the file is damaged: reading it gave more than " +
+               std::to_string(options.warningLimit) + " warnings" + detail;
+    if (r.cpuExceeded)
+        return "the file is damaged: reading it took more than " +
+               std::to_string(limits.cpu.count()) + " ms of processor time" + detail;
     if (r.timedOut)
         return "the file is damaged: reading it took longer than " +
-               std::to_string(options.timeout.count()) + " ms" + detail;
+               std::to_string(limits.wall.count()) + " ms" + detail;
     if (r.outputTooLarge)
         return "the file is damaged: it yields more data than the memory limit allows";
     // glib aborts on a failed allocation; the sanitizer's memory limit ends the process itself.
@@ -276,6 +321,10 @@ std::string describeFailure(const Outcome &r, const ReadOptions &options)
         const int sig = WTERMSIG(r.status);
         if (sig == SIGXCPU)
             return "the file is damaged: reading it exceeded the time limit" + detail;
+        if (sig == SIGSYS)
+            return "the file is damaged: reading it made the reader process attempt what its "
+                   "sandbox forbids" +
+                   detail;
         return "the file is damaged: the reader process crashed (signal " + std::to_string(sig) +
                ")" + detail;
     }
@@ -310,10 +359,28 @@ void probeReaderProgram(const std::string &program)
     ReadOptions options;
     options.timeout = std::chrono::milliseconds(5000);
     Outcome r;
-    runReader(r, program, {}, {}, options);
+    runReader(r, program, {}, {}, options, {options.timeout, options.timeout});
     if (WIFEXITED(r.status) && WEXITSTATUS(r.status) == 127)
         throw ReaderUnavailable(program + " cannot be started" +
                                 (r.err.empty() ? std::string() : " (" + firstLine(r.err) + ")"));
+}
+
+std::chrono::milliseconds readTimeLimit(std::uintmax_t fileSize)
+{
+    // A sound read uses about 15 ms of processor time to start and 1.3 ms per MiB (50 ms for the
+    // 27 MB 30-year network files), and 5-11 ms per MiB where libmdb reads a file too large to
+    // copy into memory page by page: base and rate leave a margin of at least thirty times that
+    // for network files, several times for the largest. A sanitizer build runs several times
+    // slower.
+    constexpr std::uintmax_t baseMs = 500;
+    constexpr std::uintmax_t msPerMiB = 40;
+#if KORVANE_ASAN
+    constexpr std::uintmax_t slowdown = 4;
+#else
+    constexpr std::uintmax_t slowdown = 1;
+#endif
+    return std::chrono::milliseconds(
+        static_cast<std::int64_t>(slowdown * (baseMs + fileSize * msPerMiB / (1u << 20))));
 }
 
 Database readDatabase(const std::string &path, const ReadOptions &options)
@@ -322,10 +389,13 @@ Database readDatabase(const std::string &path, const ReadOptions &options)
     const std::string program =
         options.readerProgram.empty() ? readerProgramPath() : options.readerProgram;
     checkReaderProgram(program);
-    checkFile(path);
+    const std::uintmax_t size = checkFile(path);
+    Limits limits;
+    limits.cpu = options.cpuTimeout.count() > 0 ? options.cpuTimeout : readTimeLimit(size);
+    limits.wall = options.timeout.count() > 0 ? options.timeout : limits.cpu * 4;
 
     Outcome r;
-    runReader(r, program, path, options.tables, options);
+    runReader(r, program, path, options.tables, options, limits);
     // 127: exec failed in the child, or the dynamic loader could not start the program (a
     // library missing); either way the program, not the file, is at fault.
     if (WIFEXITED(r.status) && WEXITSTATUS(r.status) == 127 && r.outBytes == 0)
@@ -339,10 +409,10 @@ Database readDatabase(const std::string &path, const ReadOptions &options)
     } catch (const wire::ReaderFailure &e) {
         fail(path, e.what());
     } catch (const wire::FormatError &e) {
-        const bool clean =
-            WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0 && !r.timedOut && !r.outputTooLarge;
+        const bool clean = WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0 && !r.timedOut &&
+                           !r.cpuExceeded && !r.outputTooLarge && !r.tooManyWarnings;
         fail(path, clean ? std::string("the reader's output is malformed: ") + e.what()
-                         : describeFailure(r, options));
+                         : describeFailure(r, options, limits));
     } catch (const std::exception &e) {
         fail(path, std::string("the reader's output cannot be used: ") + e.what());
     }
@@ -350,8 +420,8 @@ Database readDatabase(const std::string &path, const ReadOptions &options)
     // its end record is then proof enough.
     const bool exitedCleanly =
         r.status == -1 || (WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
-    if (r.timedOut || r.outputTooLarge || !exitedCleanly)
-        fail(path, describeFailure(r, options));
+    if (r.timedOut || r.cpuExceeded || r.outputTooLarge || r.tooManyWarnings || !exitedCleanly)
+        fail(path, describeFailure(r, options, limits));
 
     // libmdb ends a table silently where a page is damaged: compare with the stated row count.
     for (const Table &t : db.tables) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,16 +30,29 @@ struct ReadOptions {
     std::vector<std::string> tables;
     // A table named here but absent from the file is an error (else it is simply left out).
     bool requireTables = true;
-    // Limits of the reader process (address space, CPU and wall-clock time). A sound
-    // 200,000-row file (27 MB) reads in about a tenth of a second in a few tens of MB, since the
-    // reader holds one row at a time; the damaged files that make libmdb loop allocate about
-    // 400 MB a second, so 512 MiB stops them in about a second, and the time limit catches any
-    // hang that does not allocate. The memory limit also caps the size of the reader's output.
-    std::chrono::milliseconds timeout{15000};
+    // Limits of the reader process. Time: the processor time it may use (zero, the default:
+    // readTimeLimit(the file's size)) and the wall-clock time it may take (zero: four times its
+    // processor time). The processor time is what a damaged file that makes libmdb loop uses up,
+    // and what a sound read needs whatever else the machine is doing; the wall clock stops a
+    // reader that waits. Memory: the reader holds one row at a time, so a sound file reads in a
+    // few tens of MB; the damaged files that make libmdb loop allocate about 400 MB a second, so
+    // 512 MiB stops them in about a second. The memory limit also caps the reader's output.
+    std::chrono::milliseconds cpuTimeout{0};
+    std::chrono::milliseconds timeout{0};
     std::size_t memoryLimitBytes = std::size_t{512} << 20;
+    // Lines of warnings the reader may print (libmdb prints them where a file disagrees with
+    // itself) before the read stops as damaged: a sound file gives none, a damaged one can make
+    // libmdb print in a loop.
+    std::size_t warningLimit = 100;
     // The reader program; empty means readerProgramPath().
     std::string readerProgram;
 };
+
+// The processor time allowed for reading a file of this size: a base for starting the reader and
+// reading the catalogue, plus a rate per byte several times what a sound read needs, so that a
+// damaged file that makes libmdb loop gets its verdict within about two seconds and a sound one
+// never meets the limit.
+std::chrono::milliseconds readTimeLimit(std::uintmax_t fileSize);
 
 // korvane-jetread beside the running program, else in the installation's libexec/korvane/; where
 // it was expected when neither holds it.

@@ -1,6 +1,6 @@
-// Bad input never crashes or hangs: each case ends in a ReadError with a clear message, within a
-// few seconds. Also: the reader never changes the file, and the client survives a reader process
-// that hangs, floods its standard error, crashes or writes garbage.
+// Bad input never crashes or hangs: each case ends in a ReadError with a clear message, within the
+// reader's time limits. Also: the reader never changes the file, and the client survives a reader
+// process that hangs, floods its standard error, crashes or writes garbage.
 
 #include "jet/reader.h"
 #include "readertestsupport.h"
@@ -77,6 +77,25 @@ void zeroPropertyRecords(std::string &bytes, const char *signature)
         if (firstLength < 6 || firstLength > 5000 || at + 8 + firstLength > bytes.size())
             continue;
         std::memset(&bytes[at + 4 + firstLength], 0, 4);
+        ++patched;
+    }
+    ASSERT_GT(patched, 0);
+}
+
+// In every property blob, makes the first record one of length zero and of an unknown type: libmdb
+// then prints "Unknown record type" for ever without moving on.
+void unknownPropertyRecords(std::string &bytes, const char *signature)
+{
+    const std::string sig(signature, 4);
+    int patched = 0;
+    for (auto at = bytes.find(sig); at != std::string::npos; at = bytes.find(sig, at + 1)) {
+        std::uint32_t firstLength;
+        std::memcpy(&firstLength, &bytes[at + 4], 4);
+        if (firstLength < 6 || firstLength > 5000 || at + 8 + firstLength > bytes.size())
+            continue;
+        std::memset(&bytes[at + 4], 0, 4);
+        bytes[at + 8] = '\x99';
+        bytes[at + 9] = 0;
         ++patched;
     }
     ASSERT_GT(patched, 0);
@@ -174,6 +193,13 @@ const BadFile badFiles[] = {
              "DateTestDatabase.mdb", [](std::string &b) { zeroPropertyRecords(b, "MR2"); }, d, p);
      },
      "damaged"},
+    {"Jet4CatalogueWarnsWithoutEnd",
+     [](const TempDir &d, auto &p) {
+         return fromReal(
+             "DateTestDatabase.mdb", [](std::string &b) { unknownPropertyRecords(b, "MR2"); }, d,
+             p);
+     },
+     "more than 100 warnings (Unknown record type"},
     {"Jet3CatalogueLoops",
      [](const TempDir &d, auto &p) {
          return fromReal(
@@ -200,7 +226,12 @@ TEST_P(BadInput, EndsInAClearReadErrorWithinSeconds)
     const Outcome o = readExpectingError(file);
     EXPECT_NE(o.message.find(GetParam().expected), std::string::npos) << o.message;
     EXPECT_NE(o.message.find(file.filename().string()), std::string::npos) << o.message;
-    EXPECT_LT(o.seconds, 5.0) << o.message;
+    // Never later than the reader's wall-clock limit (four times its processor time), whatever
+    // the load; on an idle machine the loops end after the processor time.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    const double wall = 4 * std::chrono::duration<double>(readTimeLimit(ec ? 0 : size)).count();
+    EXPECT_LT(o.seconds, wall + 2.0) << o.message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInput, ::testing::ValuesIn(badFiles),
@@ -253,8 +284,8 @@ struct FakeReader {
 
 const FakeReader fakeReaders[] = {
     {"Hangs", "exec sleep 30", "took longer than"},
-    {"FloodsStandardErrorAndHangs", "exec yes 'warning: page 5 from map does not match' >&2",
-     "took longer than"},
+    {"PrintsWarningsWithoutEnd", "exec yes 'warning: page 5 from map does not match' >&2",
+     "more than 100 warnings (warning: page 5 from map does not match)"},
     {"Crashes", "kill -SEGV $$", "crashed"},
     {"WritesGarbage", "printf 'hello, world'", "malformed"},
     {"FailsWithoutOutput", "echo 'something went wrong' >&2; exit 4", "something went wrong"},
@@ -354,4 +385,27 @@ TEST(ReaderUnavailable, TheDefaultReaderIsTheOneBesideTheProgram)
     EXPECT_EQ(std::filesystem::path(path).parent_path(),
               std::filesystem::read_symlink("/proc/self/exe").parent_path());
     EXPECT_NO_THROW(probeReaderProgram(path));
+}
+
+// Without a time limit of its own, a read gets one from the file's size: a reader of a small file
+// that loops is stopped after half a second of processor time, not after a fixed quarter of a
+// minute (one that waits without using the processor is stopped by the wall clock).
+TEST(Client, StopsALoopingReaderAtTheProcessorTimeForTheFilesSize)
+{
+    TempDir dir;
+    const auto file = dir.file("fake.mdb");
+    writeAll(file, fakeJet4());
+    const auto program = dir.file("fake-reader");
+    writeAll(program, "#!/bin/sh\nwhile :; do :; done\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    ReadOptions options;
+    options.readerProgram = program.string();
+    options.timeout = std::chrono::minutes(1); // only the processor time is to stop it, on any load
+    const Outcome o = readExpectingError(file, options);
+    const auto limit = readTimeLimit(std::filesystem::file_size(file));
+    EXPECT_NE(
+        o.message.find("took more than " + std::to_string(limit.count()) + " ms of processor time"),
+        std::string::npos)
+        << o.message;
+    EXPECT_LT(limit, readTimeLimit(std::uintmax_t{27} << 20));
 }

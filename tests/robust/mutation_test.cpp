@@ -89,7 +89,8 @@ long blowUpKiB()
 ChildLimits driverLimits()
 {
     ChildLimits l;
-    // Above the reader's own 15-second limit: a driver that outlives it is hanging by itself.
+    // Far above the reader's own limits (about half a second of processor time for these files,
+    // four times that on the wall clock): a driver that outlives them is hanging by itself.
     l.wall = std::chrono::milliseconds(40000);
     l.cpuSeconds = 60;
     l.addressSpaceBytes = std::size_t{4} << 30;
@@ -126,6 +127,54 @@ std::optional<Verdict> processFault(const ChildResult &r, const std::string &wha
     return std::nullopt;
 }
 
+// The check that gave a clean error, from its message.
+std::string guardOf(const std::string &message)
+{
+    static const std::pair<const char *, const char *> guards[] = {
+        {"of processor time", "reader processor-time limit"},
+        {"took longer than", "reader wall-clock limit"},
+        {"exceeded the time limit", "reader processor-time limit"},
+        {"warnings", "libmdb warnings limit"},
+        {"sandbox forbids", "sandbox"},
+        {"memory limit", "reader memory limit"},
+        {"crashed (signal", "reader crashed"},
+        {"readable rows but states", "stored row count"},
+        {"whole number of", "checks before libmdb"},
+        {"not a Jet", "checks before libmdb"},
+        {"page map is missing", "usage-map pointer"},
+        {"is longer than the column's", "row: text longer than its column"},
+        {"variable-length values are out of order", "row: variable offsets out of order"},
+        {"variable-length values run past", "row: variable data past its end"},
+        {"table of variable-length values does not fit", "row: offset table outside the row"},
+        {"more variable-length values than columns", "row: more variable values than columns"},
+        {"fixed-length value lies outside", "row: fixed value outside the fixed area"},
+        {"null mask does not fit", "row: null mask outside the row"},
+        {"too short to hold its column count", "row: too short"},
+        {"is too short", "row: fixed value too short"},
+        {"more rows than the page can hold", "page: row count beyond the page"},
+        {"lies outside its page", "page: row outside the page"},
+        {"overlaps the row before it", "page: rows overlap"},
+        {"overlaps its page's row table", "page: row over the row table"},
+        {"lies outside the years", "row: date outside years 100..9999"},
+        {"decimal", "row: decimal out of range"},
+        {"points outside the file", "row: long-value pointer outside the file"},
+        {"holds no long values", "row: long-value pointer to another kind of page"},
+        {"long value", "row: long value, other"},
+        {"index names a column", "definition: index"},
+        {"catalogue of tables cannot be read", "libmdb: catalogue unreadable"},
+        {"definition cannot be read", "libmdb: table definition unreadable"},
+        {"columns cannot be read", "libmdb: columns unreadable"},
+        {"has no field", "network-file schema"},
+        {"is not an index", "network-file schema"},
+        {"is missing", "network-file schema"},
+        {"no data", "no data"},
+    };
+    for (const auto &[text, guard] : guards)
+        if (message.find(text) != std::string::npos)
+            return guard;
+    return "reader's other checks";
+}
+
 class MutationRun {
 public:
     MutationRun(const std::vector<Seed> &seeds, const std::string &workDir)
@@ -151,8 +200,9 @@ public:
     Verdict driveReaderAlone(const std::string &path) const
     {
         ChildLimits limits;
-        limits.wall = std::chrono::milliseconds(16000);
-        limits.cpuSeconds = 16;
+        const auto cpu = jet::readTimeLimit(fs::file_size(path));
+        limits.wall = cpu * 4 + std::chrono::milliseconds(1000);
+        limits.cpuSeconds = static_cast<int>(cpu.count() / 1000 + 2);
         const ChildResult r = runChild({jetreadProgram(), path}, limits,
                                        {{"ASAN_OPTIONS", "detect_leaks=0:hard_rss_limit_mb=512"}});
         if (const std::string s = sanitizerReport(r.err + "\n" + r.errTail); !s.empty())
@@ -230,7 +280,8 @@ public:
     }
 
     // korvane-ntw dump: the list of tables, then every table of the seed. Success needs all of
-    // a table's rows; exit status 1 with the tool's message is the clean error.
+    // a table's rows; exit status 1 with the tool's message is the clean error. Each run is a
+    // verdict of its own: the time is that of the slowest.
     Verdict driveDump(const Seed &seed, const std::string &path) const
     {
         Verdict worst{Outcome::Normal, "", {}};
@@ -242,7 +293,7 @@ public:
             if (!table.empty())
                 argv.push_back(table);
             const ChildResult r = runChild(argv, driverLimits(), driverEnvironment());
-            worst.elapsed += r.elapsed;
+            worst.elapsed = std::max(worst.elapsed, r.elapsed);
             const std::string what = "korvane-ntw dump" + (table.empty() ? "" : " " + table);
             Verdict v{Outcome::Normal, "", r.elapsed};
             if (auto f = processFault(r, what)) {
@@ -434,26 +485,16 @@ TEST_F(Mutation, NoMutantCrashesHangsBlowsUpOrLosesRows)
             ADD_FAILURE() << outcomeNames[static_cast<int>(v.outcome)] << ": " << v.detail
                           << "\n  recipe: " << mutants[i].recipe();
     }
-    // Which guard gave the clean errors.
+    // Which guard gave the clean errors, and the slowest clean error.
     std::map<std::string, int> guards;
-    for (const Verdict &v : verdicts) {
+    std::size_t slowestClean = mutants.size();
+    for (std::size_t i = 0; i < verdicts.size(); ++i) {
+        const Verdict &v = verdicts[i];
         if (v.outcome != Outcome::CleanError)
             continue;
-        const std::string &d = v.detail;
-        const char *guard =
-            d.find("took longer than") != std::string::npos ||
-                    d.find("time limit") != std::string::npos
-                ? "reader time limit"
-            : d.find("memory limit") != std::string::npos             ? "reader memory limit"
-            : d.find("crashed (signal") != std::string::npos          ? "reader crashed"
-            : d.find("readable rows but states") != std::string::npos ? "stored row count"
-            : d.find("whole number of") != std::string::npos ||
-                    d.find("not a Jet") != std::string::npos
-                ? "checks before libmdb"
-            : d.find("no data") != std::string::npos || d.find("has no data") != std::string::npos
-                ? "no data"
-                : "reader's own checks and others";
-        ++guards[guard];
+        if (slowestClean == mutants.size() || v.elapsed > verdicts[slowestClean].elapsed)
+            slowestClean = i;
+        ++guards[guardOf(v.detail)];
     }
     std::printf("clean errors by guard:");
     for (const auto &[guard, n] : guards)
@@ -465,6 +506,10 @@ TEST_F(Mutation, NoMutantCrashesHangsBlowsUpOrLosesRows)
     std::printf("\nslowest mutant: %lld ms, %s\n",
                 static_cast<long long>(verdicts[slowest].elapsed.count()),
                 mutants[slowest].recipe().c_str());
+    if (slowestClean < mutants.size())
+        std::printf("slowest clean error: %lld ms, %s\n  %s\n",
+                    static_cast<long long>(verdicts[slowestClean].elapsed.count()),
+                    mutants[slowestClean].recipe().c_str(), verdicts[slowestClean].detail.c_str());
     std::printf("mutants %zu: normal reads %zu, clean errors %zu, crashes %zu, hangs %zu, "
                 "blow-ups %zu, rows missing %zu, sanitizer reports %zu\n",
                 mutants.size(), counts[0], counts[1], counts[2], counts[3], counts[4], counts[5],
