@@ -2,6 +2,7 @@
 // and grid cells the window shows, and the chart it draws.
 #include "instrument/selection/instrumentselection.h"
 #include "instrument/selection/selectionchart.h"
+#include "networkfixture.h"
 #include "reportfixture.h"
 #include "tempdir.h"
 
@@ -148,6 +149,43 @@ TEST_F(SelectionTest, ChartAsTheSelectionLeavesIt)
 
     ChartControl none;
     EXPECT_EQ(drawSelectionChart(none, *s_file, 20).outcome, ChartOutcome::NoRows);
+}
+
+// Two rows on the newest date, BUY at 100 stored before SELL at 200: the grid's last row, the
+// signal caption and the stop lines all come from the same (the later stored) row.
+TEST(SelectionOfTiedNewestRows, CaptionGridAndStopLinesShareOneRow)
+{
+    testsupport::TempDir dir;
+    testsupport::NetworkFixture f;
+    testsupport::StatRow buy;
+    buy.id = 6;
+    buy.date = testsupport::day(1998, 1, 2);
+    buy.close = 100.0;
+    buy.sign = "BUY";
+    buy.dailyProfit = 1.5;
+    buy.avgProfit = 2.0;
+    buy.avgLoss = -1.25;
+    buy.hitRatio = 0.6;
+    testsupport::StatRow sell = buy;
+    sell.close = 200.0;
+    sell.sign = "SELL";
+    testsupport::StatRow older = buy;
+    older.date = testsupport::day(1998, 1, 1);
+    older.close = 50.0;
+    f.stat = std::vector<testsupport::StatRow>{older, buy, sell};
+    const auto file =
+        netfile::NetworkFile::openFile(testsupport::writeNetworkFile(dir.file("tied.ntw"), f));
+    const QLocale c = QLocale::c();
+    const InstrumentSelection s = selectInstrumentTexts(*file, WindowKind::Indx, 6, c);
+    ASSERT_TRUE(s.summary);
+    EXPECT_EQ(s.summary->frame1Caption.toStdString(),
+              "1998-01-02  Close  Basic Signal: SELL 200.00");
+    ASSERT_EQ(s.statRows.size(), 3u);
+    EXPECT_EQ(s.statRows.back()[1].toStdString(), "200.00");
+    EXPECT_EQ(s.statRows.back()[2].toStdString(), "SELL");
+    // SELL rules on Close 200: 200 - 1.5 - 2 and 200 + 1.5 + 1.25.
+    EXPECT_EQ(s.stopLines[0].toStdString(), "Stop Profit  <= 196.50");
+    EXPECT_EQ(s.stopLines[2].toStdString(), "Stop Loss    >= 202.75");
 }
 
 TEST(NetworkFileOpenFile, RefusesWhatIsNoFile)
