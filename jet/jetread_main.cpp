@@ -1,8 +1,9 @@
-// korvane-jetread FILE [TABLE...]: the short-lived reader process. Opens FILE read-only with
-// libmdb, reads the named tables (every user table when none is named) and writes them to standard
-// output in the stream format of jet/wire.h. The client runs it under a memory and a time limit, so
-// that what libmdb does on a damaged file (endless loops, runaway allocation) cannot reach the
-// program.
+// korvane-jetread [--no-rows] FILE [TABLE...]: the short-lived reader process. Opens FILE
+// read-only with libmdb, reads the named tables (every user table when none is named) and writes
+// them to standard output in the stream format of jet/wire.h; with --no-rows only the tables'
+// definitions, each followed by the end of its rows. The client runs it under a memory and a time
+// limit, so that what libmdb does on a damaged file (endless loops, runaway allocation) cannot
+// reach the program.
 //
 // Rows are fetched with nothing bound and every value is decoded from its stored bytes: libmdb's
 // text conversion is slow and loses information (null vs "", dates outside 1899..4637).
@@ -128,8 +129,8 @@ void checkUsageMap(MdbHandle *mdb, unsigned long tdefPage, const std::string &wh
 
 class TableReader {
 public:
-    TableReader(MdbHandle *mdb, wire::Writer &out, Jet3Text &jet3)
-        : m_mdb(mdb), m_out(out), m_jet3(jet3), m_jet4(!IS_JET3(mdb))
+    TableReader(MdbHandle *mdb, wire::Writer &out, Jet3Text &jet3, bool withRows)
+        : m_mdb(mdb), m_out(out), m_jet3(jet3), m_jet4(!IS_JET3(mdb)), m_withRows(withRows)
     {
     }
 
@@ -187,7 +188,7 @@ public:
             }
         }
         m_out.tableHeader(m_name, table->num_rows, defs, indexes);
-        const std::uint64_t rows = readRows(table.get());
+        const std::uint64_t rows = m_withRows ? readRows(table.get()) : 0;
         m_out.endTable(rows);
     }
 
@@ -363,11 +364,12 @@ private:
     wire::Writer &m_out;
     Jet3Text &m_jet3;
     bool m_jet4;
+    bool m_withRows;
     std::string m_name;
     std::vector<ColumnPlan> m_plan;
 };
 
-int run(int argc, char **argv, wire::Writer &out)
+int run(int argc, char **argv, bool withRows, wire::Writer &out)
 {
     const char *path = argv[1];
     std::unique_ptr<MdbHandle, void (*)(MdbHandle *)> mdb(mdb_open(path, MDB_NOFLAGS), mdb_close);
@@ -405,7 +407,7 @@ int run(int argc, char **argv, wire::Writer &out)
     }
 
     Jet3Text jet3Text(jet3 ? mdb->f->code_page : 0);
-    TableReader reader(mdb.get(), out, jet3Text);
+    TableReader reader(mdb.get(), out, jet3Text, withRows);
     for (MdbCatalogEntry *e : wanted)
         reader.read(e);
     out.end();
@@ -417,8 +419,13 @@ int run(int argc, char **argv, wire::Writer &out)
 int main(int argc, char **argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
+    const bool withRows = !(argc > 1 && std::strcmp(argv[1], "--no-rows") == 0);
+    if (!withRows) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fputs("usage: korvane-jetread FILE [TABLE...]\n", stderr);
+        std::fputs("usage: korvane-jetread [--no-rows] FILE [TABLE...]\n", stderr);
         return 2;
     }
     // libmdb prints some warnings on standard output: the stream gets a descriptor of its own and
@@ -430,7 +437,7 @@ int main(int argc, char **argv)
     }
     korvane::jet::wire::Writer out(stream);
     try {
-        return run(argc, argv, out);
+        return run(argc, argv, withRows, out);
     } catch (const Failure &f) {
         out.failure(f.what());
         return 3;

@@ -59,15 +59,13 @@ std::unique_ptr<NetworkFile> NetworkFile::open(const std::string &networkDir)
 
 std::unique_ptr<NetworkFile> NetworkFile::openFile(const std::string &path)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        throw OpenError("no network file " + path);
+    // The reader says what is wrong with a path that is no file: missing, a folder, a device.
     jet::ReadOptions options;
     options.tables.assign(std::begin(requiredTables), std::end(requiredTables));
     try {
         return fromDatabase(jet::readDatabase(path, options), path);
     } catch (const jet::ReadError &e) {
-        throw OpenError(e.what());
+        throw OpenError(e.what(), e.reason());
     }
 }
 
