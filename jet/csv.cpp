@@ -15,17 +15,7 @@ std::vector<CsvRecord> parseCsv(std::string_view data)
     std::size_t i = 0, line = 1;
     const std::size_t n = data.size();
     while (i < n) {
-        // Skip blank lines between records.
-        if (data[i] == '\n') {
-            ++line;
-            ++i;
-            continue;
-        }
-        if (data[i] == '\r' && i + 1 < n && data[i + 1] == '\n') {
-            ++line;
-            i += 2;
-            continue;
-        }
+        // An empty line falls through as one unquoted empty cell: the caller decides what it is.
         CsvRecord rec;
         rec.line = line;
         for (;;) {
@@ -214,11 +204,74 @@ std::optional<ColumnType> columnTypeFromName(std::string_view name)
     static const ColumnType types[] = {ColumnType::Bool,   ColumnType::Byte,     ColumnType::Int16,
                                        ColumnType::Int32,  ColumnType::Money,    ColumnType::Float,
                                        ColumnType::Double, ColumnType::DateTime, ColumnType::Text,
-                                       ColumnType::Numeric};
+                                       ColumnType::Memo,   ColumnType::Numeric};
     for (ColumnType t : types)
         if (equalsIgnoreCase(name, columnTypeName(t)))
             return t;
     return std::nullopt;
+}
+
+std::string columnTypeSpec(const ColumnDef &column, JetVersion version)
+{
+    std::string spec = columnTypeName(column.type);
+    if (column.type == ColumnType::Text && column.size > 0)
+        spec +=
+            "(" + std::to_string(version == JetVersion::Jet4 ? column.size / 2 : column.size) + ")";
+    else if (column.type == ColumnType::Numeric && column.precision > 0)
+        spec += "(" + std::to_string(column.precision) + "," + std::to_string(column.scale) + ")";
+    return spec;
+}
+
+void parseColumnTypeSpec(std::string_view spec, JetVersion version, ColumnDef &column)
+{
+    const auto bad = [&](const std::string &why) {
+        return std::invalid_argument("type \"" + std::string(spec) + "\": " + why);
+    };
+    std::string_view name = spec;
+    std::vector<int> numbers;
+    if (const std::size_t open = spec.find('('); open != std::string_view::npos) {
+        if (spec.back() != ')')
+            throw bad("no closing ')'");
+        name = spec.substr(0, open);
+        std::string_view list = spec.substr(open + 1, spec.size() - open - 2);
+        while (true) {
+            const std::size_t comma = list.find(',');
+            const std::string_view part = list.substr(0, comma);
+            int v = 0;
+            const auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
+            if (part.empty() || ec != std::errc() || p != part.data() + part.size())
+                throw bad("\"" + std::string(part) + "\" is not a whole number");
+            numbers.push_back(v);
+            if (comma == std::string_view::npos)
+                break;
+            list.remove_prefix(comma + 1);
+        }
+    }
+    const auto type = columnTypeFromName(name);
+    if (!type)
+        throw bad("unknown (yesno byte integer long currency single double datetime text(n) "
+                  "memo decimal(p,s))");
+    column.type = *type;
+    column.size = 0;
+    column.precision = 0;
+    column.scale = 0;
+    if (numbers.empty())
+        return;
+    if (*type == ColumnType::Text && numbers.size() == 1) {
+        if (numbers[0] < 1 || numbers[0] > 255)
+            throw bad("a text holds 1 to 255 characters");
+        column.size =
+            static_cast<std::uint16_t>(version == JetVersion::Jet4 ? 2 * numbers[0] : numbers[0]);
+        return;
+    }
+    if (*type == ColumnType::Numeric && numbers.size() == 2) {
+        if (numbers[0] < 1 || numbers[0] > 28 || numbers[1] < 0 || numbers[1] > numbers[0])
+            throw bad("precision must be 1 to 28 and the scale 0 to the precision");
+        column.precision = static_cast<std::uint8_t>(numbers[0]);
+        column.scale = static_cast<std::uint8_t>(numbers[1]);
+        return;
+    }
+    throw bad("only text(n) and decimal(p,s) take numbers");
 }
 
 std::optional<DateTime> parseIsoDateTime(std::string_view s)

@@ -7,6 +7,7 @@
 #include "tools/report/reportoutput.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,9 +27,12 @@ struct ReportRun {
 };
 
 ReportRun runReport(const QStringList &args,
-                    const QString &program = QStringLiteral(KORVANE_REPORT_EXE))
+                    const QString &program = QStringLiteral(KORVANE_REPORT_EXE),
+                    const QString &standardOutputFile = {})
 {
     QProcess p;
+    if (!standardOutputFile.isEmpty())
+        p.setStandardOutputFile(standardOutputFile, QIODevice::Append);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LC_ALL", "de_DE.UTF-8");
     env.remove("QT_QPA_PLATFORM");
@@ -54,6 +58,11 @@ protected:
         QFile text(s_notJet);
         if (text.open(QIODevice::WriteOnly))
             text.write(QByteArray(4096, 'x'));
+        // The first two pages of a Jet file: its header is sound, but a database needs more.
+        s_short = QString::fromStdString(s_dir->file("short.ntw"));
+        QFile whole(s_path), part(s_short);
+        if (whole.open(QIODevice::ReadOnly) && part.open(QIODevice::WriteOnly))
+            part.write(whole.read(2 * 4096));
     }
     static void TearDownTestSuite() { delete s_dir; }
     static ReportRun report(QStringList args)
@@ -64,6 +73,7 @@ protected:
     static inline testsupport::TempDir *s_dir = nullptr;
     static inline QString s_path;
     static inline QString s_notJet; // a file that is no database
+    static inline QString s_short;  // a Jet file cut after two pages
 };
 
 QJsonObject parseLine(const QString &line)
@@ -163,6 +173,7 @@ TEST_F(ReportCli, ExitStatuses)
         {{"--file", folder + "/none.ntw", "6"}, false, 3, "Now Run KORVANE Again"},
         {{"6", "3 com"}, true, 4, "3 COM"},
         {{"--help"}, true, 0, ""},
+        {{"--seed", "1", "6"}, true, 2, "unknown option --seed"},
     };
     for (const Case &c : cases) {
         const ReportRun run = c.withFile ? report(c.args) : runReport(c.args);
@@ -171,6 +182,61 @@ TEST_F(ReportCli, ExitStatuses)
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.onStderr))) << c.onStderr << " not in\n"
                                                                      << run.err.toStdString();
     }
+}
+
+// Why a file cannot be opened is said once, after the path that was tried (also with --file).
+TEST_F(ReportCli, CannotOpenNamesThePathTriedOnceAndWhy)
+{
+    const QString folder = QString::fromStdString(s_dir->path());
+    const std::pair<QString, const char *> cases[] = {
+        {folder, "it is a folder, not a file"},
+        {folder + "/none.ntw", "the file does not exist"},
+        {"/dev/null", "it is not a regular file"},
+        {s_notJet, "it is not a Jet (Access) database"},
+        {s_short, "it is too small to be a database"},
+    };
+    for (const auto &[path, why] : cases) {
+        const ReportRun run = runReport({"--file", path, "6"});
+        EXPECT_EQ(run.status, 3);
+        EXPECT_TRUE(run.err.contains(
+            QStringLiteral("korvane-report: cannot open %1: %2").arg(path, QString::fromUtf8(why))))
+            << run.err.toStdString();
+        EXPECT_EQ(run.err.count(path), 1) << run.err.toStdString();
+    }
+}
+
+TEST_F(ReportCli, HelpAndVersionOnStandardOutput)
+{
+    for (const char *option : {"--help", "-h"}) {
+        const ReportRun run = runReport({option});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("usage: korvane-report"))) << option;
+        EXPECT_EQ(run.err, QString());
+    }
+    const ReportRun version = runReport({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, QStringLiteral("korvane-report 1.100\n"));
+}
+
+// A full disk must not pass for success: the report, the JSON and the PNG alike.
+TEST_F(ReportCli, FailedWritesEndWithAMessageAndStatus1)
+{
+    const QString full = QStringLiteral("/dev/full");
+    for (const QStringList &args :
+         {QStringList{"all"}, QStringList{"--json", "--stats", "all"}, QStringList{"--help"}}) {
+        const ReportRun run = runReport(QStringList{"--file", s_path} + args,
+                                        QStringLiteral(KORVANE_REPORT_EXE), full);
+        EXPECT_EQ(run.status, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral(
+            "korvane-report: cannot write standard output: No space left on device")))
+            << run.err.toStdString();
+    }
+    const ReportRun png = report({"--png", full, "6"});
+    EXPECT_FALSE(QFileInfo(full).isFile()) << "the device was replaced by a file";
+    EXPECT_EQ(png.status, 1);
+    EXPECT_TRUE(png.err.contains(QStringLiteral(
+        "korvane-report: no chart of 6: cannot write /dev/full: No space left on device")))
+        << png.err.toStdString();
 }
 
 TEST_F(ReportCli, NoDataNamesTheInstrumentAndReportsTheOthers)

@@ -230,7 +230,7 @@ public:
     }
 
     // korvane-ntw dump: the list of tables, then every table of the seed. Success needs all of
-    // a table's rows; exit status 1 with the tool's message is the clean error.
+    // a table's rows; exit status 3 (input not read) with the tool's message is the clean error.
     Verdict driveDump(const Seed &seed, const std::string &path) const
     {
         Verdict worst{Outcome::Normal, "", {}};
@@ -247,7 +247,7 @@ public:
             Verdict v{Outcome::Normal, "", r.elapsed};
             if (auto f = processFault(r, what)) {
                 v = *f;
-            } else if (r.exitStatus == 1 && r.err.rfind("korvane-ntw: ", 0) == 0) {
+            } else if (r.exitStatus == 3 && r.err.rfind("korvane-ntw: ", 0) == 0) {
                 v = {Outcome::CleanError, firstLine(r.err), r.elapsed};
             } else if (r.exitStatus != 0) {
                 v = {Outcome::Crash, what + ": undefined " + r.describe() + " " + firstLine(r.err),
@@ -448,6 +448,7 @@ TEST_F(Mutation, NoMutantCrashesHangsBlowsUpOrLosesRows)
             : d.find("crashed (signal") != std::string::npos          ? "reader crashed"
             : d.find("readable rows but states") != std::string::npos ? "stored row count"
             : d.find("whole number of") != std::string::npos ||
+                    d.find("too small to be") != std::string::npos ||
                     d.find("not a Jet") != std::string::npos
                 ? "checks before libmdb"
             : d.find("no data") != std::string::npos || d.find("has no data") != std::string::npos

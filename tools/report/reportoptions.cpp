@@ -115,6 +115,10 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
             options.help = true;
             continue;
         }
+        if (arg == QLatin1String("--version")) {
+            options.version = true;
+            continue;
+        }
         if (arg == QLatin1String("--json")) {
             options.json = true;
             continue;
@@ -144,7 +148,7 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
         }
         return UsageError{QStringLiteral("unknown option %1").arg(arg)};
     }
-    if (options.help)
+    if (options.help || options.version)
         return options;
     if (!options.chartField.isEmpty()) {
         if (options.pngPath.isEmpty())
