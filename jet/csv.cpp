@@ -199,6 +199,20 @@ std::string csvValue(const Value &value)
     return {};
 }
 
+std::string csvCell(const Value &value, ColumnType type)
+{
+    if (type == ColumnType::Float) {
+        if (const auto *d = std::get_if<double>(&value)) {
+            char buf[32];
+            const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(*d));
+            return std::string(buf, r.ptr);
+        }
+    }
+    if (const auto *money = std::get_if<core::Currency>(&value))
+        return Decimal{money->raw(), 4}.toString();
+    return csvValue(value);
+}
+
 std::optional<ColumnType> columnTypeFromName(std::string_view name)
 {
     static const ColumnType types[] = {ColumnType::Bool,   ColumnType::Byte,     ColumnType::Int16,

@@ -58,6 +58,11 @@ std::string csvField(std::string_view text);
 // lower-case hex.
 std::string csvValue(const Value &value);
 
+// A cell of a column of the given type as korvane-ntw dump writes it: as csvValue, but a single in
+// its own shortest form (0.15, not the 0.15000000596046448 of the double it widens to) and
+// currency always with its four decimals, as Jet keeps it. Reads back to the same value.
+std::string csvCell(const Value &value, ColumnType type);
+
 // Fields joined by commas, without the line end.
 std::string csvRecordText(const std::vector<std::string> &fields);
 

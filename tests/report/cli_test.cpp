@@ -26,18 +26,28 @@ struct ReportRun {
     QString out, err;
 };
 
+// The environment of a report run: the locale named, glibc's locale files from locPath when
+// given, no display.
+QProcessEnvironment reportEnvironment(const QString &locale, const QString &locPath = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", locale);
+    if (!locPath.isEmpty())
+        env.insert("LOCPATH", locPath);
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    return env;
+}
+
 ReportRun runReport(const QStringList &args,
                     const QString &program = QStringLiteral(KORVANE_REPORT_EXE),
-                    const QString &standardOutputFile = {})
+                    const QString &standardOutputFile = {},
+                    const QProcessEnvironment &env = reportEnvironment("de_DE.UTF-8"))
 {
     QProcess p;
     if (!standardOutputFile.isEmpty())
         p.setStandardOutputFile(standardOutputFile, QIODevice::Append);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", "de_DE.UTF-8");
-    env.remove("QT_QPA_PLATFORM");
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
     p.setProcessEnvironment(env);
     p.start(program, args);
     EXPECT_TRUE(p.waitForFinished(60000)) << args.join(' ').toStdString();
@@ -237,6 +247,76 @@ TEST_F(ReportCli, FailedWritesEndWithAMessageAndStatus1)
     EXPECT_TRUE(png.err.contains(QStringLiteral(
         "korvane-report: no chart of 6: cannot write /dev/full: No space left on device")))
         << png.err.toStdString();
+}
+
+// The same "values" and the same --csv in every locale, while the display texts follow it. The
+// locales are made for the test with localedef (their sources come with the Debian package
+// locales, which scripts/install-deps brings), so the outcome does not depend on the locales a
+// machine happens to have.
+TEST_F(ReportCli, ValuesAndCsvAreTheSameInEveryLocale)
+{
+    testsupport::TempDir locales;
+    const QString locPath = QString::fromStdString(locales.path());
+    const QStringList names = {"C.UTF-8", "en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"};
+    for (const QString &name : names.mid(1)) {
+        QProcess localedef;
+        localedef.start("localedef", {"-i", name.section('.', 0, 0), "-f", "UTF-8",
+                                      locPath + QLatin1Char('/') + name});
+        ASSERT_TRUE(localedef.waitForFinished(120000)) << name.toStdString();
+        ASSERT_EQ(localedef.exitCode(), 0)
+            << "localedef " << name.toStdString() << ": "
+            << localedef.readAllStandardError().toStdString()
+            << " (scripts/install-deps installs the package locales)";
+    }
+
+    QList<QJsonArray> values;
+    QStringList csvs, captions;
+    for (const QString &name : names) {
+        const QProcessEnvironment env = reportEnvironment(name, locPath);
+        const QString program = QStringLiteral(KORVANE_REPORT_EXE);
+        const ReportRun json = runReport(
+            {"--file", s_path, "--json", "--stats", "1", "6", "7", "16"}, program, {}, env);
+        ASSERT_EQ(json.status, 0) << name.toStdString() << ": " << json.err.toStdString();
+        // No complaint about a locale that is not there.
+        EXPECT_EQ(json.err, QString()) << name.toStdString();
+        QJsonArray perInstrument;
+        QString caption;
+        for (const QString &line : json.out.split('\n', Qt::SkipEmptyParts)) {
+            const QJsonObject o = parseLine(line);
+            perInstrument.append(o.value("values"));
+            caption += o.value("signalCaption").toString() + QLatin1Char('|');
+        }
+        ASSERT_EQ(perInstrument.size(), 4);
+        values.append(perInstrument);
+        captions.append(caption);
+        const ReportRun csv =
+            runReport({"--file", s_path, "--csv", "1", "6", "7", "16"}, program, {}, env);
+        ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
+        csvs.append(csv.out);
+    }
+    for (qsizetype i = 1; i < names.size(); ++i) {
+        EXPECT_EQ(values[i], values[0]) << names[i].toStdString();
+        EXPECT_EQ(csvs[i], csvs[0]) << names[i].toStdString();
+    }
+    // The locales were in force: each shows the dates and numbers its own way.
+    EXPECT_EQ(QSet<QString>(captions.begin(), captions.end()).size(), names.size())
+        << captions.join('\n').toStdString();
+
+    const QJsonObject dax = values[0].at(1).toObject();
+    EXPECT_EQ(dax.value("date").toString(), QStringLiteral("1998-01-02"));
+    EXPECT_EQ(dax.value("nextSignalDate").toString(), QStringLiteral("1998-01-05"));
+    EXPECT_EQ(dax.value("close").toDouble(), 100.0);
+    EXPECT_EQ(dax.value("signal").toString(), QStringLiteral("B"));
+    EXPECT_EQ(dax.value("stopLossAgain").toDouble(), 97.1);
+    EXPECT_EQ(dax.value("columns").toArray().size(), 16);
+    EXPECT_EQ(dax.value("stats").toArray().at(1).toArray().at(0).toString(),
+              QStringLiteral("1998-01-02"));
+    EXPECT_TRUE(values[0].at(2).toObject().value("stopLoss").isNull());
+    const QStringList csvLines = csvs[0].split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(csvLines.size(), 1 + 3 + 2 + 1 + 3);
+    EXPECT_TRUE(csvLines[0].startsWith(QStringLiteral("id,Date,Close,Sign,DailyProfit,")));
+    EXPECT_TRUE(csvLines[6].startsWith(QStringLiteral("7,1998-01-02,100,SELL,")))
+        << csvLines[6].toStdString();
 }
 
 TEST_F(ReportCli, NoDataNamesTheInstrumentAndReportsTheOthers)

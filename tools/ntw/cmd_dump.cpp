@@ -2,7 +2,6 @@
 #include "jet/csv.h"
 #include "jet/reader.h"
 
-#include <charconv>
 #include <string>
 #include <vector>
 
@@ -19,23 +18,6 @@ const char dumpUsage[] =
     "                write give the same table again\n";
 
 namespace {
-
-std::string cell(const Value &v, ColumnType type)
-{
-    // A single is printed in its own shortest form, not in that of the double it widens to
-    // (0.15, not 0.15000000596046448); it reads back to the same single.
-    if (type == ColumnType::Float) {
-        if (const auto *d = std::get_if<double>(&v)) {
-            char buf[32];
-            const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(*d));
-            return std::string(buf, r.ptr);
-        }
-    }
-    // Currency always with its four decimals, as Jet keeps it.
-    if (const auto *money = std::get_if<korvane::core::Currency>(&v))
-        return Decimal{money->raw(), 4}.toString();
-    return csvValue(v);
-}
 
 Database read(const std::string &path, ReadOptions options)
 {
@@ -88,7 +70,7 @@ int cmdDump(const std::vector<std::string> &argList, tools::CheckedOutput &out)
     std::string text = csvRecordText(fields) + "\n";
     for (std::size_t r = 0; r < t.rowCount(); ++r) {
         for (std::size_t c = 0; c < t.columnCount(); ++c)
-            fields[c] = cell(t.value(r, c), t.columns()[c].type);
+            fields[c] = csvCell(t.value(r, c), t.columns()[c].type);
         text += csvRecordText(fields);
         text.push_back('\n');
         if (text.size() > (std::size_t{1} << 20)) {

@@ -187,6 +187,8 @@ int main(int argc, char **argv)
     const QLocale locale; // the system's, from LANG / LC_ALL, as in the window
     const bool several = options.ids.size() > 1;
     int status = report::exitOk;
+    if (options.csv)
+        printTo(stdout, report::statValuesCsvHeading());
     for (int id : options.ids) {
         const instrument::Instrument *in = instrument::instrumentById(id);
         const instrument::InstrumentSelection s =
@@ -200,8 +202,12 @@ int main(int argc, char **argv)
                 status = report::exitNoData;
             continue;
         }
-        printTo(stdout, options.json ? report::selectionJson(s, options.stats) + QLatin1Char('\n')
-                                     : report::selectionText(s, options.stats));
+        if (options.csv)
+            printTo(stdout, report::statValuesCsv(s));
+        else if (options.json)
+            printTo(stdout, report::selectionJson(s, options.stats) + QLatin1Char('\n'));
+        else
+            printTo(stdout, report::selectionText(s, options.stats));
         if (standardOutput().failed())
             return outputFailed();
         if (options.pngPath.isEmpty())

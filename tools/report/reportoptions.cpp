@@ -34,18 +34,24 @@ std::optional<QString> optionValue(const QString &arg, const QString &name, cons
 QString usageText()
 {
     return QStringLiteral(
-        "usage: korvane-report [--file PATH] [--json] [--stats] [--png PATH [--chart FIELD]] "
+        "usage: korvane-report [--file PATH] [--json | --csv] [--stats] [--png PATH [--chart "
+        "FIELD]] "
         "INSTRUMENT...\n"
         "  INSTRUMENT  an id 1 to 24, a menu entry (\"S&P 500\", \"US$-DM\", SP500, DEM, IBM),\n"
         "              or all for the 24 in id order\n"
         "  --file PATH the network file (default: KOR.ntw in the program's folder)\n"
         "  --json      one JSON object per instrument and line\n"
         "  --stats     add the statistics grid (CSV in text, \"stats\" in JSON)\n"
+        "  --csv       only the statistics rows, as CSV the same in every locale (ISO dates,\n"
+        "              numbers at full precision), the instrument's id first\n"
         "  --png PATH  write the net-profit chart as a PNG; with several instruments the id goes\n"
         "              before the extension (chart-8.png)\n"
         "  --chart FIELD  chart the statistics column FIELD instead (e.g. HitRatio)\n"
-        "exit status: 0 ok, 1 a PNG not written, 2 usage, 3 network file not opened, "
-        "4 an instrument without data\n");
+        "  --version   the program's version\n"
+        "Dates and numbers follow the locale (LANG, LC_ALL); the JSON member \"values\" and --csv\n"
+        "do not.\n"
+        "exit status: 0 ok, 1 output not written (standard output or a PNG), 2 usage, 3 network\n"
+        "file not opened, 4 an instrument without data\n");
 }
 
 std::optional<int> instrumentIdFromText(const QString &text)
@@ -127,6 +133,10 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
             options.stats = true;
             continue;
         }
+        if (arg == QLatin1String("--csv")) {
+            options.csv = true;
+            continue;
+        }
         bool missing = false;
         if (auto v = optionValue(arg, QStringLiteral("--file"), args, i, missing)) {
             if (missing || v->isEmpty())
@@ -150,6 +160,8 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
     }
     if (options.help || options.version)
         return options;
+    if (options.csv && options.json)
+        return UsageError{QStringLiteral("--csv and --json cannot be combined")};
     if (!options.chartField.isEmpty()) {
         if (options.pngPath.isEmpty())
             return UsageError{QStringLiteral("--chart needs --png")};

@@ -22,6 +22,7 @@ struct ReportOptions {
     std::optional<QString> file; // --file; none: KOR.ntw in the program's folder
     bool json = false;
     bool stats = false;
+    bool csv = false;   // the statistics rows as locale-free CSV instead of the report
     QString chartField; // --chart, spelled as the grid's data field ("HitRatio"); "" = net profit
     QString pngPath;    // --png; "" = no picture
     std::vector<int> ids;
