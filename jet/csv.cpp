@@ -199,18 +199,54 @@ std::string csvValue(const Value &value)
     return {};
 }
 
+void appendCsvCell(std::string &out, const Value &value, ColumnType type)
+{
+    // The kinds a statistics table is made of go straight into out: a report of every row
+    // writes millions of them.
+    char buf[64];
+    if (const auto *d = std::get_if<double>(&value)) {
+        // A single in its own shortest form, not in that of the double it widens to.
+        const auto r = type == ColumnType::Float
+                           ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(*d))
+                           : std::to_chars(buf, buf + sizeof buf, *d);
+        out.append(buf, r.ptr);
+        return;
+    }
+    if (const auto *i = std::get_if<std::int64_t>(&value)) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, *i);
+        out.append(buf, r.ptr);
+        return;
+    }
+    if (const auto *money = std::get_if<core::Currency>(&value)) {
+        // Always the four decimals Jet keeps.
+        const std::int64_t raw = money->raw();
+        const std::uint64_t magnitude =
+            raw < 0 ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
+        if (raw < 0)
+            out.push_back('-');
+        const auto r = std::to_chars(buf, buf + sizeof buf, magnitude / 10000);
+        out.append(buf, r.ptr);
+        const auto fraction = static_cast<unsigned>(magnitude % 10000);
+        const char digits[5] = {'.', static_cast<char>('0' + fraction / 1000),
+                                static_cast<char>('0' + fraction / 100 % 10),
+                                static_cast<char>('0' + fraction / 10 % 10),
+                                static_cast<char>('0' + fraction % 10)};
+        out.append(digits, 5);
+        return;
+    }
+    if (const auto *b = std::get_if<bool>(&value)) {
+        out += *b ? "true" : "false";
+        return;
+    }
+    if (!isNull(value))
+        out += csvValue(value);
+}
+
 std::string csvCell(const Value &value, ColumnType type)
 {
-    if (type == ColumnType::Float) {
-        if (const auto *d = std::get_if<double>(&value)) {
-            char buf[32];
-            const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(*d));
-            return std::string(buf, r.ptr);
-        }
-    }
-    if (const auto *money = std::get_if<core::Currency>(&value))
-        return Decimal{money->raw(), 4}.toString();
-    return csvValue(value);
+    std::string out;
+    appendCsvCell(out, value, type);
+    return out;
 }
 
 std::optional<ColumnType> columnTypeFromName(std::string_view name)

@@ -62,6 +62,8 @@ std::string csvValue(const Value &value);
 // its own shortest form (0.15, not the 0.15000000596046448 of the double it widens to) and
 // currency always with its four decimals, as Jet keeps it. Reads back to the same value.
 std::string csvCell(const Value &value, ColumnType type);
+// The same appended to out, without a string of its own for the numeric kinds.
+void appendCsvCell(std::string &out, const Value &value, ColumnType type);
 
 // Fields joined by commas, without the line end.
 std::string csvRecordText(const std::vector<std::string> &fields);

@@ -204,9 +204,10 @@ int main(int argc, char **argv)
         }
         if (options.csv)
             printTo(stdout, report::statValuesCsv(s));
-        else if (options.json)
-            printTo(stdout, report::selectionJson(s, options.stats) + QLatin1Char('\n'));
-        else
+        else if (options.json) {
+            printTo(stdout, report::selectionJson(s, options.stats));
+            printTo(stdout, QStringLiteral("\n"));
+        } else
             printTo(stdout, report::selectionText(s, options.stats));
         if (standardOutput().failed())
             return outputFailed();

@@ -7,7 +7,9 @@
 #include "jet/qtvalue.h"
 #include "tools/report/jsontext.h"
 
+#include <array>
 #include <cmath>
+#include <string>
 
 namespace korvane::report {
 
@@ -32,20 +34,38 @@ QString displayName(const InstrumentSelection &s)
     return in ? in->menuCaption : QString();
 }
 
-// A statistics cell for machines: numbers at full precision (currency with its four decimals),
-// dates as ISO text, text as a JSON string; null for no value and for a number JSON cannot hold
-// (infinite, not a number).
-QString jsonCell(const jet::Value &value, jet::ColumnType type)
+// A cell for machines, appended to out as JSON: numbers at full precision (currency with its four
+// decimals), dates as ISO text, text as a JSON string; null for no value and for a number JSON
+// cannot hold (infinite, not a number).
+void appendJsonCell(QString &out, const jet::Value &value, jet::ColumnType type,
+                    std::string &scratch)
 {
-    if (jet::isNull(value))
-        return QStringLiteral("null");
-    if (const auto *text = std::get_if<std::string>(&value))
-        return jsonString(QString::fromStdString(*text));
-    if (const auto *d = std::get_if<double>(&value); d && !std::isfinite(*d))
-        return QStringLiteral("null");
-    if (std::holds_alternative<jet::DateTime>(value) || std::holds_alternative<jet::Bytes>(value))
-        return jsonString(QString::fromStdString(jet::csvValue(value)));
-    return QString::fromStdString(jet::csvCell(value, type));
+    if (jet::isNull(value)) {
+        out += QLatin1String("null");
+    } else if (const auto *text = std::get_if<std::string>(&value)) {
+        appendJsonString(out, QString::fromStdString(*text));
+    } else if (const auto *d = std::get_if<double>(&value); d && !std::isfinite(*d)) {
+        out += QLatin1String("null");
+    } else {
+        const bool quoted = std::holds_alternative<jet::DateTime>(value) ||
+                            std::holds_alternative<jet::Bytes>(value);
+        // Digits, signs, '.', '-', ':' and blanks: nothing a JSON string would escape.
+        scratch.clear();
+        jet::appendCsvCell(scratch, value, type);
+        if (quoted)
+            out += QLatin1Char('"');
+        out += QLatin1String(scratch.data(), static_cast<qsizetype>(scratch.size()));
+        if (quoted)
+            out += QLatin1Char('"');
+    }
+}
+
+QString jsonValue(const jet::Value &value, jet::ColumnType type)
+{
+    QString out;
+    std::string scratch;
+    appendJsonCell(out, value, type, scratch);
+    return out;
 }
 
 jet::ColumnType columnType(const jet::ResultSet &rows, int column)
@@ -53,13 +73,15 @@ jet::ColumnType columnType(const jet::ResultSet &rows, int column)
     return rows.table()->columns().at(static_cast<std::size_t>(rows.tableColumn(column))).type;
 }
 
-// The statistics cell of grid column gridColumn in row, in the machines' form (null when the
-// query lacks the column).
-QString jsonStatCell(const jet::ResultSet &rows, std::size_t row, int column)
+// The column types of the statistics grid's columns in rows (Text for a column the query lacks).
+std::array<jet::ColumnType, instrument::statGridColumnCount>
+statColumnTypes(const jet::ResultSet &rows,
+                const std::array<int, instrument::statGridColumnCount> &map)
 {
-    if (column < 0)
-        return QStringLiteral("null");
-    return jsonCell(rows.value(row, static_cast<std::size_t>(column)), columnType(rows, column));
+    std::array<jet::ColumnType, instrument::statGridColumnCount> types{};
+    for (std::size_t c = 0; c < map.size(); ++c)
+        types[c] = map[c] < 0 || !rows.table() ? jet::ColumnType::Text : columnType(rows, map[c]);
+    return types;
 }
 
 QString jsonDate(const QDate &date)
@@ -69,12 +91,12 @@ QString jsonDate(const QDate &date)
 
 QString jsonCurrency(core::Currency amount)
 {
-    return QString::fromStdString(jet::Decimal{amount.raw(), 4}.toString());
+    return jsonValue(jet::Value{amount}, jet::ColumnType::Money);
 }
 
 QString jsonNumber(double value)
 {
-    return jsonCell(jet::Value{value}, jet::ColumnType::Double);
+    return jsonValue(jet::Value{value}, jet::ColumnType::Double);
 }
 
 QString csvLine(const QStringList &cells)
@@ -103,17 +125,20 @@ QString selectionValuesJson(const InstrumentSelection &s, bool withStats)
 {
     JsonObject o;
     const auto map = instrument::statColumnMap(s.stat);
+    const auto types = statColumnTypes(s.stat, map);
     const std::size_t rows = s.stat.table() ? s.stat.rowCount() : 0;
+    const auto cell = [&](std::size_t row, std::size_t column) {
+        return map[column] < 0 ? jet::Value{}
+                               : s.stat.value(row, static_cast<std::size_t>(map[column]));
+    };
     // The newest row is the one the captions and the stop lines come from.
     QDate date;
     QString close = QStringLiteral("null");
     if (rows > 0) {
-        if (map[0] >= 0) {
-            const jet::Value d = s.stat.value(rows - 1, static_cast<std::size_t>(map[0]));
-            if (const auto *dt = std::get_if<jet::DateTime>(&d))
-                date = jet::toQDate(*dt);
-        }
-        close = jsonStatCell(s.stat, rows - 1, map[1]);
+        const jet::Value d = cell(rows - 1, 0);
+        if (const auto *dt = std::get_if<jet::DateTime>(&d))
+            date = jet::toQDate(*dt);
+        close = jsonValue(cell(rows - 1, 1), types[1]);
     }
     o.addRaw(QStringLiteral("date"), jsonDate(date));
     o.addRaw(QStringLiteral("close"), close);
@@ -137,22 +162,22 @@ QString selectionValuesJson(const InstrumentSelection &s, bool withStats)
         for (const instrument::StatGridColumn &column : instrument::statGridColumns)
             names.append(QString::fromLatin1(column.field));
         o.addRaw(QStringLiteral("columns"), jsonArray(names));
-        QString cells;
-        cells.reserve(static_cast<qsizetype>(rows) * 16 * 10 + 2);
+        o.reserve(static_cast<qsizetype>(rows * map.size() * 10) + 1024);
+        QString &cells = o.member(QStringLiteral("stats"));
+        std::string scratch;
         cells += QLatin1Char('[');
         for (std::size_t r = 0; r < rows; ++r) {
-            cells += r > 0 ? QStringLiteral(",[") : QStringLiteral("[");
+            cells += r > 0 ? QLatin1String(",[") : QLatin1String("[");
             for (std::size_t c = 0; c < map.size(); ++c) {
                 if (c > 0)
                     cells += QLatin1Char(',');
-                cells += jsonStatCell(s.stat, r, map[c]);
+                appendJsonCell(cells, cell(r, c), types[c], scratch);
             }
             cells += QLatin1Char(']');
         }
         cells += QLatin1Char(']');
-        o.addRaw(QStringLiteral("stats"), cells);
     }
-    return o.text();
+    return o.take();
 }
 
 QString statValuesCsvHeading()
@@ -166,19 +191,19 @@ QString statValuesCsvHeading()
 QString statValuesCsv(const InstrumentSelection &s)
 {
     const auto map = instrument::statColumnMap(s.stat);
+    const auto types = statColumnTypes(s.stat, map);
     const std::size_t rows = s.stat.table() ? s.stat.rowCount() : 0;
+    const std::string id = std::to_string(s.id);
     std::string out;
-    std::vector<std::string> fields(map.size() + 1);
-    fields[0] = std::to_string(s.id);
+    out.reserve(rows * map.size() * 10);
     for (std::size_t r = 0; r < rows; ++r) {
+        out += id;
         for (std::size_t c = 0; c < map.size(); ++c) {
-            const int column = map[c];
-            fields[c + 1] = column < 0
-                                ? std::string()
-                                : jet::csvCell(s.stat.value(r, static_cast<std::size_t>(column)),
-                                               columnType(s.stat, column));
+            out += ',';
+            if (map[c] >= 0)
+                jet::appendCsvCell(out, s.stat.value(r, static_cast<std::size_t>(map[c])),
+                                   types[c]);
         }
-        out += jet::csvRecordText(fields);
         out += '\n';
     }
     return QString::fromStdString(out);
@@ -229,9 +254,10 @@ QString selectionJson(const InstrumentSelection &s, bool withStats)
     o.addRaw(QStringLiteral("advice"), jsonArray(s.adviceLines));
     o.add(QStringLiteral("rows"), static_cast<long long>(s.rows));
     if (withStats) {
-        // One buffer for the whole grid: rows of sixteen short texts, reserved up front.
-        QString rows;
-        rows.reserve(static_cast<qsizetype>(s.statRows.size()) * 16 * 12 + 2);
+        // The grid's texts and then its values go straight into the line, reserved up front
+        // (about 24 and 10 characters a cell).
+        o.reserve(static_cast<qsizetype>(s.statRows.size()) * 16 * 36 + 4096);
+        QString &rows = o.member(QStringLiteral("stats"));
         rows += QLatin1Char('[');
         for (std::size_t r = 0; r < s.statRows.size(); ++r) {
             if (r > 0)
@@ -239,10 +265,9 @@ QString selectionJson(const InstrumentSelection &s, bool withStats)
             appendJsonArray(rows, s.statRows[r]);
         }
         rows += QLatin1Char(']');
-        o.addRaw(QStringLiteral("stats"), rows);
     }
-    o.addRaw(QStringLiteral("values"), selectionValuesJson(s, withStats));
-    return o.text();
+    o.member(QStringLiteral("values")) += selectionValuesJson(s, withStats);
+    return o.take();
 }
 
 QString noDataText(const InstrumentSelection &s)
