@@ -35,8 +35,8 @@ QString usageText()
 {
     return QStringLiteral(
         "usage: korvane-report [--file PATH] [--json | --csv] [--stats] [--png PATH [--chart "
-        "FIELD]] "
-        "INSTRUMENT...\n"
+        "FIELD]]\n"
+        "                      INSTRUMENT...\n"
         "  INSTRUMENT  an id 1 to 24, a menu entry (\"S&P 500\", \"US$-DM\", SP500, DEM, IBM),\n"
         "              or all for the 24 in id order\n"
         "  --file PATH the network file (default: KOR.ntw in the program's folder)\n"
@@ -47,7 +47,8 @@ QString usageText()
         "  --png PATH  write the net-profit chart as a PNG; with several instruments the id goes\n"
         "              before the extension (chart-8.png)\n"
         "  --chart FIELD  chart the statistics column FIELD instead (e.g. HitRatio)\n"
-        "  --version   the program's version\n"
+        "  --version   the program's version; -h, --help this text\n"
+        "An option's value may also follow an equals sign: --file=PATH.\n"
         "Dates and numbers follow the locale (LANG, LC_ALL); the JSON member \"values\" and --csv\n"
         "do not.\n"
         "exit status: 0 ok, 1 output not written (standard output or a PNG), 2 usage, 3 network\n"
