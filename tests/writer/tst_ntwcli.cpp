@@ -293,6 +293,16 @@ TEST(NtwConventions, helpVersionOptionsAndExitStatuses)
             EXPECT_EQ(r.err, "") << shown;
         }
     }
+    // After "--" a name that starts with '-' is a file, down to the reader process.
+    std::filesystem::copy_file(demo, dir.file("-dash.ntw"));
+    const auto workingDir = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const CommandResult dash = ntw({"dump", "--", "-dash.ntw"});
+    const CommandResult dashTable = ntw({"dump", "--", "-dash.ntw", "Version"});
+    std::filesystem::current_path(workingDir);
+    EXPECT_EQ(dash.exitCode, 0) << dash.err;
+    EXPECT_EQ(dash.out, "STAT\nadvice\nIDname\nVersion\n");
+    EXPECT_EQ(dashTable.out, "VerNo:text(10)\n1.100\n");
     const CommandResult noTable = ntw({"dump", demo, "NoSuch"});
     EXPECT_NE(noTable.err.find("(its tables: STAT, advice, IDname, Version)"), std::string::npos)
         << noTable.err;
