@@ -15,17 +15,7 @@ std::vector<CsvRecord> parseCsv(std::string_view data)
     std::size_t i = 0, line = 1;
     const std::size_t n = data.size();
     while (i < n) {
-        // Skip blank lines between records.
-        if (data[i] == '\n') {
-            ++line;
-            ++i;
-            continue;
-        }
-        if (data[i] == '\r' && i + 1 < n && data[i + 1] == '\n') {
-            ++line;
-            i += 2;
-            continue;
-        }
+        // An empty line falls through as one unquoted empty cell: the caller decides what it is.
         CsvRecord rec;
         rec.line = line;
         for (;;) {
@@ -209,16 +199,129 @@ std::string csvValue(const Value &value)
     return {};
 }
 
+void appendCsvCell(std::string &out, const Value &value, ColumnType type)
+{
+    // The kinds a statistics table is made of go straight into out: a report of every row
+    // writes millions of them.
+    char buf[64];
+    if (const auto *d = std::get_if<double>(&value)) {
+        // A single in its own shortest form, not in that of the double it widens to.
+        const auto r = type == ColumnType::Float
+                           ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(*d))
+                           : std::to_chars(buf, buf + sizeof buf, *d);
+        out.append(buf, r.ptr);
+        return;
+    }
+    if (const auto *i = std::get_if<std::int64_t>(&value)) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, *i);
+        out.append(buf, r.ptr);
+        return;
+    }
+    if (const auto *money = std::get_if<core::Currency>(&value)) {
+        // Always the four decimals Jet keeps.
+        const std::int64_t raw = money->raw();
+        const std::uint64_t magnitude =
+            raw < 0 ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
+        if (raw < 0)
+            out.push_back('-');
+        const auto r = std::to_chars(buf, buf + sizeof buf, magnitude / 10000);
+        out.append(buf, r.ptr);
+        const auto fraction = static_cast<unsigned>(magnitude % 10000);
+        const char digits[5] = {'.', static_cast<char>('0' + fraction / 1000),
+                                static_cast<char>('0' + fraction / 100 % 10),
+                                static_cast<char>('0' + fraction / 10 % 10),
+                                static_cast<char>('0' + fraction % 10)};
+        out.append(digits, 5);
+        return;
+    }
+    if (const auto *b = std::get_if<bool>(&value)) {
+        out += *b ? "true" : "false";
+        return;
+    }
+    if (!isNull(value))
+        out += csvValue(value);
+}
+
+std::string csvCell(const Value &value, ColumnType type)
+{
+    std::string out;
+    appendCsvCell(out, value, type);
+    return out;
+}
+
 std::optional<ColumnType> columnTypeFromName(std::string_view name)
 {
     static const ColumnType types[] = {ColumnType::Bool,   ColumnType::Byte,     ColumnType::Int16,
                                        ColumnType::Int32,  ColumnType::Money,    ColumnType::Float,
                                        ColumnType::Double, ColumnType::DateTime, ColumnType::Text,
-                                       ColumnType::Numeric};
+                                       ColumnType::Memo,   ColumnType::Numeric};
     for (ColumnType t : types)
         if (equalsIgnoreCase(name, columnTypeName(t)))
             return t;
     return std::nullopt;
+}
+
+std::string columnTypeSpec(const ColumnDef &column, JetVersion version)
+{
+    std::string spec = columnTypeName(column.type);
+    if (column.type == ColumnType::Text && column.size > 0)
+        spec +=
+            "(" + std::to_string(version == JetVersion::Jet4 ? column.size / 2 : column.size) + ")";
+    else if (column.type == ColumnType::Numeric && column.precision > 0)
+        spec += "(" + std::to_string(column.precision) + "," + std::to_string(column.scale) + ")";
+    return spec;
+}
+
+void parseColumnTypeSpec(std::string_view spec, JetVersion version, ColumnDef &column)
+{
+    const auto bad = [&](const std::string &why) {
+        return std::invalid_argument("type \"" + std::string(spec) + "\": " + why);
+    };
+    std::string_view name = spec;
+    std::vector<int> numbers;
+    if (const std::size_t open = spec.find('('); open != std::string_view::npos) {
+        if (spec.back() != ')')
+            throw bad("no closing ')'");
+        name = spec.substr(0, open);
+        std::string_view list = spec.substr(open + 1, spec.size() - open - 2);
+        while (true) {
+            const std::size_t comma = list.find(',');
+            const std::string_view part = list.substr(0, comma);
+            int v = 0;
+            const auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), v);
+            if (part.empty() || ec != std::errc() || p != part.data() + part.size())
+                throw bad("\"" + std::string(part) + "\" is not a whole number");
+            numbers.push_back(v);
+            if (comma == std::string_view::npos)
+                break;
+            list.remove_prefix(comma + 1);
+        }
+    }
+    const auto type = columnTypeFromName(name);
+    if (!type)
+        throw bad("unknown (yesno byte integer long currency single double datetime text(n) "
+                  "memo decimal(p,s))");
+    column.type = *type;
+    column.size = 0;
+    column.precision = 0;
+    column.scale = 0;
+    if (numbers.empty())
+        return;
+    if (*type == ColumnType::Text && numbers.size() == 1) {
+        if (numbers[0] < 1 || numbers[0] > 255)
+            throw bad("a text holds 1 to 255 characters");
+        column.size =
+            static_cast<std::uint16_t>(version == JetVersion::Jet4 ? 2 * numbers[0] : numbers[0]);
+        return;
+    }
+    if (*type == ColumnType::Numeric && numbers.size() == 2) {
+        if (numbers[0] < 1 || numbers[0] > 28 || numbers[1] < 0 || numbers[1] > numbers[0])
+            throw bad("precision must be 1 to 28 and the scale 0 to the precision");
+        column.precision = static_cast<std::uint8_t>(numbers[0]);
+        column.scale = static_cast<std::uint8_t>(numbers[1]);
+        return;
+    }
+    throw bad("only text(n) and decimal(p,s) take numbers");
 }
 
 std::optional<DateTime> parseIsoDateTime(std::string_view s)

@@ -1,8 +1,9 @@
-// korvane-jetread FILE [TABLE...]: the short-lived reader process. Opens FILE read-only with
-// libmdb, reads the named tables (every user table when none is named) and writes them to standard
-// output in the stream format of jet/wire.h. The client runs it under a memory and a time limit, so
-// that what libmdb does on a damaged file (endless loops, runaway allocation) cannot reach the
-// program.
+// korvane-jetread [--no-rows] FILE [TABLE...]: the short-lived reader process. Opens FILE
+// read-only with libmdb, reads the named tables (every user table when none is named) and writes
+// them to standard output in the stream format of jet/wire.h; with --no-rows only the tables'
+// definitions, each followed by the end of its rows. The client runs it under a memory and a time
+// limit, so that what libmdb does on a damaged file (endless loops, runaway allocation) cannot
+// reach the program.
 //
 // libmdb reads the catalogue, the table definitions and finds each table's data pages; the rows
 // on those pages are taken apart here (jet/pagedecode.h) and every value is decoded from its
@@ -139,8 +140,10 @@ void checkUsageMap(MdbHandle *mdb, unsigned long tdefPage, const std::string &wh
 
 class TableReader {
 public:
-    TableReader(MdbHandle *mdb, wire::Writer &out, Jet3Text &jet3, std::uint64_t fileSize)
-        : m_mdb(mdb), m_out(out), m_jet3(jet3), m_jet4(!IS_JET3(mdb)), m_fileSize(fileSize),
+    TableReader(MdbHandle *mdb, wire::Writer &out, Jet3Text &jet3, std::uint64_t fileSize,
+                bool withRows)
+        : m_mdb(mdb), m_out(out), m_jet3(jet3), m_jet4(!IS_JET3(mdb)), m_withRows(withRows),
+          m_fileSize(fileSize),
           m_pageCount(fileSize / static_cast<std::uint64_t>(mdb->fmt->pg_size))
     {
     }
@@ -200,7 +203,7 @@ public:
         }
         m_out.tableHeader(m_name, table->num_rows, defs, indexes);
         pagedecode::RowCracker cracker(pagedecode::rowFormatOf(table.get(), m_jet4));
-        const std::uint64_t rows = readRows(table.get(), cracker);
+        const std::uint64_t rows = m_withRows ? readRows(table.get(), cracker) : 0;
         m_out.endTable(rows);
     }
 
@@ -401,6 +404,7 @@ private:
     wire::Writer &m_out;
     Jet3Text &m_jet3;
     bool m_jet4;
+    bool m_withRows;
     std::uint64_t m_fileSize;
     std::uint64_t m_pageCount;
     std::string m_name;
@@ -469,7 +473,7 @@ void readFromMemory(MdbHandle *mdb, FileCopy &copy, std::size_t size)
     mdb->f->stream = memory; // closed by mdb_close
 }
 
-int run(int argc, char **argv, int stream, wire::Writer &out)
+int run(int argc, char **argv, bool withRows, int stream, wire::Writer &out)
 {
     const char *path = argv[1];
     FileCopy copy; // the file's bytes, once read: outlives libmdb's stream over them
@@ -522,7 +526,7 @@ int run(int argc, char **argv, int stream, wire::Writer &out)
         }
     }
 
-    TableReader reader(mdb.get(), out, jet3Text, static_cast<std::uint64_t>(st.st_size));
+    TableReader reader(mdb.get(), out, jet3Text, static_cast<std::uint64_t>(st.st_size), withRows);
     for (MdbCatalogEntry *e : wanted)
         reader.read(e);
     out.end();
@@ -534,8 +538,13 @@ int run(int argc, char **argv, int stream, wire::Writer &out)
 int main(int argc, char **argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
+    const bool withRows = !(argc > 1 && std::strcmp(argv[1], "--no-rows") == 0);
+    if (!withRows) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fputs("usage: korvane-jetread FILE [TABLE...]\n", stderr);
+        std::fputs("usage: korvane-jetread [--no-rows] FILE [TABLE...]\n", stderr);
         return 2;
     }
     // libmdb prints some warnings on standard output: the stream gets a descriptor of its own and
@@ -549,7 +558,7 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     korvane::jet::wire::Writer out(stream);
     try {
-        return run(argc, argv, stream, out);
+        return run(argc, argv, withRows, stream, out);
     } catch (const Failure &f) {
         out.failure(f.what());
         return 3;

@@ -475,12 +475,20 @@ void sortRows(const Table &table, const std::vector<SortKey> &keys,
     for (const SortKey &k : keys)
         data.emplace_back(table, k, rows);
 
+    // Rows whose keys all tie keep their order in rows when the first key ascends and take the
+    // reverse of it when it descends: turning every direction round then reverses the whole
+    // order, so the last row of "order by date" is the first of "order by date desc".
+    const bool tiesReversed = keys.front().descending;
+    const auto before = [&](std::size_t a, std::size_t b) {
+        const int c = compareKeys(data, a, b);
+        return c != 0 ? c < 0 : (tiesReversed ? a > b : a < b);
+    };
+
     // Rows are mostly stored in date order already: detect that, and the exact reverse, in a pass.
     bool ordered = true, reversed = true;
     for (std::size_t i = 1; i < rows.size() && (ordered || reversed); ++i) {
-        const int c = compareKeys(data, i - 1, i);
-        ordered = ordered && c <= 0;
-        reversed = reversed && c > 0; // strictly: with ties a reversal would not be stable
+        ordered = ordered && before(i - 1, i);
+        reversed = reversed && before(i, i - 1);
     }
     if (ordered)
         return;
@@ -492,8 +500,8 @@ void sortRows(const Table &table, const std::vector<SortKey> &keys,
     std::vector<std::uint32_t> order(rows.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<std::uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return compareKeys(data, a, b) < 0; });
+    // Ties are settled by position, so the order is total and a plain sort gives the one answer.
+    std::sort(order.begin(), order.end(), before);
     std::vector<std::uint32_t> sorted(rows.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         sorted[i] = rows[order[i]];

@@ -59,15 +59,19 @@ struct SortKey {
     bool descending = false;
 };
 
-// Orders row numbers of table by keys, stably: rows with equal keys keep their order in rows, in
-// either direction. Nulls come first ascending (last descending); dates order by time; text
-// ignores the case of ASCII letters; yes/no orders as -1 / 0. Rows already in order cost one pass.
+// Orders row numbers of table by keys. Rows whose keys all tie keep their order in rows when the
+// first key ascends, and come in the reverse of it when the first key descends, so sorting with
+// every direction turned round gives exactly the reverse order (ORDER BY f DESC is ORDER BY f
+// reversed, ties included). Nulls come first ascending (last descending); dates order by time;
+// text ignores the case of ASCII letters; yes/no orders as -1 / 0. Rows already in order, or in
+// exactly the reverse order, cost one pass.
 void sortRows(const Table &table, const std::vector<SortKey> &keys,
               std::vector<std::uint32_t> &rows);
 
 // Runs a query on the tables of db; throws QueryError. WHERE compares any numeric column with the
 // integer by value (yes/no as -1 / 0; Null never matches; other kinds are an error). ORDER BY sorts
-// as sortRows, so rows with equal keys keep the table's stored order in both directions. TOP n
+// as sortRows: rows with equal keys come in stored order ascending, in reverse stored order
+// descending. TOP n
 // (n >= 1) applies after ordering and, as in Jet, keeps further rows that tie with the n-th on the
 // ORDER BY field.
 ResultSet executeQuery(const Database &db, std::string_view text);

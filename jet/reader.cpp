@@ -29,7 +29,7 @@ constexpr int minimumPages = 3; // header, page 1, the catalogue's definition on
 
 [[noreturn]] void fail(const std::string &path, const std::string &why)
 {
-    throw ReadError("cannot read \"" + path + "\": " + why);
+    throw ReadError(path, why);
 }
 
 // Checks that cost nothing and keep libmdb away from files it would misread. Returns the size.
@@ -60,7 +60,11 @@ std::uintmax_t checkFile(const std::string &path)
         fail(path, "unsupported format (version " + std::to_string(version) +
                        "): only Jet 3 and Jet 4 files (Access 97 to 2003) are read");
     const off_t pageSize = version == 0 ? 2048 : 4096;
-    if (st.st_size % pageSize != 0 || st.st_size < minimumPages * pageSize)
+    if (st.st_size < minimumPages * pageSize)
+        fail(path, "it is too small to be a database (" + std::to_string(st.st_size) +
+                       " bytes; a Jet file has at least " + std::to_string(minimumPages) +
+                       " pages of " + std::to_string(pageSize) + " bytes)");
+    if (st.st_size % pageSize != 0)
         fail(path, "the file is damaged: its size (" + std::to_string(st.st_size) +
                        " bytes) is not a whole number of " + std::to_string(pageSize) +
                        "-byte pages (truncated?)");
@@ -152,9 +156,12 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
     Fd errRead{errPipe[0]}, errWrite{errPipe[1]};
 
     // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
+    // A path that starts with '-' must not read as the reader's option.
     std::vector<std::string> args{program};
+    if (!options.rows)
+        args.push_back("--no-rows");
     if (!path.empty())
-        args.push_back(path);
+        args.push_back(path.starts_with('-') ? "./" + path : path);
     args.insert(args.end(), tables.begin(), tables.end());
     std::vector<char *> argv;
     for (std::string &a : args)
@@ -425,7 +432,7 @@ Database readDatabase(const std::string &path, const ReadOptions &options)
 
     // libmdb ends a table silently where a page is damaged: compare with the stated row count.
     for (const Table &t : db.tables) {
-        if (t.storedRowCount() >= 0 &&
+        if (options.rows && t.storedRowCount() >= 0 &&
             static_cast<std::int64_t>(t.rowCount()) != t.storedRowCount())
             fail(path, "the file is damaged: table \"" + t.name() + "\" holds " +
                            std::to_string(t.rowCount()) + " readable rows but states " +

@@ -14,7 +14,19 @@ namespace korvane::jet {
 // Any reason why a file could not be read: missing, not a Jet file, damaged, too slow, too big.
 class ReadError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ReadError(const std::string &message) : std::runtime_error(message), m_reason(message)
+    {
+    }
+    // 'cannot read "path": reason'.
+    ReadError(const std::string &path, const std::string &reason)
+        : std::runtime_error("cannot read \"" + path + "\": " + reason), m_reason(reason)
+    {
+    }
+    // Why, without the file's name, for a caller that names the file itself.
+    const std::string &reason() const { return m_reason; }
+
+private:
+    std::string m_reason;
 };
 
 // The reader program is missing or cannot be started: no file can be read, whichever it is.
@@ -37,6 +49,9 @@ struct ReadOptions {
     // reader that waits. Memory: the reader holds one row at a time, so a sound file reads in a
     // few tens of MB; the damaged files that make libmdb loop allocate about 400 MB a second, so
     // 512 MiB stops them in about a second. The memory limit also caps the reader's output.
+    // False: the tables' definitions only (names, columns, indexes, stated row counts) and no
+    // row, e.g. to list a file's tables without the cost of reading them.
+    bool rows = true;
     std::chrono::milliseconds cpuTimeout{0};
     std::chrono::milliseconds timeout{0};
     std::size_t memoryLimitBytes = std::size_t{512} << 20;

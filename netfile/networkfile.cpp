@@ -73,7 +73,7 @@ std::unique_ptr<NetworkFile> NetworkFile::openFile(const std::string &path)
     } catch (const jet::ReaderUnavailable &e) {
         throw InstallationError(e.what());
     } catch (const jet::ReadError &e) {
-        throw OpenError(e.what());
+        throw OpenError(e.what(), e.reason());
     }
 }
 

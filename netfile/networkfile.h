@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace korvane::netfile {
 
@@ -16,7 +17,19 @@ inline constexpr char networkFileName[] = "KOR.ntw";
 // IDIDX, a field, a Version row). The message says what.
 class OpenError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit OpenError(const std::string &message) : std::runtime_error(message), m_reason(message)
+    {
+    }
+    OpenError(const std::string &message, std::string reason)
+        : std::runtime_error(message), m_reason(std::move(reason))
+    {
+    }
+    // What is wrong without the file's name ("it is a folder, not a file"), for a caller that
+    // names the file itself.
+    const std::string &reason() const { return m_reason; }
+
+private:
+    std::string m_reason;
 };
 
 // KORVANE's installation lacks what reading needs (the reader process): no file can be opened,

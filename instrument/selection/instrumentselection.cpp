@@ -86,6 +86,9 @@ InstrumentSelection selectInstrumentTexts(netfile::NetworkFile &file, WindowKind
             readStopAdvice(db, id, s.summary->signalLetter, windowTraits(kind).joiners, locale);
         s.stopLines = stop.lines();
         s.stopProblem = stop.problem;
+        s.stopProfit = stop.advice.profit;
+        s.stopLoss = stop.advice.loss;
+        s.stat = stat;
         if (withStatRows) {
             const StatGridFormats formats = selectedFormats(kind);
             const auto map = statColumnMap(stat); // once, not for every row
@@ -98,6 +101,9 @@ InstrumentSelection selectInstrumentTexts(netfile::NetworkFile &file, WindowKind
         s.summary.reset();
         s.stopLines = {};
         s.stopProblem.clear();
+        s.stat = {};
+        s.stopProfit.reset();
+        s.stopLoss.reset();
     }
     return s;
 }

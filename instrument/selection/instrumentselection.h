@@ -1,7 +1,9 @@
 #pragma once
 
 #include "instrument/logic/signalsummary.h"
+#include "instrument/logic/stopadvice.h"
 #include "instrument/logic/windowkind.h"
+#include "jet/query.h"
 #include "jet/recordset.h"
 #include "netfile/networkfile.h"
 
@@ -29,6 +31,13 @@ struct InstrumentSelection {
     QString stopProblem;                  // why the stop levels cannot be worked out, or ""
     QStringList adviceLines;              // TDBGridS2's cells in sortnr order
     std::vector<QStringList> statRows;    // TDBGridS1's rows, 16 texts each (when asked for)
+
+    // The same in values, for machines: the statistics query's rows in grid order (they point
+    // into the file's tables, so they live as long as it is open; the newest row is the last)
+    // and the halves of the stop advice that were worked out (currency levels).
+    jet::ResultSet stat;
+    std::optional<StopHalf> stopProfit;
+    std::optional<StopHalf> stopLoss;
 
     bool shown() const { return problem.isEmpty(); }
 };

@@ -141,7 +141,7 @@ TEST(QueryExecutor, WhereMatchesExactValuesOnly)
     EXPECT_EQ(executeQuery(db, "select n from T where ok = 1").rowCount(), 0u);
 }
 
-// Rows tagged by a letter, keyed by a date; equal keys must keep their stored order.
+// Rows tagged by a letter, keyed by a date, some dates shared.
 Database tiedDates(const std::vector<std::pair<int, std::string>> &rows)
 {
     Table t("T", {{"d", ColumnType::DateTime}, {"tag", ColumnType::Text}});
@@ -160,31 +160,69 @@ std::string tags(const ResultSet &rs)
     return out;
 }
 
-TEST(QueryExecutor, OrderIsStableInBothDirectionsAndTopKeepsTies)
+// Ascending keeps rows with equal keys in stored order; descending is exactly its reverse, so the
+// newest row of "order by date" (the last) is the newest row of "order by date desc" (the first).
+TEST(QueryExecutor, DescendingIsTheExactReverseOfAscendingAndTopKeepsTies)
 {
     struct Case {
         std::vector<std::pair<int, std::string>> rows;
         std::string query, expected;
     };
     const std::vector<Case> cases = {
-        // Stored ascending with a tie: a plain reversal would swap b and c.
         {{{1, "a"}, {2, "b"}, {2, "c"}, {3, "d"}}, "select tag from T order by d", "abcd"},
-        {{{1, "a"}, {2, "b"}, {2, "c"}, {3, "d"}}, "select tag from T order by d desc", "dbca"},
+        {{{1, "a"}, {2, "b"}, {2, "c"}, {3, "d"}}, "select tag from T order by d desc", "dcba"},
         {{{1, "a"}, {2, "b"}, {3, "c"}}, "select tag from T order by d desc", "cba"},
         {{{2, "a"}, {1, "b"}, {2, "c"}, {1, "d"}}, "select tag from T order by d", "bdac"},
-        {{{2, "a"}, {1, "b"}, {2, "c"}, {1, "d"}}, "select tag from T order by d desc", "acbd"},
+        {{{2, "a"}, {1, "b"}, {2, "c"}, {1, "d"}}, "select tag from T order by d desc", "cadb"},
+        // Two rows on the newest date: the last of the one order is the first of the other.
+        {{{1, "a"}, {2, "b"}, {2, "c"}}, "select top 1 tag from T order by d desc", "cb"},
         // Jet's TOP does not choose between rows that tie with the last one.
         {{{1, "a"}, {2, "b"}, {2, "c"}, {3, "d"}},
          "select top 2 tag from T order by d desc",
-         "dbc"},
+         "dcb"},
         {{{1, "a"}, {2, "b"}, {2, "c"}, {3, "d"}}, "select top 1 tag from T order by d desc", "d"},
         {{{1, "a"}, {2, "b"}, {2, "c"}, {3, "d"}}, "select top 9 tag from T order by d", "abcd"},
         {{{3, "a"}, {3, "b"}, {3, "c"}}, "select top 2 tag from T", "ab"},
         {{{3, "a"}, {3, "b"}, {3, "c"}}, "select top 2 tag from T order by d", "abc"},
+        {{{3, "a"}, {3, "b"}, {3, "c"}}, "select tag from T order by d desc", "cba"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.query);
         EXPECT_EQ(tags(executeQuery(tiedDates(c.rows), c.query)), c.expected);
+    }
+}
+
+// Turning every key's direction round gives exactly the reverse order, with several keys, nulls
+// and many ties, whether the rows come stored in order or not.
+TEST(SortRows, FlippingEveryDirectionReversesTheOrder)
+{
+    std::mt19937 random(77);
+    for (int round = 0; round < 12; ++round) {
+        Table t("T",
+                {{"a", ColumnType::Int16}, {"s", ColumnType::Text}, {"x", ColumnType::Double}});
+        for (int r = 0; r < 300; ++r) {
+            const std::int64_t a = round % 3 == 0 ? r / 50 : std::int64_t(random() % 5);
+            t.appendRow(
+                {a, random() % 11 == 0 ? Value{} : Value{std::string(1, char('a' + random() % 3))},
+                 random() % 7 == 0 ? Value{} : Value{double(random() % 3)}});
+        }
+        std::vector<std::uint32_t> rows(t.rowCount());
+        for (std::uint32_t r = 0; r < rows.size(); ++r)
+            rows[r] = r;
+        if (round % 2 == 1)
+            std::shuffle(rows.begin(), rows.end(), random);
+        for (const std::vector<SortKey> &keys :
+             {std::vector<SortKey>{{0, false}}, std::vector<SortKey>{{0, false}, {1, true}},
+              std::vector<SortKey>{{1, true}, {2, false}, {0, true}}}) {
+            std::vector<SortKey> flipped = keys;
+            for (SortKey &k : flipped)
+                k.descending = !k.descending;
+            std::vector<std::uint32_t> forward = rows, backward = rows;
+            sortRows(t, keys, forward);
+            sortRows(t, flipped, backward);
+            std::reverse(backward.begin(), backward.end());
+            ASSERT_EQ(forward, backward) << "round " << round << ", " << keys.size() << " keys";
+        }
     }
 }
 
@@ -202,8 +240,9 @@ TEST(QueryExecutor, TextOrdersIgnoringCaseWithNullsFirst)
     EXPECT_EQ(rows, (std::vector<std::uint32_t>{2, 1, 3, 5, 0, 4}));
 }
 
-// Against a plain reference (filter by value, stable sort by compareValues) on random data with
-// many ties, nulls and both directions, so every path of the sort is checked.
+// Against a plain reference (filter by value, stable ascending sort by compareValues, reversed for
+// descending) on random data with many ties, nulls and both directions, so every path of the sort
+// is checked.
 TEST(QueryExecutor, AgreesWithAReferenceOnRandomTables)
 {
     std::mt19937 random(12345);
@@ -238,13 +277,15 @@ TEST(QueryExecutor, AgreesWithAReferenceOnRandomTables)
                         if (table.value(r, 0) == Value{std::int64_t{2}})
                             expected.push_back(r);
                     auto cmp = [&](std::uint32_t a, std::uint32_t b) {
-                        const int c = compareValues(table.value(a, col), table.value(b, col));
-                        return desc ? c > 0 : c < 0;
+                        return compareValues(table.value(a, col), table.value(b, col)) < 0;
                     };
                     std::stable_sort(expected.begin(), expected.end(), cmp);
+                    if (desc)
+                        std::reverse(expected.begin(), expected.end());
                     if (top && expected.size() > std::size_t(top)) {
                         std::size_t keep = top;
-                        while (keep < expected.size() && !cmp(expected[keep - 1], expected[keep]))
+                        while (keep < expected.size() && !cmp(expected[keep - 1], expected[keep]) &&
+                               !cmp(expected[keep], expected[keep - 1]))
                             ++keep;
                         expected.resize(keep);
                     }

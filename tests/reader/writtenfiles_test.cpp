@@ -169,13 +169,17 @@ TEST(Dump, PrintsTablesAndCellsInTheCsvConventions)
 
     auto dumped = readertest::runCommand(q(exe) + " dump " + q(file.string()) + " prices");
     EXPECT_TRUE(dumped.ok);
-    EXPECT_EQ(dumped.out, "Flag,ID,Price,Ratio,Close,When,Name,Amount\n"
+    EXPECT_EQ(dumped.out, "Flag:yesno,ID:long,Price:currency,Ratio:single,Close:double,"
+                          "When:datetime,Name:text(255),\"Amount:decimal(10,4)\"\n"
                           "true,1,12.3400,0.15,0.1,2024-01-02,\"\",\n"
                           "false,2,,,,1850-06-15 06:30:00,\"a,\"\"b\"\"\",-1.2345\n");
 
     auto missing = readertest::runCommand(q(exe) + " dump " + q(file.string()) + " STAT 2>&1");
     EXPECT_FALSE(missing.ok);
-    EXPECT_NE(missing.out.find("\"STAT\" is missing"), std::string::npos) << missing.out;
+    EXPECT_NE(
+        missing.out.find("no table STAT in " + file.string() + " (its tables: Prices, Version)"),
+        std::string::npos)
+        << missing.out;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "tools/report/reportoutput.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,19 +26,32 @@ struct ReportRun {
     QString out, err;
 };
 
-// dataHome: XDG_DATA_HOME of the run; by default a folder that does not exist, so that no run
-// depends on this machine's data folder.
-ReportRun runReport(const QStringList &args,
-                    const QString &program = QStringLiteral(KORVANE_REPORT_EXE),
-                    const QString &dataHome = QStringLiteral("/nonexistent/korvane-test-data"))
+// The environment of a report run: the locale named, glibc's locale files from locPath when
+// given, no display. dataHome: XDG_DATA_HOME of the run; by default a folder that does not exist,
+// so that no run depends on this machine's data folder.
+QProcessEnvironment reportEnvironment(
+    const QString &locale, const QString &locPath = {},
+    const QString &dataHome = QStringLiteral("/nonexistent/korvane-test-data"))
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", "de_DE.UTF-8");
+    env.insert("LC_ALL", locale);
+    if (!locPath.isEmpty())
+        env.insert("LOCPATH", locPath);
     env.insert("XDG_DATA_HOME", dataHome);
     env.remove("QT_QPA_PLATFORM");
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
+    return env;
+}
+
+ReportRun runReport(const QStringList &args,
+                    const QString &program = QStringLiteral(KORVANE_REPORT_EXE),
+                    const QString &standardOutputFile = {},
+                    const QProcessEnvironment &env = reportEnvironment("de_DE.UTF-8"))
+{
+    QProcess p;
+    if (!standardOutputFile.isEmpty())
+        p.setStandardOutputFile(standardOutputFile, QIODevice::Append);
     p.setProcessEnvironment(env);
     p.start(program, args);
     EXPECT_TRUE(p.waitForFinished(60000)) << args.join(' ').toStdString();
@@ -58,6 +72,11 @@ protected:
         QFile text(s_notJet);
         if (text.open(QIODevice::WriteOnly))
             text.write(QByteArray(4096, 'x'));
+        // The first two pages of a Jet file: its header is sound, but a database needs more.
+        s_short = QString::fromStdString(s_dir->file("short.ntw"));
+        QFile whole(s_path), part(s_short);
+        if (whole.open(QIODevice::ReadOnly) && part.open(QIODevice::WriteOnly))
+            part.write(whole.read(2 * 4096));
     }
     static void TearDownTestSuite() { delete s_dir; }
     static ReportRun report(QStringList args)
@@ -68,6 +87,7 @@ protected:
     static inline testsupport::TempDir *s_dir = nullptr;
     static inline QString s_path;
     static inline QString s_notJet; // a file that is no database
+    static inline QString s_short;  // a Jet file cut after two pages
 };
 
 QJsonObject parseLine(const QString &line)
@@ -167,6 +187,7 @@ TEST_F(ReportCli, ExitStatuses)
         {{"--file", folder + "/none.ntw", "6"}, false, 3, "Now Run KORVANE Again"},
         {{"6", "3 com"}, true, 4, "3 COM"},
         {{"--help"}, true, 0, ""},
+        {{"--seed", "1", "6"}, true, 2, "unknown option --seed"},
     };
     for (const Case &c : cases) {
         const ReportRun run = c.withFile ? report(c.args) : runReport(c.args);
@@ -175,6 +196,131 @@ TEST_F(ReportCli, ExitStatuses)
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.onStderr))) << c.onStderr << " not in\n"
                                                                      << run.err.toStdString();
     }
+}
+
+// Why a file cannot be opened is said once, after the path that was tried (also with --file).
+TEST_F(ReportCli, CannotOpenNamesThePathTriedOnceAndWhy)
+{
+    const QString folder = QString::fromStdString(s_dir->path());
+    const std::pair<QString, const char *> cases[] = {
+        {folder, "it is a folder, not a file"},
+        {folder + "/none.ntw", "the file does not exist"},
+        {"/dev/null", "it is not a regular file"},
+        {s_notJet, "it is not a Jet (Access) database"},
+        {s_short, "it is too small to be a database"},
+    };
+    for (const auto &[path, why] : cases) {
+        const ReportRun run = runReport({"--file", path, "6"});
+        EXPECT_EQ(run.status, 3);
+        EXPECT_TRUE(run.err.contains(
+            QStringLiteral("korvane-report: cannot open %1: %2").arg(path, QString::fromUtf8(why))))
+            << run.err.toStdString();
+        EXPECT_EQ(run.err.count(path), 1) << run.err.toStdString();
+    }
+}
+
+TEST_F(ReportCli, HelpAndVersionOnStandardOutput)
+{
+    for (const char *option : {"--help", "-h"}) {
+        const ReportRun run = runReport({option});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("usage: korvane-report"))) << option;
+        EXPECT_EQ(run.err, QString());
+    }
+    const ReportRun version = runReport({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, QStringLiteral("korvane-report 1.100\n"));
+}
+
+// A full disk must not pass for success: the report, the JSON and the PNG alike.
+TEST_F(ReportCli, FailedWritesEndWithAMessageAndStatus1)
+{
+    const QString full = QStringLiteral("/dev/full");
+    for (const QStringList &args :
+         {QStringList{"all"}, QStringList{"--json", "--stats", "all"}, QStringList{"--help"}}) {
+        const ReportRun run = runReport(QStringList{"--file", s_path} + args,
+                                        QStringLiteral(KORVANE_REPORT_EXE), full);
+        EXPECT_EQ(run.status, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral(
+            "korvane-report: cannot write standard output: No space left on device")))
+            << run.err.toStdString();
+    }
+    const ReportRun png = report({"--png", full, "6"});
+    EXPECT_FALSE(QFileInfo(full).isFile()) << "the device was replaced by a file";
+    EXPECT_EQ(png.status, 1);
+    EXPECT_TRUE(png.err.contains(QStringLiteral(
+        "korvane-report: no chart of 6: cannot write /dev/full: No space left on device")))
+        << png.err.toStdString();
+}
+
+// The same "values" and the same --csv in every locale, while the display texts follow it. The
+// locales are made for the test with localedef (their sources come with the Debian package
+// locales, which scripts/install-deps brings), so the outcome does not depend on the locales a
+// machine happens to have.
+TEST_F(ReportCli, ValuesAndCsvAreTheSameInEveryLocale)
+{
+    testsupport::TempDir locales;
+    const QString locPath = QString::fromStdString(locales.path());
+    const QStringList names = {"C.UTF-8", "en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"};
+    for (const QString &name : names.mid(1)) {
+        QProcess localedef;
+        localedef.start("localedef", {"-i", name.section('.', 0, 0), "-f", "UTF-8",
+                                      locPath + QLatin1Char('/') + name});
+        ASSERT_TRUE(localedef.waitForFinished(120000)) << name.toStdString();
+        ASSERT_EQ(localedef.exitCode(), 0)
+            << "localedef " << name.toStdString() << ": "
+            << localedef.readAllStandardError().toStdString()
+            << " (scripts/install-deps installs the package locales)";
+    }
+
+    QList<QJsonArray> values;
+    QStringList csvs, captions;
+    for (const QString &name : names) {
+        const QProcessEnvironment env = reportEnvironment(name, locPath);
+        const QString program = QStringLiteral(KORVANE_REPORT_EXE);
+        const ReportRun json = runReport(
+            {"--file", s_path, "--json", "--stats", "1", "6", "7", "16"}, program, {}, env);
+        ASSERT_EQ(json.status, 0) << name.toStdString() << ": " << json.err.toStdString();
+        // No complaint about a locale that is not there.
+        EXPECT_EQ(json.err, QString()) << name.toStdString();
+        QJsonArray perInstrument;
+        QString caption;
+        for (const QString &line : json.out.split('\n', Qt::SkipEmptyParts)) {
+            const QJsonObject o = parseLine(line);
+            perInstrument.append(o.value("values"));
+            caption += o.value("signalCaption").toString() + QLatin1Char('|');
+        }
+        ASSERT_EQ(perInstrument.size(), 4);
+        values.append(perInstrument);
+        captions.append(caption);
+        const ReportRun csv =
+            runReport({"--file", s_path, "--csv", "1", "6", "7", "16"}, program, {}, env);
+        ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
+        csvs.append(csv.out);
+    }
+    for (qsizetype i = 1; i < names.size(); ++i) {
+        EXPECT_EQ(values[i], values[0]) << names[i].toStdString();
+        EXPECT_EQ(csvs[i], csvs[0]) << names[i].toStdString();
+    }
+    // The locales were in force: each shows the dates and numbers its own way.
+    EXPECT_EQ(QSet<QString>(captions.begin(), captions.end()).size(), names.size())
+        << captions.join('\n').toStdString();
+
+    const QJsonObject dax = values[0].at(1).toObject();
+    EXPECT_EQ(dax.value("date").toString(), QStringLiteral("1998-01-02"));
+    EXPECT_EQ(dax.value("nextSignalDate").toString(), QStringLiteral("1998-01-05"));
+    EXPECT_EQ(dax.value("close").toDouble(), 100.0);
+    EXPECT_EQ(dax.value("signal").toString(), QStringLiteral("B"));
+    EXPECT_EQ(dax.value("stopLossAgain").toDouble(), 97.1);
+    EXPECT_EQ(dax.value("columns").toArray().size(), 16);
+    EXPECT_EQ(dax.value("stats").toArray().at(1).toArray().at(0).toString(),
+              QStringLiteral("1998-01-02"));
+    EXPECT_TRUE(values[0].at(2).toObject().value("stopLoss").isNull());
+    const QStringList csvLines = csvs[0].split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(csvLines.size(), 1 + 3 + 2 + 1 + 3);
+    EXPECT_TRUE(csvLines[0].startsWith(QStringLiteral("id,Date,Close,Sign,DailyProfit,")));
+    EXPECT_TRUE(csvLines[6].startsWith(QStringLiteral("7,1998-01-02,100,SELL,")))
+        << csvLines[6].toStdString();
 }
 
 TEST_F(ReportCli, NoDataNamesTheInstrumentAndReportsTheOthers)
@@ -270,7 +416,7 @@ TEST_F(ReportCli, InstalledTheFileIsLookedForInTheUsersDataFolder)
     const QString home = QString::fromStdString(dataHome.path());
 
     // Found in neither place: expected in the data folder, since bin/ is no place for it.
-    ReportRun run = runReport({"6"}, installed.program(), home);
+    ReportRun run = runReport({"6"}, installed.program(), {}, reportEnvironment("de_DE.UTF-8", {}, home));
     EXPECT_EQ(run.status, 3) << run.err.toStdString();
     EXPECT_TRUE(
         run.err.contains(QStringLiteral("Folder of the network file: %1/korvane/\n").arg(home)))
@@ -278,7 +424,7 @@ TEST_F(ReportCli, InstalledTheFileIsLookedForInTheUsersDataFolder)
 
     std::filesystem::create_directories(dataHome.file("korvane"));
     std::filesystem::copy_file(s_path.toStdString(), dataHome.file("korvane/KOR.ntw"));
-    run = runReport({"6"}, installed.program(), home);
+    run = runReport({"6"}, installed.program(), {}, reportEnvironment("de_DE.UTF-8", {}, home));
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("Basic Signal: BUY 100,00")));
 }

@@ -64,7 +64,7 @@ TEST(SelectionJson, MembersInOrderAndOptionalOnesOnlyWhenThere)
     const QString line = selectionJson(s, true);
     EXPECT_FALSE(line.contains(QLatin1Char('\n')));
     const QJsonObject o = parseValue(line).toObject();
-    EXPECT_EQ(o.keys().size(), 11);
+    EXPECT_EQ(o.keys().size(), 12);
     EXPECT_EQ(o.value("id").toInt(), 16);
     EXPECT_TRUE(o.value("name").isNull());
     EXPECT_EQ(o.value("window").toString(), QStringLiteral("Nyse1"));
@@ -75,6 +75,7 @@ TEST(SelectionJson, MembersInOrderAndOptionalOnesOnlyWhenThere)
     EXPECT_EQ(o.value("advice").toArray().at(0).toString(), s.adviceLines.at(0));
     EXPECT_EQ(o.value("stats").toArray().at(0).toArray().size(), 16);
     EXPECT_FALSE(o.contains("stopProblem"));
+    EXPECT_TRUE(o.value("values").isObject());
     EXPECT_TRUE(line.startsWith(QStringLiteral("{\"id\":16,\"name\":null,\"window\":\"Nyse1\"")));
 
     s.stopProblem = QStringLiteral("why");

@@ -2,8 +2,10 @@
 // and grid cells the window shows, and the chart it draws.
 #include "instrument/selection/instrumentselection.h"
 #include "instrument/selection/selectionchart.h"
+#include "networkfixture.h"
 #include "reportfixture.h"
 #include "tempdir.h"
+#include "tools/report/reportoutput.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,92 @@ TEST_F(SelectionTest, ChartAsTheSelectionLeavesIt)
 
     ChartControl none;
     EXPECT_EQ(drawSelectionChart(none, *s_file, 20).outcome, ChartOutcome::NoRows);
+}
+
+// The values for machines: the worked example's levels as exact numbers, whatever the locale
+// (the selection here is German), nulls where the levels cannot be worked out, and the grid's
+// cells at full precision where the grid rounds them.
+TEST_F(SelectionTest, ValuesAreExactNumbersAndIsoDates)
+{
+    EXPECT_EQ(report::selectionValuesJson(select(WindowKind::Indx, 6), false).toStdString(),
+              "{\"date\":\"1998-01-02\",\"close\":100,\"signal\":\"B\","
+              "\"nextSignalDate\":\"1998-01-05\",\"stopProfit\":103.5000,"
+              "\"stopProfitAgain\":103.6500,\"stopProfitAgainOr\":99.5,\"stopLoss\":97.2500,"
+              "\"stopLossAgain\":97.1000,\"stopLossAgainOr\":99.25}");
+    const std::string noLevels =
+        report::selectionValuesJson(select(WindowKind::Indx, 7), false).toStdString();
+    EXPECT_NE(noLevels.find("\"signal\":\"S\""), std::string::npos) << noLevels;
+    EXPECT_NE(noLevels.find("\"stopProfit\":null,\"stopProfitAgain\":null,"
+                            "\"stopProfitAgainOr\":null,\"stopLoss\":null,"
+                            "\"stopLossAgain\":null,\"stopLossAgainOr\":null}"),
+              std::string::npos)
+        << noLevels;
+
+    const InstrumentSelection cur = select(WindowKind::Cur, 1);
+    EXPECT_EQ(cur.statRows.at(2).at(1), QStringLiteral("1,80")); // the grid rounds
+    const std::string withStats = report::selectionValuesJson(cur, true).toStdString();
+    EXPECT_NE(withStats.find("\"columns\":[\"Date\",\"Close\",\"Sign\",\"DailyProfit\","),
+              std::string::npos)
+        << withStats;
+    EXPECT_NE(withStats.find("[\"2024-01-04\",1.7965,\"BUY\","), std::string::npos) << withStats;
+    EXPECT_EQ(report::statValuesCsv(cur).split('\n').at(2).left(24),
+              QStringLiteral("1,2024-01-04,1.7965,BUY,"));
+}
+
+// Currency exact to its four decimals, beyond what a double holds.
+TEST(SelectionValues, CurrencyKeepsEveryDigit)
+{
+    testsupport::TempDir dir;
+    testsupport::NetworkFixture f;
+    f.types = {{"STAT.Close", jet::ColumnType::Money}};
+    testsupport::StatRow row;
+    row.close = core::Currency::fromRaw(9223372036854775807);
+    f.stat = std::vector<testsupport::StatRow>{row};
+    const auto file =
+        netfile::NetworkFile::openFile(testsupport::writeNetworkFile(dir.file("money.ntw"), f));
+    const InstrumentSelection s = selectInstrumentTexts(*file, WindowKind::Cur, 1);
+    const std::string values = report::selectionValuesJson(s, true).toStdString();
+    EXPECT_NE(values.find("\"close\":922337203685477.5807,"), std::string::npos) << values;
+    EXPECT_NE(values.find(",922337203685477.5807,\"BUY\","), std::string::npos) << values;
+    EXPECT_NE(report::statValuesCsv(s).toStdString().find(",922337203685477.5807,BUY,"),
+              std::string::npos);
+}
+
+// Two rows on the newest date, BUY at 100 stored before SELL at 200: the grid's last row, the
+// signal caption and the stop lines all come from the same (the later stored) row.
+TEST(SelectionOfTiedNewestRows, CaptionGridAndStopLinesShareOneRow)
+{
+    testsupport::TempDir dir;
+    testsupport::NetworkFixture f;
+    testsupport::StatRow buy;
+    buy.id = 6;
+    buy.date = testsupport::day(1998, 1, 2);
+    buy.close = 100.0;
+    buy.sign = "BUY";
+    buy.dailyProfit = 1.5;
+    buy.avgProfit = 2.0;
+    buy.avgLoss = -1.25;
+    buy.hitRatio = 0.6;
+    testsupport::StatRow sell = buy;
+    sell.close = 200.0;
+    sell.sign = "SELL";
+    testsupport::StatRow older = buy;
+    older.date = testsupport::day(1998, 1, 1);
+    older.close = 50.0;
+    f.stat = std::vector<testsupport::StatRow>{older, buy, sell};
+    const auto file =
+        netfile::NetworkFile::openFile(testsupport::writeNetworkFile(dir.file("tied.ntw"), f));
+    const QLocale c = QLocale::c();
+    const InstrumentSelection s = selectInstrumentTexts(*file, WindowKind::Indx, 6, c);
+    ASSERT_TRUE(s.summary);
+    EXPECT_EQ(s.summary->frame1Caption.toStdString(),
+              "1998-01-02  Close  Basic Signal: SELL 200.00");
+    ASSERT_EQ(s.statRows.size(), 3u);
+    EXPECT_EQ(s.statRows.back()[1].toStdString(), "200.00");
+    EXPECT_EQ(s.statRows.back()[2].toStdString(), "SELL");
+    // SELL rules on Close 200: 200 - 1.5 - 2 and 200 + 1.5 + 1.25.
+    EXPECT_EQ(s.stopLines[0].toStdString(), "Stop Profit  <= 196.50");
+    EXPECT_EQ(s.stopLines[2].toStdString(), "Stop Loss    >= 202.75");
 }
 
 TEST(NetworkFileOpenFile, RefusesWhatIsNoFile)

@@ -140,6 +140,7 @@ std::string guardOf(const std::string &message)
         {"crashed (signal", "reader crashed"},
         {"readable rows but states", "stored row count"},
         {"whole number of", "checks before libmdb"},
+        {"too small to be", "checks before libmdb"},
         {"not a Jet", "checks before libmdb"},
         {"page map is missing", "usage-map pointer"},
         {"is longer than the column's", "row: text longer than its column"},
@@ -280,8 +281,8 @@ public:
     }
 
     // korvane-ntw dump: the list of tables, then every table of the seed. Success needs all of
-    // a table's rows; exit status 1 with the tool's message is the clean error. Each run is a
-    // verdict of its own: the time is that of the slowest.
+    // a table's rows; exit status 3 (input not read) with the tool's message is the clean error.
+    // Each run is a verdict of its own: the time is that of the slowest.
     Verdict driveDump(const Seed &seed, const std::string &path) const
     {
         Verdict worst{Outcome::Normal, "", {}};
@@ -298,7 +299,7 @@ public:
             Verdict v{Outcome::Normal, "", r.elapsed};
             if (auto f = processFault(r, what)) {
                 v = *f;
-            } else if (r.exitStatus == 1 && r.err.rfind("korvane-ntw: ", 0) == 0) {
+            } else if (r.exitStatus == 3 && r.err.rfind("korvane-ntw: ", 0) == 0) {
                 v = {Outcome::CleanError, firstLine(r.err), r.elapsed};
             } else if (r.exitStatus != 0) {
                 v = {Outcome::Crash, what + ": undefined " + r.describe() + " " + firstLine(r.err),

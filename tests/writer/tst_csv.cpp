@@ -28,14 +28,17 @@ TEST(CsvParse, quotingLineEndsAndNulls)
                                   "\n"
                                   ",\"\",\"two\nlines\"\n"
                                   "last,,row");
+    // The empty line is a record of one null cell; whether it may be a row is the caller's call.
     EXPECT_EQ(texts(records), (std::vector<std::vector<std::string>>{{"a", "b", "c"},
                                                                      {"1", "x, \"y\"", "<null>"},
+                                                                     {"<null>"},
                                                                      {"<null>", "", "two\nlines"},
                                                                      {"last", "<null>", "row"}}));
     EXPECT_EQ(records[0].line, 1u);
     EXPECT_EQ(records[1].line, 2u);
-    EXPECT_EQ(records[2].line, 4u);
-    EXPECT_EQ(records[3].line, 6u);
+    EXPECT_EQ(records[2].line, 3u);
+    EXPECT_EQ(records[3].line, 4u);
+    EXPECT_EQ(records[4].line, 6u);
 }
 
 TEST(CsvParse, errorsNameTheLine)
@@ -66,6 +69,46 @@ TEST(CsvWrite, fieldsQuotedOnlyWhenNeededAndEmptyTextStaysDistinctFromNull)
     EXPECT_EQ(csvValue(std::string()), "\"\"");
     EXPECT_EQ(csvRecordText({csvValue(Value{}), csvValue(std::string("x,y")), csvValue(true)}),
               ",\"x,y\",true");
+}
+
+TEST(CsvColumnType, specsReadBackToTheSameColumnInBothFormats)
+{
+    struct Case {
+        ColumnDef column; // as stored in a Jet 4 file
+        const char *spec;
+    };
+    const Case cases[] = {
+        {{"x", ColumnType::Text, 20}, "text(10)"},
+        {{"x", ColumnType::Text, 510}, "text(255)"},
+        {{"x", ColumnType::Numeric, 17, 18, 4}, "decimal(18,4)"},
+        {{"x", ColumnType::Numeric, 17, 28, 0}, "decimal(28,0)"},
+        {{"x", ColumnType::Money, 8}, "currency"},
+        {{"x", ColumnType::Float, 4}, "single"},
+        {{"x", ColumnType::Memo, 0}, "memo"},
+        {{"x", ColumnType::Bool, 0}, "yesno"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(columnTypeSpec(c.column, JetVersion::Jet4), c.spec);
+        ColumnDef back;
+        parseColumnTypeSpec(c.spec, JetVersion::Jet4, back);
+        EXPECT_EQ(back.type, c.column.type) << c.spec;
+        EXPECT_EQ(back.precision, c.column.precision) << c.spec;
+        EXPECT_EQ(back.scale, c.column.scale) << c.spec;
+        if (c.column.type == ColumnType::Text) {
+            EXPECT_EQ(back.size, c.column.size) << c.spec;
+            // Jet 3 counts a text's length in bytes of one character each.
+            ColumnDef jet3;
+            parseColumnTypeSpec(c.spec, JetVersion::Jet3, jet3);
+            EXPECT_EQ(jet3.size, c.column.size / 2) << c.spec;
+            EXPECT_EQ(columnTypeSpec(jet3, JetVersion::Jet3), c.spec);
+        }
+    }
+    for (const char *bad : {"money", "text(0)", "text(256)", "text(10", "text()", "text(1,2)",
+                            "decimal(29,0)", "decimal(4,5)", "long(4)", "text(x)"}) {
+        ColumnDef column;
+        EXPECT_THROW(parseColumnTypeSpec(bad, JetVersion::Jet4, column), std::invalid_argument)
+            << bad;
+    }
 }
 
 TEST(CsvWrite, valuesReadBackExactly)
@@ -131,7 +174,8 @@ TEST(CsvRead, badCellsAreRefusedWithTheText)
     EXPECT_EQ(parseCsvValue(CsvCell{"+7", false}, ColumnType::Int16), Value{std::int64_t{7}});
     EXPECT_EQ(columnTypeFromName("Currency"), ColumnType::Money);
     EXPECT_EQ(columnTypeFromName("yesno"), ColumnType::Bool);
-    EXPECT_EQ(columnTypeFromName("memo"), std::nullopt);
+    EXPECT_EQ(columnTypeFromName("memo"), ColumnType::Memo); // written with nulls only
+    EXPECT_EQ(columnTypeFromName("ole"), std::nullopt);
 }
 
 } // namespace

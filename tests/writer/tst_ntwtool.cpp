@@ -3,6 +3,7 @@
 #include "externalreaders.h"
 #include "jet/csv.h"
 #include "networkfixture.h"
+#include "ntwrun.h"
 #include "readback.h"
 #include "tempdir.h"
 
@@ -20,21 +21,10 @@ using jet::Value;
 
 namespace {
 
-void writeText(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 std::string readBytes(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-CommandResult ntw(std::vector<std::string> args)
-{
-    args.insert(args.begin(), KORVANE_NTW);
-    return runCommand(args);
 }
 
 void writeNetworkCsv(const std::string &dir, bool withDecimal)
@@ -156,39 +146,6 @@ TEST(NtwWrite, csvFolderBecomesAFileBothReadersReadExactly)
     }
 }
 
-TEST(NtwWrite, badInputNamesFileAndLine)
-{
-    struct Case {
-        const char *file;
-        std::string text;
-        const char *message;
-    };
-    const Case cases[] = {
-        {"STAT.csv", "id,Date,Close\n1,2024-01-02,1.5\n2,2024-01-03,1;5\n",
-         "STAT.csv:3: field Close: \"1;5\" is not a number"},
-        {"STAT.csv", "id,Date\n1,2024-02-30\n",
-         "STAT.csv:2: field Date: \"2024-02-30\" is not a date"},
-        {"advice.csv", "id,Advice\n1,\"a\n\nb\",x\n", "advice.csv:2: 3 fields, the header has 2"},
-        {"advice.csv", "id,Advice\n1,\"never closed\n",
-         "advice.csv:2: line 2: quoted field is never closed"},
-        {"IDname.csv", "Key,Name\n1,x\n", "IDname.csv: no field ID, the key of index IDIDX"},
-        {"IDname.csv", "ID,NewTraining\n1,yes\n",
-         "IDname.csv:2: field NewTraining: \"yes\" is not true or false"},
-        {"Other.csv", "a:money\n1\n", "Other.csv:1: unknown type \"money\""},
-        {"Version.csv", "VerNo\n" + std::string(300, 'x') + "\n",
-         "Version.csv:2: table Version, row 1, column VerNo: text of 300 characters"},
-    };
-    for (const Case &c : cases) {
-        TempDir dir;
-        writeText(dir.file(c.file), c.text);
-        const std::string out = dir.file("out.mdb");
-        const auto r = ntw({"write", "--from", dir.path(), "--out", out});
-        EXPECT_EQ(r.exitCode, 1) << c.file;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_FALSE(std::filesystem::exists(out));
-    }
-}
-
 TEST(NtwDemo, sameSeedSameBytesAndASummary)
 {
     TempDir dir;
@@ -208,7 +165,7 @@ TEST(NtwDemo, sameSeedSameBytesAndASummary)
     ASSERT_EQ(jet3.exitCode, 0) << jet3.err;
     EXPECT_EQ(runCommand({"mdb-ver", dir.file("d.ntw")}).out, "JET3\n");
     const auto bad = ntw({"demo", "--out", dir.file("e.ntw"), "--end", "2024-3-1"});
-    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("--end must be a date YYYY-MM-DD"), std::string::npos);
 }
 

@@ -2,68 +2,87 @@
 #include "jet/csv.h"
 #include "jet/reader.h"
 
-#include <charconv>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-namespace {
+namespace korvane::ntw {
 
 using namespace korvane::jet;
 
-std::string cell(const Value &v, ColumnType type)
+const char dumpUsage[] =
+    "usage: korvane-ntw dump FILE [TABLE]\n"
+    "Reads any Jet 3 or Jet 4 file through the program's own reader.\n"
+    "  FILE          lists its tables, one a line (no rows are read)\n"
+    "  FILE TABLE    prints the table as CSV in the form korvane-ntw write reads: the header\n"
+    "                says each field's type (Sign:text(10), Close:currency), so that dump and\n"
+    "                write give the same table again\n";
+
+namespace {
+
+Database read(const std::string &path, ReadOptions options)
 {
-    // A single is printed in its own shortest form, not in that of the double it widens to
-    // (0.15, not 0.15000000596046448); it reads back to the same single.
-    if (type == ColumnType::Float) {
-        if (const auto *d = std::get_if<double>(&v)) {
-            char buf[32];
-            const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(*d));
-            return std::string(buf, r.ptr);
-        }
+    try {
+        return readDatabase(path, options);
+    } catch (const ReaderUnavailable &) {
+        throw; // the installation's fault, not the file's
+    } catch (const ReadError &e) {
+        throw InputError(e.what());
     }
-    // Currency always with its four decimals, as Jet keeps it.
-    if (const auto *money = std::get_if<korvane::core::Currency>(&v))
-        return Decimal{money->raw(), 4}.toString();
-    return csvValue(v);
+}
+
+std::string tableList(const Database &db, const char *separator)
+{
+    std::string list;
+    for (const Table &t : db.tables)
+        list += (list.empty() ? "" : separator) + t.name();
+    return list;
 }
 
 } // namespace
 
-int cmdDump(const std::vector<std::string> &args)
+int cmdDump(const std::vector<std::string> &argList, tools::CheckedOutput &out)
 {
-    if (args.empty() || args.size() > 2) {
-        std::fputs("usage: korvane-ntw dump FILE [TABLE]\n", stderr);
-        return 2;
+    const ParsedArguments args = parseArguments(argList, {});
+    if (args.operands.empty() || args.operands.size() > 2)
+        throw UsageError(args.operands.empty() ? "name a FILE" : "too many arguments");
+    const std::string &path = args.operands[0];
+
+    ReadOptions listing;
+    listing.rows = false;
+    if (args.operands.size() == 1) {
+        const Database db = read(path, listing);
+        out.write(tableList(db, "\n") + (db.tables.empty() ? "" : "\n"));
+        return tools::exitOk;
     }
+
+    const std::string &name = args.operands[1];
     ReadOptions options;
-    if (args.size() == 2)
-        options.tables = {args[1]};
-    const Database db = readDatabase(args[0], options);
+    options.tables = {name};
+    options.requireTables = false;
+    const Database db = read(path, options);
+    const Table *table = db.table(name);
+    if (table == nullptr)
+        throw UsageError("no table " + name + " in " + path +
+                         " (its tables: " + tableList(read(path, listing), ", ") + ")");
+    const Table &t = *table;
 
-    std::string out;
-    if (args.size() == 1) {
-        for (const Table &t : db.tables)
-            out += t.name() + "\n";
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-
-    const Table &t = *db.table(args[1]);
     std::vector<std::string> fields;
     for (const ColumnDef &c : t.columns())
-        fields.push_back(csvField(c.name));
-    out += csvRecordText(fields) + "\n";
+        fields.push_back(csvField(c.name + ":" + columnTypeSpec(c, db.version)));
+    std::string text = csvRecordText(fields) + "\n";
     for (std::size_t r = 0; r < t.rowCount(); ++r) {
         for (std::size_t c = 0; c < t.columnCount(); ++c)
-            fields[c] = cell(t.value(r, c), t.columns()[c].type);
-        out += csvRecordText(fields);
-        out.push_back('\n');
-        if (out.size() > (std::size_t{1} << 20)) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
+            fields[c] = csvCell(t.value(r, c), t.columns()[c].type);
+        text += csvRecordText(fields);
+        text.push_back('\n');
+        if (text.size() > (std::size_t{1} << 20)) {
+            if (!out.write(text))
+                return tools::exitOutputFailed;
+            text.clear();
         }
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    out.write(text);
+    return tools::exitOk;
 }
+
+} // namespace korvane::ntw

@@ -3,14 +3,30 @@
 #include "jet/jetwriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
+namespace korvane::ntw {
+
 namespace fs = std::filesystem;
 using namespace korvane::jet;
+
+const char writeUsage[] =
+    "usage: korvane-ntw write [--format jet4|jet3] --from DIR --out FILE\n"
+    "Writes every DIR/NAME.csv as the table NAME (STAT, advice, IDname and Version first).\n"
+    "  --from DIR   the folder of CSV files\n"
+    "  --out FILE   the file to write; it appears only when it is complete\n"
+    "  --format F   jet4 (the default) or jet3\n"
+    "The first line names the fields, each optionally as NAME:TYPE, TYPE one of yesno byte\n"
+    "integer long currency single double datetime text(N) memo decimal(P,S) (text and decimal\n"
+    "also bare); RFC 4180 quoting; an empty cell is null, a quoted \"\" the empty text; dates\n"
+    "YYYY-MM-DD[ HH:MM:SS]; true/false; '.' as the decimal point. An empty line is a row of a\n"
+    "one-field table whose value is missing, and an error anywhere else.\n";
 
 namespace {
 
@@ -57,50 +73,58 @@ std::string readFile(const fs::path &path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw std::runtime_error("cannot read " + path.string());
+        throw InputError("cannot read " + path.string() + ": " + tools::errorText(errno));
     std::ostringstream s;
     s << in.rdbuf();
+    if (in.bad())
+        throw InputError("cannot read " + path.string() + ": " + tools::errorText(errno));
     return s.str();
 }
 
-// Reads one CSV file and appends it to the writer as a table named after the file.
+// An empty line is a record of one null cell.
+bool isEmptyLine(const CsvRecord &record)
+{
+    return record.cells.size() == 1 && record.cells[0].isNull();
+}
+
+// Reads one CSV file and appends it to the writer as a table named after the file. Every fault of
+// the file is an InputError naming the file and, where there is one, the line.
 void writeTable(JetWriter &writer, JetVersion version, const fs::path &file)
 {
     const std::string where = file.string();
+    const auto at = [&where](std::size_t line) {
+        return where + ":" + std::to_string(line) + ": ";
+    };
     const std::string name = file.stem().string();
     std::vector<CsvRecord> records;
     try {
         records = parseCsv(readFile(file));
     } catch (const CsvError &e) {
-        throw std::runtime_error(where + ":" + std::to_string(e.line()) + ": " + e.what());
+        throw InputError(at(e.line()) + e.message());
     }
     if (records.empty())
-        throw std::runtime_error(where + ": empty file: the first line must name the fields");
+        throw InputError(where + ": empty file: the first line must name the fields");
+    if (isEmptyLine(records[0]))
+        throw InputError(at(records[0].line) + "empty line: the first line must name the fields");
 
     TableSchema schema;
     schema.name = name;
     for (const CsvCell &cell : records[0].cells) {
-        std::string field = cell.text;
-        ColumnType type;
-        const auto colon = field.rfind(':');
+        ColumnDef def;
+        def.name = cell.text;
+        const auto colon = def.name.rfind(':');
         if (colon != std::string::npos) {
-            const auto t = columnTypeFromName(field.substr(colon + 1));
-            if (!t)
-                throw std::runtime_error(where + ":" + std::to_string(records[0].line) +
-                                         ": unknown type \"" + field.substr(colon + 1) +
-                                         "\" (yesno byte integer long currency single double "
-                                         "datetime text decimal)");
-            type = *t;
-            field.resize(colon);
+            try {
+                parseColumnTypeSpec(std::string_view(def.name).substr(colon + 1), version, def);
+            } catch (const std::invalid_argument &e) {
+                throw InputError(at(records[0].line) + e.what());
+            }
+            def.name.resize(colon);
         } else {
-            type = defaultType(name, field);
+            def.type = defaultType(name, def.name);
         }
-        if (field.empty())
-            throw std::runtime_error(where + ":" + std::to_string(records[0].line) +
-                                     ": a field has no name");
-        ColumnDef def{field, type};
-        if (type == ColumnType::Text)
-            def.size = version == JetVersion::Jet4 ? 510 : 255;
+        if (def.name.empty())
+            throw InputError(at(records[0].line) + "a field has no name");
         schema.columns.push_back(def);
     }
     if (equalsIgnoreCase(name, "IDname")) {
@@ -111,27 +135,31 @@ void writeTable(JetWriter &writer, JetVersion version, const fs::path &file)
                 found = true;
             }
         if (!found)
-            throw std::runtime_error(where + ": no field ID, the key of index IDIDX");
+            throw InputError(where + ": no field ID, the key of index IDIDX");
     }
 
-    // Values, checked cell by cell so that every fault names its line.
+    // Values, checked cell by cell so that every fault names its line. An empty line is a row
+    // only where a row has one field (its value then missing); elsewhere it is a fault, since
+    // skipping it could drop a row the file meant to hold.
     const std::size_t n = schema.columns.size();
     std::vector<std::vector<Value>> rows;
     std::vector<std::size_t> lines; // for the writer's errors
     rows.reserve(records.size() - 1);
     for (std::size_t r = 1; r < records.size(); ++r) {
         const CsvRecord &rec = records[r];
+        if (n > 1 && isEmptyLine(rec))
+            throw InputError(at(rec.line) + "empty line: the header has " + std::to_string(n) +
+                             " fields");
         if (rec.cells.size() != n)
-            throw std::runtime_error(where + ":" + std::to_string(rec.line) + ": " +
-                                     std::to_string(rec.cells.size()) + " fields, the header has " +
-                                     std::to_string(n));
+            throw InputError(at(rec.line) + std::to_string(rec.cells.size()) +
+                             " fields, the header has " + std::to_string(n));
         std::vector<Value> row(n);
         for (std::size_t c = 0; c < n; ++c) {
             try {
                 row[c] = parseCsvValue(rec.cells[c], schema.columns[c].type);
             } catch (const std::invalid_argument &e) {
-                throw std::runtime_error(where + ":" + std::to_string(rec.line) + ": field " +
-                                         schema.columns[c].name + ": " + e.what());
+                throw InputError(at(rec.line) + "field " + schema.columns[c].name + ": " +
+                                 e.what());
             }
         }
         rows.push_back(std::move(row));
@@ -140,10 +168,11 @@ void writeTable(JetWriter &writer, JetVersion version, const fs::path &file)
     records.resize(1);
     records.shrink_to_fit();
 
-    // A decimal column keeps every value exactly: its scale is the largest one found.
+    // A decimal column of no stated scale keeps every value exactly: its scale is the largest
+    // one found.
     for (std::size_t c = 0; c < n; ++c) {
         ColumnDef &def = schema.columns[c];
-        if (def.type != ColumnType::Numeric)
+        if (def.type != ColumnType::Numeric || def.precision != 0)
             continue;
         def.scale = 0;
         for (const auto &row : rows)
@@ -156,65 +185,65 @@ void writeTable(JetWriter &writer, JetVersion version, const fs::path &file)
     try {
         table = writer.addTable(std::move(schema));
     } catch (const WriteError &e) {
-        throw std::runtime_error(where + ": " + e.what());
+        throw InputError(where + ": " + e.what());
     }
     for (std::size_t r = 0; r < rows.size(); ++r) {
         try {
             writer.appendRow(table, rows[r]);
         } catch (const WriteError &e) {
-            throw std::runtime_error(where + ":" + std::to_string(lines[r]) + ": " + e.what());
+            throw InputError(at(lines[r]) + e.what());
         }
     }
 }
 
 } // namespace
 
-int cmdWrite(const std::vector<std::string> &args)
+int cmdWrite(const std::vector<std::string> &argList, tools::CheckedOutput &out)
 {
-    std::string from, out;
-    JetVersion version = JetVersion::Jet4;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string &a = args[i];
-        if (i + 1 >= args.size())
-            throw std::invalid_argument("write: " + a + " needs a value (or is unknown)");
-        const std::string &v = args[++i];
-        if (a == "--from") {
-            from = v;
-        } else if (a == "--out") {
-            out = v;
-        } else if (a == "--format") {
-            if (v == "jet4")
-                version = JetVersion::Jet4;
-            else if (v == "jet3")
-                version = JetVersion::Jet3;
-            else
-                throw std::invalid_argument("write: --format must be jet4 or jet3, not " + v);
-        } else {
-            throw std::invalid_argument("write: unknown option " + a);
-        }
-    }
-    if (from.empty() || out.empty())
-        throw std::invalid_argument("write: --from DIR and --out FILE are required");
-    if (!fs::is_directory(from))
-        throw std::invalid_argument("write: " + from + " is not a folder");
+    const ParsedArguments args = parseArguments(argList, {"--from", "--out", "--format"});
+    if (!args.operands.empty())
+        throw UsageError("unexpected argument " + args.operands.front());
+    const std::string *fromOption = args.option("--from");
+    const std::string *outOption = args.option("--out");
+    if (fromOption == nullptr || fromOption->empty() || outOption == nullptr || outOption->empty())
+        throw UsageError("--from DIR and --out FILE are required");
+    const std::string &from = *fromOption;
+    const std::string &outPath = *outOption;
+    const JetVersion version = formatOption(args);
+    std::error_code ec;
+    if (!fs::is_directory(from, ec))
+        throw InputError(from + (fs::exists(from, ec) ? " is not a folder" : " does not exist"));
 
     std::vector<fs::path> files;
-    for (const auto &entry : fs::directory_iterator(from)) {
-        const std::string ext = entry.path().extension().string();
-        if (entry.is_regular_file() && equalsIgnoreCase(ext, ".csv"))
-            files.push_back(entry.path());
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string ext = it->path().extension().string();
+        if (it->is_regular_file() && equalsIgnoreCase(ext, ".csv"))
+            files.push_back(it->path());
     }
+    if (ec)
+        throw InputError("cannot read the folder " + from + ": " + ec.message());
     if (files.empty())
-        throw std::invalid_argument("write: no .csv file in " + from);
+        throw InputError("no .csv file in " + from);
     std::sort(files.begin(), files.end(), [](const fs::path &a, const fs::path &b) {
         const int ra = tableRank(a.stem().string()), rb = tableRank(b.stem().string());
         return ra != rb ? ra < rb : a.filename() < b.filename();
     });
 
-    JetWriter writer(out, version, {});
+    std::unique_ptr<JetWriter> writer;
+    try {
+        writer = std::make_unique<JetWriter>(outPath, version, std::vector<TableSchema>{});
+    } catch (const WriteError &e) {
+        throw OutputError(e.what());
+    }
     for (const fs::path &f : files)
-        writeTable(writer, version, f);
-    writer.finish();
-    std::printf("wrote %s: %zu tables\n", out.c_str(), files.size());
-    return 0;
+        writeTable(*writer, version, f);
+    try {
+        writer->finish();
+    } catch (const WriteError &e) {
+        throw OutputError(e.what());
+    }
+    out.write("wrote " + outPath + ": " + std::to_string(files.size()) + " tables\n");
+    return tools::exitOk;
 }
+
+} // namespace korvane::ntw

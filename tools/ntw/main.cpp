@@ -7,36 +7,152 @@
 #include <string>
 #include <vector>
 
+namespace korvane::ntw {
+
 namespace {
-const char usage[] = "usage: korvane-ntw write [--format jet4|jet3] --from DIR --out FILE\n"
-                     "       korvane-ntw demo --out FILE [--format jet4|jet3] [--end YYYY-MM-DD] "
-                     "[--years N] [--seed S]\n"
-                     "       korvane-ntw dump FILE [TABLE]\n";
+
+const char overview[] =
+    "usage: korvane-ntw COMMAND [OPTION...]\n"
+    "Writes, makes up and reads network files (Jet 3 / Jet 4 databases).\n"
+    "\n"
+    "  korvane-ntw write [--format jet4|jet3] --from DIR --out FILE\n"
+    "  korvane-ntw demo --out FILE [--format jet4|jet3] [--end YYYY-MM-DD] [--years N] [--seed S]\n"
+    "  korvane-ntw dump FILE [TABLE]\n"
+    "  korvane-ntw COMMAND --help    the options of one command\n"
+    "  korvane-ntw --version\n"
+    "\n"
+    "Options take their value as --name VALUE or --name=VALUE.\n"
+    "exit status: 0 ok, 1 output not written, 2 usage, 3 input not read, 5 KORVANE not\n"
+    "installed completely\n";
+
+void printError(const std::string &text)
+{
+    const std::string line = "korvane-ntw: " + text + "\n";
+    std::fputs(line.c_str(), stderr);
 }
+
+} // namespace
+
+const std::vector<Command> &commands()
+{
+    static const std::vector<Command> table = {
+        {"write", writeUsage, cmdWrite},
+        {"demo", demoUsage, cmdDemo},
+        {"dump", dumpUsage, cmdDump},
+    };
+    return table;
+}
+
+bool asksForHelp(const std::vector<std::string> &args)
+{
+    for (const std::string &a : args) {
+        if (a == "--")
+            return false;
+        if (a == "-h" || a == "--help")
+            return true;
+    }
+    return false;
+}
+
+const std::string *ParsedArguments::option(const std::string &name) const
+{
+    const auto it = options.find(name);
+    return it == options.end() ? nullptr : &it->second;
+}
+
+ParsedArguments parseArguments(const std::vector<std::string> &args,
+                               const std::vector<std::string> &valueOptions)
+{
+    ParsedArguments parsed;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        if (optionsEnded || a.size() < 2 || a[0] != '-') {
+            parsed.operands.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::size_t equals = a.find('=');
+        const std::string name = a.substr(0, equals);
+        bool known = false;
+        for (const std::string &o : valueOptions)
+            known = known || o == name;
+        if (!known || name.size() < 3)
+            throw UsageError("unknown option " + name);
+        if (equals != std::string::npos) {
+            parsed.options[name] = a.substr(equals + 1);
+        } else {
+            if (i + 1 >= args.size())
+                throw UsageError(name + " needs a value");
+            parsed.options[name] = args[++i];
+        }
+    }
+    return parsed;
+}
+
+} // namespace korvane::ntw
 
 int main(int argc, char **argv)
 {
+    using namespace korvane;
+    using namespace korvane::ntw;
+    tools::CheckedOutput out(stdout, "standard output");
+    const auto finish = [&out](int status) {
+        if (out.finish())
+            return status;
+        printError(out.errorMessage());
+        return tools::exitOutputFailed;
+    };
+
     if (argc < 2) {
-        std::fputs(usage, stderr);
-        return 2;
+        std::fputs(overview, stderr);
+        return tools::exitUsage;
     }
-    const std::string command = argv[1];
+    const std::string name = argv[1];
+    if (name == "-h" || name == "--help") {
+        out.write(overview);
+        return finish(tools::exitOk);
+    }
+    if (name == "--version") {
+        out.write(std::string("korvane-ntw ") + tools::programVersion + "\n");
+        return finish(tools::exitOk);
+    }
+    const Command *command = nullptr;
+    for (const Command &c : commands())
+        if (name == c.name)
+            command = &c;
+    if (command == nullptr) {
+        printError((name.starts_with("-") ? "unknown option " : "unknown command ") + name);
+        std::fputs(overview, stderr);
+        return tools::exitUsage;
+    }
+
     const std::vector<std::string> args(argv + 2, argv + argc);
-    try {
-        if (command == "write")
-            return cmdWrite(args);
-        if (command == "demo")
-            return cmdDemo(args);
-        if (command == "dump")
-            return cmdDump(args);
-    } catch (const korvane::jet::ReaderUnavailable &e) {
-        std::fprintf(stderr, "korvane-ntw: %s\n",
-                     korvane::core::notInstalledText(e.what()).c_str());
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "korvane-ntw: %s\n", e.what());
-        return 1;
+    if (asksForHelp(args)) {
+        out.write(command->usage);
+        return finish(tools::exitOk);
     }
-    std::fputs(usage, stderr);
-    return 2;
+    int status = tools::exitOk;
+    try {
+        status = command->run(args, out);
+    } catch (const UsageError &e) {
+        printError(std::string(command->name) + ": " + e.what());
+        std::fputs(command->usage, stderr);
+        status = tools::exitUsage;
+    } catch (const jet::ReaderUnavailable &e) {
+        printError(core::notInstalledText(e.what()));
+        status = tools::exitNotInstalled;
+    } catch (const InputError &e) {
+        printError(e.what());
+        status = tools::exitInputFailed;
+    } catch (const std::exception &e) {
+        printError(e.what());
+        status = tools::exitOutputFailed;
+    }
+    // Whatever happened, what reached standard output must have reached it whole; a failure
+    // there weighs more than any other.
+    return finish(status);
 }

@@ -96,13 +96,18 @@ QString jsonArray(const QStringList &strings)
     return out;
 }
 
-JsonObject &JsonObject::addRaw(const QString &name, const QString &jsonValue)
+QString &JsonObject::member(const QString &name)
 {
     if (m_text.size() > 1)
         m_text += QLatin1Char(',');
     appendJsonString(m_text, name);
     m_text += QLatin1Char(':');
-    m_text += jsonValue;
+    return m_text;
+}
+
+JsonObject &JsonObject::addRaw(const QString &name, const QString &jsonValue)
+{
+    member(name) += jsonValue;
     return *this;
 }
 

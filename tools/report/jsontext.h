@@ -25,7 +25,17 @@ public:
     JsonObject &add(const QString &name, const QString &text);
     JsonObject &add(const QString &name, long long number);
     JsonObject &addNull(const QString &name);
+    // Starts a member and returns the text to append its JSON value to, in place: a long value
+    // (a grid of thousands of rows) is then never copied.
+    QString &member(const QString &name);
+    void reserve(qsizetype size) { m_text.reserve(size); }
     QString text() const { return m_text + QLatin1Char('}'); }
+    // The object's text, taken without a copy; the builder is left empty.
+    QString take()
+    {
+        m_text += QLatin1Char('}');
+        return std::move(m_text);
+    }
 
 private:
     QString m_text = QStringLiteral("{");

@@ -9,15 +9,19 @@
 #include "netfile/networklocation.h"
 #include "netfile/notice.h"
 #include "netfile/programdir.h"
+#include "tools/common/tooloutput.h"
 #include "tools/report/reportoptions.h"
 #include "tools/report/reportoutput.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLocale>
+#include <QSaveFile>
+#include <clocale>
 #include <cstdio>
 #include <memory>
 
@@ -25,10 +29,35 @@ namespace {
 
 using namespace korvane;
 
+// Standard output, checked: a script that reads the report must never get a truncated text and
+// success.
+tools::CheckedOutput &standardOutput()
+{
+    static tools::CheckedOutput out(stdout, "standard output");
+    return out;
+}
+
 void printTo(std::FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    if (stream == stdout)
+        standardOutput().write(std::string_view(bytes.constData(), bytes.size()));
+    else
+        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+}
+
+// Ends the run when standard output could not be written, with why.
+int outputFailed()
+{
+    printTo(stderr, QStringLiteral("korvane-report: %1\n")
+                        .arg(QString::fromStdString(standardOutput().errorMessage())));
+    return report::exitOutputFailed;
+}
+
+// What a message on standard error follows: what is on standard output so far.
+bool flushOutput()
+{
+    return standardOutput().flush();
 }
 
 int usageError(const report::UsageError &error)
@@ -39,7 +68,7 @@ int usageError(const report::UsageError &error)
     return error.status;
 }
 
-// The missing-file notice's texts, then why the file could not be used.
+// The missing-file notice's texts, then the file tried and why it could not be used.
 int cannotOpen(const std::string &where, const std::string &folder, const std::string &reason)
 {
     netfile::Notice notice = netfile::networkNotice(reason);
@@ -63,7 +92,8 @@ int notInstalled(const std::vector<std::string> &problems)
     return report::exitNotInstalled;
 }
 
-// A chart drawn at Graph1's size, saved as PNG; false with why when it cannot be.
+// A chart drawn at Graph1's size, saved as PNG; false with why when it cannot be. The file is
+// replaced whole or not at all, and a failed write (a full disk) is reported, not ignored.
 bool writeChart(netfile::NetworkFile &file, int id, const QString &chartField, const QString &path,
                 QString &why)
 {
@@ -76,8 +106,31 @@ bool writeChart(netfile::NetworkFile &file, int id, const QString &chartField, c
     }
     const QSize size = core::twipsSize(instrument::graph1Width, instrument::graph1Height);
     const QImage image = instrument::ChartScene::renderImage(chart, size);
-    if (image.isNull() || !image.save(path, "PNG")) {
-        why = QStringLiteral("cannot write %1").arg(path);
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        why = QStringLiteral("cannot draw the chart as PNG");
+        return false;
+    }
+    // A device or a pipe (/dev/stdout, a FIFO) is written in place: replacing it with a file
+    // would destroy it.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.flush()) {
+            why = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
+            return false;
+        }
+        out.close();
+        if (out.error() != QFileDevice::NoError) {
+            why = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
+            return false;
+        }
+        return true;
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.commit()) {
+        why = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
         return false;
     }
     return true;
@@ -103,9 +156,11 @@ int main(int argc, char **argv)
     if (const auto *error = std::get_if<report::UsageError>(&parsed))
         return usageError(*error);
     const report::ReportOptions &options = std::get<report::ReportOptions>(parsed);
-    if (options.help) {
-        printTo(stdout, report::usageText());
-        return report::exitOk;
+    if (options.help || options.version) {
+        printTo(stdout, options.help ? report::usageText()
+                                     : QStringLiteral("korvane-report %1\n")
+                                           .arg(QString::fromLatin1(tools::programVersion)));
+        return standardOutput().finish() ? report::exitOk : outputFailed();
     }
 
     // Only the chart needs a GUI platform; the report never shows a window, so it draws
@@ -119,6 +174,9 @@ int main(int argc, char **argv)
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    // The report speaks English: so do the system's error texts in its messages. Dates and
+    // numbers keep following the locale.
+    std::setlocale(LC_MESSAGES, "C");
 
     // The installation before the file: without the reader nothing can be read.
     netfile::InstallationCheck installation;
@@ -146,6 +204,8 @@ int main(int argc, char **argv)
         file = netfile::NetworkFile::openFile(where.path);
     } catch (const netfile::InstallationError &e) {
         return notInstalled({e.what()});
+    } catch (const netfile::OpenError &e) {
+        return cannotOpen(where.path, where.folder, e.reason());
     } catch (const std::exception &e) {
         return cannotOpen(where.path, where.folder, e.what());
     }
@@ -153,24 +213,36 @@ int main(int argc, char **argv)
     const QLocale locale; // the system's, from LANG / LC_ALL, as in the window
     const bool several = options.ids.size() > 1;
     int status = report::exitOk;
+    if (options.csv)
+        printTo(stdout, report::statValuesCsvHeading());
     for (int id : options.ids) {
         const instrument::Instrument *in = instrument::instrumentById(id);
         const instrument::InstrumentSelection s =
             instrument::selectInstrumentTexts(*file, in->window, id, locale, options.stats);
         if (!s.shown()) {
-            std::fflush(stdout);
+            if (!flushOutput())
+                return outputFailed();
             printTo(stderr, report::noDataText(s) + QLatin1Char('\n'));
             std::fflush(stderr);
-            status = report::exitNoData;
+            if (status == report::exitOk)
+                status = report::exitNoData;
             continue;
         }
-        printTo(stdout, options.json ? report::selectionJson(s, options.stats) + QLatin1Char('\n')
-                                     : report::selectionText(s, options.stats));
+        if (options.csv)
+            printTo(stdout, report::statValuesCsv(s));
+        else if (options.json) {
+            printTo(stdout, report::selectionJson(s, options.stats));
+            printTo(stdout, QStringLiteral("\n"));
+        } else
+            printTo(stdout, report::selectionText(s, options.stats));
+        if (standardOutput().failed())
+            return outputFailed();
         if (options.pngPath.isEmpty())
             continue;
         const QString path = report::pngPathFor(options.pngPath, id, several);
         QString why;
-        std::fflush(stdout);
+        if (!flushOutput())
+            return outputFailed();
         if (writeChart(*file, id, options.chartField, path, why)) {
             printTo(
                 stderr,
@@ -178,10 +250,11 @@ int main(int argc, char **argv)
         } else {
             printTo(stderr,
                     QStringLiteral("korvane-report: no chart of %1: %2\n").arg(id).arg(why));
-            if (status == report::exitOk)
-                status = report::exitOutputFailed;
+            // An output that failed weighs more than an instrument without data.
+            status = report::exitOutputFailed;
         }
     }
-    std::fflush(stdout);
+    if (!standardOutput().finish())
+        return outputFailed();
     return status;
 }

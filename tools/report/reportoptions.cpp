@@ -34,19 +34,26 @@ std::optional<QString> optionValue(const QString &arg, const QString &name, cons
 QString usageText()
 {
     return QStringLiteral(
-        "usage: korvane-report [--file PATH] [--json] [--stats] [--png PATH [--chart FIELD]] "
-        "INSTRUMENT...\n"
+        "usage: korvane-report [--file PATH] [--json | --csv] [--stats] [--png PATH [--chart "
+        "FIELD]]\n"
+        "                      INSTRUMENT...\n"
         "  INSTRUMENT  an id 1 to 24, a menu entry (\"S&P 500\", \"US$-DM\", SP500, DEM, IBM),\n"
         "              or all for the 24 in id order\n"
         "  --file PATH the network file (default: KOR.ntw in the program's folder, else in\n"
         "              $XDG_DATA_HOME/korvane/, by default ~/.local/share/korvane/)\n"
         "  --json      one JSON object per instrument and line\n"
         "  --stats     add the statistics grid (CSV in text, \"stats\" in JSON)\n"
+        "  --csv       only the statistics rows, as CSV the same in every locale (ISO dates,\n"
+        "              numbers at full precision), the instrument's id first\n"
         "  --png PATH  write the net-profit chart as a PNG; with several instruments the id goes\n"
         "              before the extension (chart-8.png)\n"
         "  --chart FIELD  chart the statistics column FIELD instead (e.g. HitRatio)\n"
-        "exit status: 0 ok, 1 a PNG not written, 2 usage, 3 network file not opened, "
-        "4 an instrument without data, 5 KORVANE not installed completely\n");
+        "  --version   the program's version; -h, --help this text\n"
+        "An option's value may also follow an equals sign: --file=PATH.\n"
+        "Dates and numbers follow the locale (LANG, LC_ALL); the JSON member \"values\" and --csv\n"
+        "do not.\n"
+        "exit status: 0 ok, 1 output not written (standard output or a PNG), 2 usage, 3 network\n"
+        "file not opened, 4 an instrument without data, 5 KORVANE not installed completely\n");
 }
 
 std::optional<int> instrumentIdFromText(const QString &text)
@@ -116,12 +123,20 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
             options.help = true;
             continue;
         }
+        if (arg == QLatin1String("--version")) {
+            options.version = true;
+            continue;
+        }
         if (arg == QLatin1String("--json")) {
             options.json = true;
             continue;
         }
         if (arg == QLatin1String("--stats")) {
             options.stats = true;
+            continue;
+        }
+        if (arg == QLatin1String("--csv")) {
+            options.csv = true;
             continue;
         }
         bool missing = false;
@@ -145,8 +160,10 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
         }
         return UsageError{QStringLiteral("unknown option %1").arg(arg)};
     }
-    if (options.help)
+    if (options.help || options.version)
         return options;
+    if (options.csv && options.json)
+        return UsageError{QStringLiteral("--csv and --json cannot be combined")};
     if (!options.chartField.isEmpty()) {
         if (options.pngPath.isEmpty())
             return UsageError{QStringLiteral("--chart needs --png")};

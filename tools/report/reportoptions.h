@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/common/tooloutput.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -8,22 +10,25 @@
 
 namespace korvane::report {
 
-// Exit statuses of korvane-report.
-inline constexpr int exitOk = 0;
-inline constexpr int exitOutputFailed = 1; // a PNG could not be written
-inline constexpr int exitUsage = 2;        // bad arguments, an unknown instrument, a refused chart
-inline constexpr int exitNoFile = 3;       // the network file cannot be opened
-inline constexpr int exitNoData = 4;       // an instrument has no data (named on standard error)
-inline constexpr int exitNotInstalled = 5; // KORVANE is not installed completely (the reader)
+// Exit statuses of korvane-report, with the meanings korvane-ntw gives them too.
+inline constexpr int exitOk = tools::exitOk;
+inline constexpr int exitOutputFailed = tools::exitOutputFailed; // standard output or a PNG
+inline constexpr int exitUsage =
+    tools::exitUsage; // bad arguments, unknown instrument, refused chart
+inline constexpr int exitNoFile = tools::exitInputFailed; // the network file cannot be opened
+inline constexpr int exitNoData = tools::exitNoData; // an instrument has no data (named on stderr)
+inline constexpr int exitNotInstalled = tools::exitNotInstalled; // the reader is missing
 
 struct ReportOptions {
     std::optional<QString> file; // --file; none: KOR.ntw found as the viewer finds it
     bool json = false;
     bool stats = false;
+    bool csv = false;   // the statistics rows as locale-free CSV instead of the report
     QString chartField; // --chart, spelled as the grid's data field ("HitRatio"); "" = net profit
     QString pngPath;    // --png; "" = no picture
     std::vector<int> ids;
     bool help = false;
+    bool version = false;
 };
 
 // A usage error: what was wrong, and the status to end with.

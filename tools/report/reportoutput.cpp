@@ -1,9 +1,15 @@
 #include "tools/report/reportoutput.h"
 
+#include "instrument/data/statcells.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/windowtraits.h"
 #include "jet/csv.h"
+#include "jet/qtvalue.h"
 #include "tools/report/jsontext.h"
+
+#include <array>
+#include <cmath>
+#include <string>
 
 namespace korvane::report {
 
@@ -28,6 +34,71 @@ QString displayName(const InstrumentSelection &s)
     return in ? in->menuCaption : QString();
 }
 
+// A cell for machines, appended to out as JSON: numbers at full precision (currency with its four
+// decimals), dates as ISO text, text as a JSON string; null for no value and for a number JSON
+// cannot hold (infinite, not a number).
+void appendJsonCell(QString &out, const jet::Value &value, jet::ColumnType type,
+                    std::string &scratch)
+{
+    if (jet::isNull(value)) {
+        out += QLatin1String("null");
+    } else if (const auto *text = std::get_if<std::string>(&value)) {
+        appendJsonString(out, QString::fromStdString(*text));
+    } else if (const auto *d = std::get_if<double>(&value); d && !std::isfinite(*d)) {
+        out += QLatin1String("null");
+    } else {
+        const bool quoted = std::holds_alternative<jet::DateTime>(value) ||
+                            std::holds_alternative<jet::Bytes>(value);
+        // Digits, signs, '.', '-', ':' and blanks: nothing a JSON string would escape.
+        scratch.clear();
+        jet::appendCsvCell(scratch, value, type);
+        if (quoted)
+            out += QLatin1Char('"');
+        out += QLatin1String(scratch.data(), static_cast<qsizetype>(scratch.size()));
+        if (quoted)
+            out += QLatin1Char('"');
+    }
+}
+
+QString jsonValue(const jet::Value &value, jet::ColumnType type)
+{
+    QString out;
+    std::string scratch;
+    appendJsonCell(out, value, type, scratch);
+    return out;
+}
+
+jet::ColumnType columnType(const jet::ResultSet &rows, int column)
+{
+    return rows.table()->columns().at(static_cast<std::size_t>(rows.tableColumn(column))).type;
+}
+
+// The column types of the statistics grid's columns in rows (Text for a column the query lacks).
+std::array<jet::ColumnType, instrument::statGridColumnCount>
+statColumnTypes(const jet::ResultSet &rows,
+                const std::array<int, instrument::statGridColumnCount> &map)
+{
+    std::array<jet::ColumnType, instrument::statGridColumnCount> types{};
+    for (std::size_t c = 0; c < map.size(); ++c)
+        types[c] = map[c] < 0 || !rows.table() ? jet::ColumnType::Text : columnType(rows, map[c]);
+    return types;
+}
+
+QString jsonDate(const QDate &date)
+{
+    return date.isValid() ? jsonString(date.toString(Qt::ISODate)) : QStringLiteral("null");
+}
+
+QString jsonCurrency(core::Currency amount)
+{
+    return jsonValue(jet::Value{amount}, jet::ColumnType::Money);
+}
+
+QString jsonNumber(double value)
+{
+    return jsonValue(jet::Value{value}, jet::ColumnType::Double);
+}
+
 QString csvLine(const QStringList &cells)
 {
     std::vector<std::string> fields;
@@ -48,6 +119,94 @@ QString statCsv(const InstrumentSelection &s)
     for (const QStringList &row : s.statRows)
         out += csvLine(row);
     return out;
+}
+
+QString selectionValuesJson(const InstrumentSelection &s, bool withStats)
+{
+    JsonObject o;
+    const auto map = instrument::statColumnMap(s.stat);
+    const auto types = statColumnTypes(s.stat, map);
+    const std::size_t rows = s.stat.table() ? s.stat.rowCount() : 0;
+    const auto cell = [&](std::size_t row, std::size_t column) {
+        return map[column] < 0 ? jet::Value{}
+                               : s.stat.value(row, static_cast<std::size_t>(map[column]));
+    };
+    // The newest row is the one the captions and the stop lines come from.
+    QDate date;
+    QString close = QStringLiteral("null");
+    if (rows > 0) {
+        const jet::Value d = cell(rows - 1, 0);
+        if (const auto *dt = std::get_if<jet::DateTime>(&d))
+            date = jet::toQDate(*dt);
+        close = jsonValue(cell(rows - 1, 1), types[1]);
+    }
+    o.addRaw(QStringLiteral("date"), jsonDate(date));
+    o.addRaw(QStringLiteral("close"), close);
+    if (s.summary && !s.summary->signalLetter.isEmpty())
+        o.add(QStringLiteral("signal"), s.summary->signalLetter);
+    else
+        o.addNull(QStringLiteral("signal"));
+    o.addRaw(QStringLiteral("nextSignalDate"),
+             jsonDate(s.summary ? s.summary->nextSignalDate : QDate()));
+    const std::pair<const char *, const std::optional<instrument::StopHalf> &> halves[] = {
+        {"stopProfit", s.stopProfit}, {"stopLoss", s.stopLoss}};
+    for (const auto &[name, half] : halves) {
+        const QString n = QString::fromLatin1(name);
+        const QString none = QStringLiteral("null");
+        o.addRaw(n, half ? jsonCurrency(half->stop) : none);
+        o.addRaw(n + QLatin1String("Again"), half ? jsonCurrency(half->again) : none);
+        o.addRaw(n + QLatin1String("AgainOr"), half ? jsonNumber(half->alternative) : none);
+    }
+    if (withStats) {
+        QStringList names;
+        for (const instrument::StatGridColumn &column : instrument::statGridColumns)
+            names.append(QString::fromLatin1(column.field));
+        o.addRaw(QStringLiteral("columns"), jsonArray(names));
+        o.reserve(static_cast<qsizetype>(rows * map.size() * 10) + 1024);
+        QString &cells = o.member(QStringLiteral("stats"));
+        std::string scratch;
+        cells += QLatin1Char('[');
+        for (std::size_t r = 0; r < rows; ++r) {
+            cells += r > 0 ? QLatin1String(",[") : QLatin1String("[");
+            for (std::size_t c = 0; c < map.size(); ++c) {
+                if (c > 0)
+                    cells += QLatin1Char(',');
+                appendJsonCell(cells, cell(r, c), types[c], scratch);
+            }
+            cells += QLatin1Char(']');
+        }
+        cells += QLatin1Char(']');
+    }
+    return o.take();
+}
+
+QString statValuesCsvHeading()
+{
+    std::vector<std::string> fields{"id"};
+    for (const instrument::StatGridColumn &column : instrument::statGridColumns)
+        fields.emplace_back(column.field);
+    return QString::fromStdString(jet::csvRecordText(fields)) + QLatin1Char('\n');
+}
+
+QString statValuesCsv(const InstrumentSelection &s)
+{
+    const auto map = instrument::statColumnMap(s.stat);
+    const auto types = statColumnTypes(s.stat, map);
+    const std::size_t rows = s.stat.table() ? s.stat.rowCount() : 0;
+    const std::string id = std::to_string(s.id);
+    std::string out;
+    out.reserve(rows * map.size() * 10);
+    for (std::size_t r = 0; r < rows; ++r) {
+        out += id;
+        for (std::size_t c = 0; c < map.size(); ++c) {
+            out += ',';
+            if (map[c] >= 0)
+                jet::appendCsvCell(out, s.stat.value(r, static_cast<std::size_t>(map[c])),
+                                   types[c]);
+        }
+        out += '\n';
+    }
+    return QString::fromStdString(out);
 }
 
 QString selectionText(const InstrumentSelection &s, bool withStats)
@@ -95,9 +254,10 @@ QString selectionJson(const InstrumentSelection &s, bool withStats)
     o.addRaw(QStringLiteral("advice"), jsonArray(s.adviceLines));
     o.add(QStringLiteral("rows"), static_cast<long long>(s.rows));
     if (withStats) {
-        // One buffer for the whole grid: rows of sixteen short texts, reserved up front.
-        QString rows;
-        rows.reserve(static_cast<qsizetype>(s.statRows.size()) * 16 * 12 + 2);
+        // The grid's texts and then its values go straight into the line, reserved up front
+        // (about 24 and 10 characters a cell).
+        o.reserve(static_cast<qsizetype>(s.statRows.size()) * 16 * 36 + 4096);
+        QString &rows = o.member(QStringLiteral("stats"));
         rows += QLatin1Char('[');
         for (std::size_t r = 0; r < s.statRows.size(); ++r) {
             if (r > 0)
@@ -105,9 +265,9 @@ QString selectionJson(const InstrumentSelection &s, bool withStats)
             appendJsonArray(rows, s.statRows[r]);
         }
         rows += QLatin1Char(']');
-        o.addRaw(QStringLiteral("stats"), rows);
     }
-    return o.text();
+    o.member(QStringLiteral("values")) += selectionValuesJson(s, withStats);
+    return o.take();
 }
 
 QString noDataText(const InstrumentSelection &s)

@@ -12,11 +12,24 @@ namespace korvane::report {
 QString selectionText(const instrument::InstrumentSelection &s, bool withStats);
 
 // The same as one JSON object on one line (no line end): id, name, window, signal, signalCaption,
-// adviceCaption, stopCaption, stopLines, advice, rows, and stopProblem and stats when there are.
+// adviceCaption, stopCaption, stopLines, advice, rows, stopProblem and stats when there are, and
+// values (selectionValuesJson).
 QString selectionJson(const instrument::InstrumentSelection &s, bool withStats);
 
 // The statistics grid as CSV: the 16 data fields as heading, then one line per row.
 QString statCsv(const instrument::InstrumentSelection &s);
+
+// The selection's values in a form that is the same in every locale, as one JSON object: date
+// and nextSignalDate (ISO), close, signal (the letter), stopProfit, stopProfitAgain,
+// stopProfitAgainOr, stopLoss, stopLossAgain, stopLossAgainOr (numbers; null where not worked
+// out) and withStats columns (the 16 field names) and stats (rows of cells: numbers at full
+// precision, currency with four decimals, dates as ISO text).
+QString selectionValuesJson(const instrument::InstrumentSelection &s, bool withStats);
+
+// The statistics rows in that form as CSV: the heading "id,Date,Close,..." once, and each row
+// with the instrument's id first.
+QString statValuesCsvHeading();
+QString statValuesCsv(const instrument::InstrumentSelection &s);
 
 // Standard error's line for an instrument that cannot be reported.
 QString noDataText(const instrument::InstrumentSelection &s);

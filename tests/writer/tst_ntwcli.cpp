@@ -1,0 +1,346 @@
+// korvane-ntw as a script uses it: failed output, dump and write giving the same file again,
+// empty lines, and the conventions of its command line.
+#include "externalreaders.h"
+#include "jet/csv.h"
+#include "networkfixture.h"
+#include "ntwrun.h"
+#include "tempdir.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <map>
+#include <sstream>
+
+using namespace korvane;
+using namespace korvane::testsupport;
+using jet::ColumnType;
+using jet::Value;
+
+namespace {
+
+// korvane-ntw with its standard output on a device that is always full.
+CommandResult ntwIntoFullDevice(std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full", KORVANE_NTW});
+    return runCommand(args);
+}
+
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+// Every table of file dumped into folder as NAME.csv; the dumps by table name.
+std::map<std::string, std::string> dumpAll(const std::string &file, const std::string &folder)
+{
+    std::map<std::string, std::string> dumps;
+    const CommandResult list = ntw({"dump", file});
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    for (const std::string &table : lines(list.out)) {
+        const CommandResult dump = ntw({"dump", file, table});
+        EXPECT_EQ(dump.exitCode, 0) << table << ": " << dump.err;
+        writeText(folder + "/" + table + ".csv", dump.out);
+        dumps[table] = dump.out;
+    }
+    return dumps;
+}
+
+TEST(NtwOutput, aFailedWriteOfStandardOutputEndsWithAMessageAndStatus1)
+{
+    TempDir dir;
+    const std::string demo = dir.file("demo.ntw");
+    ASSERT_EQ(ntw({"demo", "--out", demo, "--end", "2024-03-15", "--years", "1"}).exitCode, 0);
+    std::filesystem::create_directory(dir.file("csv"));
+    writeText(dir.file("csv/Version.csv"), "VerNo\n1.100\n");
+    const std::vector<std::vector<std::string>> cases = {
+        {"dump", demo, "STAT"},
+        {"dump", demo},
+        {"demo", "--out", dir.file("again.ntw"), "--years", "1"},
+        {"write", "--from", dir.file("csv"), "--out", dir.file("written.ntw")},
+        {"--help"},
+        {"--version"},
+        {"dump", "--help"},
+    };
+    for (const auto &args : cases) {
+        const CommandResult r = ntwIntoFullDevice(args);
+        EXPECT_EQ(r.exitCode, 1) << args[0] << " " << args.back();
+        EXPECT_NE(r.err.find("korvane-ntw: cannot write standard output: No space left on device"),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
+// The demo file and hand-made files with every type the writer stores: dump, write what it gave,
+// dump again, in both formats. The typed header carries each column's type and text length.
+TEST(NtwRoundTrip, dumpThenWriteGivesTheSameTablesAgain)
+{
+    for (const jet::JetVersion format : {jet::JetVersion::Jet4, jet::JetVersion::Jet3}) {
+        const bool jet4 = format == jet::JetVersion::Jet4;
+        const std::string formatName = jet4 ? "jet4" : "jet3";
+        SCOPED_TRACE(formatName);
+        TempDir dir;
+
+        const std::string demo = dir.file("demo.ntw");
+        ASSERT_EQ(ntw({"demo", "--out", demo, "--format", formatName, "--end", "2024-03-15",
+                       "--years", "1"})
+                      .exitCode,
+                  0);
+
+        NetworkFixture f;
+        f.format = format;
+        f.types = {{"STAT.Close", ColumnType::Money}, {"IDname.NewTrainDate", ColumnType::Text}};
+        f.idname = {{1, "US$-DEM", true, "soon"}, {2, "US$-JPY", false, Cell{}}};
+        f.versions = std::vector<Cell>{Cell{}}; // one row whose VerNo has no value
+        std::vector<jet::ColumnDef> columns = {
+            {"b", ColumnType::Byte},
+            {"i", ColumnType::Int16},
+            {"l", ColumnType::Int32},
+            {"c", ColumnType::Money},
+            {"s", ColumnType::Float},
+            {"d", ColumnType::Double},
+            {"t", ColumnType::DateTime},
+            {"x", ColumnType::Text, static_cast<std::uint16_t>(jet4 ? 40 : 20)},
+            {"m", ColumnType::Memo},
+            {"y", ColumnType::Bool},
+        };
+        std::vector<std::vector<Value>> rows = {
+            {std::int64_t{0}, std::int64_t{-32768}, std::int64_t{std::numeric_limits<int>::min()},
+             core::Currency::fromRaw(std::numeric_limits<std::int64_t>::min()), double(0.15f),
+             1e-300, day(100, 1, 1), "a,b \"q\"\nline", Value{}, true},
+            {std::int64_t{255}, std::int64_t{32767}, std::int64_t{std::numeric_limits<int>::max()},
+             core::Currency::fromRaw(std::numeric_limits<std::int64_t>::max()), double(-3.4e38f),
+             -0.0, jet::DateTime::fromCivil(2024, 2, 29, 12, 0, 0, 250), std::string(), Value{},
+             false},
+            {Value{}, Value{}, Value{}, Value{}, Value{}, Value{}, day(9999, 12, 31, 23, 59, 59),
+             Value{}, Value{}, false},
+        };
+        if (jet4) {
+            columns.push_back({"n", ColumnType::Numeric, 0, 18, 4});
+            rows[0].push_back(jet::Decimal{-123456789012345678, 4});
+            rows[1].push_back(jet::Decimal{1, 4});
+            rows[2].push_back(Value{});
+        }
+        jet::Table every("Every", columns);
+        for (const auto &row : rows)
+            every.appendRow(row);
+        f.extraTables = {every};
+        const std::string handMade = writeNetworkFile(dir.file("hand.ntw"), f);
+
+        for (const std::string &file : {demo, handMade}) {
+            SCOPED_TRACE(file);
+            const std::string first = file + ".csv", second = file + ".again.csv";
+            std::filesystem::create_directory(first);
+            std::filesystem::create_directory(second);
+            const auto dumps = dumpAll(file, first);
+            ASSERT_EQ(dumps.size(), file == demo ? 4u : 5u);
+            const std::string rewritten = file + ".again";
+            const CommandResult w =
+                ntw({"write", "--format", formatName, "--from", first, "--out", rewritten});
+            ASSERT_EQ(w.exitCode, 0) << w.err;
+            EXPECT_EQ(dumpAll(rewritten, second), dumps);
+        }
+        // The headers say what each column is.
+        const std::map<std::string, std::string> hand = dumpAll(handMade, dir.file("hand.ntw.csv"));
+        EXPECT_EQ(
+            lines(hand.at("STAT"))[0].rfind("id:long,Date:datetime,Close:currency,Sign:text(", 0),
+            0u);
+        EXPECT_EQ(hand.at("Version"), "VerNo:text(255)\n\n");
+        EXPECT_EQ(lines(hand.at("Every"))[0],
+                  std::string("b:byte,i:integer,l:long,c:currency,s:single,d:double,t:datetime,"
+                              "x:text(20),m:memo,y:yesno") +
+                      (jet4 ? ",\"n:decimal(18,4)\"" : ""));
+        EXPECT_NE(hand.at("IDname").find("\n1,US$-DEM,true,soon\n"), std::string::npos);
+        const CommandResult stat = ntw({"dump", demo, "STAT"});
+        EXPECT_EQ(lines(stat.out)[0].rfind("id:long,Date:datetime,Close:double,Sign:text(10),", 0),
+                  0u);
+    }
+}
+
+// An empty line is the row of a one-field table whose value is missing; in a wider table, or
+// where the header should be, it is an error naming its line.
+TEST(NtwWrite, emptyLinesAreRowsOfOneFieldTablesAndErrorsElsewhere)
+{
+    TempDir dir;
+    const std::string in = dir.file("in");
+    std::filesystem::create_directory(in);
+    writeText(in + "/Version.csv", "VerNo\n\n");
+    writeText(in + "/One.csv", "v:long\r\n\r\n7\r\n\r\n");
+    const std::string out = dir.file("out.ntw");
+    const CommandResult w = ntw({"write", "--from", in, "--out", out});
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+    EXPECT_EQ(ntw({"dump", out, "Version"}).out, "VerNo:text(255)\n\n");
+    EXPECT_EQ(ntw({"dump", out, "One"}).out, "v:long\n\n7\n\n");
+}
+
+TEST(NtwWrite, badInputNamesFileAndLineOnce)
+{
+    struct Case {
+        const char *file;
+        std::string text;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"STAT.csv", "id,Date,Close\n1,2024-01-02,1.5\n2,2024-01-03,1;5\n",
+         "STAT.csv:3: field Close: \"1;5\" is not a number"},
+        {"STAT.csv", "id,Date\n1,2024-02-30\n",
+         "STAT.csv:2: field Date: \"2024-02-30\" is not a date"},
+        {"advice.csv", "id,Advice\n1,\"a\n\nb\",x\n", "advice.csv:2: 3 fields, the header has 2"},
+        {"advice.csv", "id,Advice\n1,\"never closed\n",
+         "advice.csv:2: quoted field is never closed"},
+        {"IDname.csv", "Key,Name\n1,x\n", "IDname.csv: no field ID, the key of index IDIDX"},
+        {"IDname.csv", "ID,NewTraining\n1,yes\n",
+         "IDname.csv:2: field NewTraining: \"yes\" is not true or false"},
+        {"Other.csv", "a:money\n1\n", "Other.csv:1: type \"money\": unknown"},
+        {"Other.csv", "a:text(256)\nx\n",
+         "Other.csv:1: type \"text(256)\": a text holds 1 to 255 characters"},
+        {"Version.csv", "VerNo\n" + std::string(300, 'x') + "\n",
+         "Version.csv:2: table Version, row 1, column VerNo: text of 300 characters"},
+        {"STAT.csv", "id,Close\n1,1.5\n\n2,2.5\n",
+         "STAT.csv:3: empty line: the header has 2 fields"},
+        {"STAT.csv", "id,Close\n1,1.5\n\n", "STAT.csv:3: empty line: the header has 2 fields"},
+        {"Version.csv", "\nVerNo\n1.100\n",
+         "Version.csv:1: empty line: the first line must name the fields"},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        writeText(dir.file(c.file), c.text);
+        const std::string out = dir.file("out.mdb");
+        const auto r = ntw({"write", "--from", dir.path(), "--out", out});
+        EXPECT_EQ(r.exitCode, 3) << c.file;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(": line "), std::string::npos) << "the line named twice: " << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+TEST(NtwConventions, helpVersionOptionsAndExitStatuses)
+{
+    TempDir dir;
+    const std::string demo = dir.file("demo.ntw");
+    // --name=value as well as --name value.
+    const CommandResult made =
+        ntw({"demo", "--out=" + demo, "--end=2024-03-15", "--years", "1", "--seed=0"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    std::filesystem::create_directory(dir.file("empty"));
+    {
+        // Two of the three pages a Jet file needs at least.
+        std::ifstream in(demo, std::ios::binary);
+        std::string head(2 * 4096, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        writeText(dir.file("short.ntw"), head);
+    }
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char *onStdout;
+        const char *onStderr;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "usage: korvane-ntw COMMAND", ""},
+        {{"-h"}, 0, "korvane-ntw dump FILE [TABLE]", ""},
+        {{"--version"}, 0, "korvane-ntw 1.100\n", ""},
+        {{"write", "--help"}, 0, "usage: korvane-ntw write", ""},
+        {{"demo", "--out", "x.ntw", "-h"}, 0, "usage: korvane-ntw demo", ""},
+        {{"dump", "--help"}, 0, "usage: korvane-ntw dump", ""},
+        {{}, 2, "", "usage: korvane-ntw"},
+        {{"frobnicate"}, 2, "", "korvane-ntw: unknown command frobnicate\n"},
+        {{"--frobnicate"}, 2, "", "korvane-ntw: unknown option --frobnicate\n"},
+        {{"demo", "--out", dir.file("n.ntw"), "--seed", "-1"},
+         2,
+         "",
+         "--seed must be a whole number from 0 to 18446744073709551615, not -1"},
+        {{"demo", "--out", dir.file("n.ntw"), "--seed=18446744073709551616"},
+         2,
+         "",
+         "--seed must be a whole number"},
+        {{"demo", "--out", dir.file("n.ntw"), "--years", "0"}, 2, "", "from 1 to 200, not 0"},
+        {{"demo", "--out", dir.file("n.ntw"), "--years=+3"}, 2, "", "from 1 to 200, not +3"},
+        {{"demo", "--out"}, 2, "", "demo: --out needs a value"},
+        {{"demo", "--out", dir.file("n.ntw"), "--bogus=1"}, 2, "", "demo: unknown option --bogus"},
+        {{"write", "--from", dir.file("empty")}, 2, "", "--from DIR and --out FILE are required"},
+        {{"dump"}, 2, "", "dump: name a FILE"},
+        {{"dump", demo, "NoSuch"}, 2, "", "dump: no table NoSuch in "},
+        {{"dump", dir.path()}, 3, "", "it is a folder, not a file"},
+        {{"dump", dir.file("none.ntw")}, 3, "", "the file does not exist"},
+        {{"dump", dir.file("short.ntw")}, 3, "", "it is too small to be a database"},
+        {{"write", "--from", dir.file("empty"), "--out", dir.file("o.ntw")},
+         3,
+         "",
+         "no .csv file in"},
+        {{"write", "--from", dir.file("none"), "--out", dir.file("o.ntw")},
+         3,
+         "",
+         "does not exist"},
+        {{"demo", "--out", dir.file("no/such/folder.ntw"), "--years", "1"}, 1, "", "cannot create"},
+    };
+    for (const Case &c : cases) {
+        const CommandResult r = ntw(c.args);
+        std::string shown;
+        for (const std::string &a : c.args)
+            shown += a + " ";
+        EXPECT_EQ(r.exitCode, c.status) << shown << "\n" << r.err;
+        EXPECT_NE(r.out.find(c.onStdout), std::string::npos) << shown << "\n" << r.out;
+        EXPECT_NE(r.err.find(c.onStderr), std::string::npos) << shown << "\n" << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(r.err, "") << shown;
+        }
+    }
+    // After "--" a name that starts with '-' is a file, down to the reader process.
+    std::filesystem::copy_file(demo, dir.file("-dash.ntw"));
+    const auto workingDir = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const CommandResult dash = ntw({"dump", "--", "-dash.ntw"});
+    const CommandResult dashTable = ntw({"dump", "--", "-dash.ntw", "Version"});
+    std::filesystem::current_path(workingDir);
+    EXPECT_EQ(dash.exitCode, 0) << dash.err;
+    EXPECT_EQ(dash.out, "STAT\nadvice\nIDname\nVersion\n");
+    EXPECT_EQ(dashTable.out, "VerNo:text(10)\n1.100\n");
+    const CommandResult noTable = ntw({"dump", demo, "NoSuch"});
+    EXPECT_NE(noTable.err.find("(its tables: STAT, advice, IDname, Version)"), std::string::npos)
+        << noTable.err;
+}
+
+// The list of tables comes from the tables' definitions alone: a file whose rows are all gone
+// still lists its tables, while reading a table of it fails.
+TEST(NtwDump, listingTablesReadsNoRows)
+{
+    TempDir dir;
+    const std::string file = dir.file("norows.ntw");
+    ASSERT_EQ(ntw({"demo", "--out", file, "--end", "2024-03-15", "--years", "1"}).exitCode, 0);
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    const std::size_t pageSize = 4096;
+    const auto size = std::filesystem::file_size(file);
+    int wiped = 0;
+    for (std::size_t page = 3; page * pageSize < size; ++page) {
+        unsigned char head[8] = {};
+        f.seekg(static_cast<std::streamoff>(page * pageSize));
+        f.read(reinterpret_cast<char *>(head), sizeof head);
+        const std::uint32_t owner =
+            head[4] | head[5] << 8 | head[6] << 16 | std::uint32_t(head[7]) << 24;
+        // A data page (type 1) of any table but the catalogue, whose definition is page 2.
+        if (head[0] != 0x01 || owner == 2)
+            continue;
+        const std::string blank(pageSize, '\0');
+        f.seekp(static_cast<std::streamoff>(page * pageSize));
+        f.write(blank.data(), static_cast<std::streamsize>(blank.size()));
+        ++wiped;
+    }
+    f.close();
+    ASSERT_GT(wiped, 4);
+    const CommandResult list = ntw({"dump", file});
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.out, "STAT\nadvice\nIDname\nVersion\n");
+    const CommandResult stat = ntw({"dump", file, "STAT"});
+    EXPECT_EQ(stat.exitCode, 3);
+    EXPECT_NE(stat.err.find("damaged"), std::string::npos) << stat.err;
+}
+
+} // namespace
