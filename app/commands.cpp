@@ -7,6 +7,7 @@
 #include "dialogs/helpviewer.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/windowtraits.h"
+#include "instrument/selection/instrumentselection.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "netfile/widgets/screenpointer.h"
 
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QToolButton>
+#include <optional>
 #include <stdexcept>
 
 namespace korvane::app {
@@ -68,6 +70,21 @@ InstrumentWindow *need(const QPointer<InstrumentWindow> &window)
     if (!window)
         throw std::runtime_error("the instrument window is not open");
     return window;
+}
+
+netfile::NetworkFile &need(netfile::NetworkFile *file)
+{
+    if (!file)
+        throw std::runtime_error("the network file is not open");
+    return *file;
+}
+
+const instrument::InstrumentSelection &need(
+    const std::optional<instrument::InstrumentSelection> &selection)
+{
+    if (!selection)
+        throw std::runtime_error("the selection could not be worked out");
+    return *selection;
 }
 
 } // namespace
@@ -334,15 +351,18 @@ void Commands::instrumentEntry(int instrumentId)
     const QPointer<InstrumentWindow> window = m_instrumentWindow;
     runIgnoringFailure([&window] { need(window)->clearWindow(); });
     runIgnoringFailure([] { ScreenPointer::setHourglass(); });
-    runIgnoringFailure(
-        [this, instrumentId] { m_main.session().currentInstrumentId = instrumentId; });
-    bool shown = runIgnoringFailure([&window] { need(window)->bindInstrument(); });
+    std::optional<instrument::InstrumentSelection> selection;
+    runIgnoringFailure([this, entry, &selection] {
+        selection = instrument::computeSelection(need(m_main.session().network.get()),
+                                                 entry->window, entry->id);
+    });
+    bool shown = runIgnoringFailure([&] { need(window)->bindInstrument(need(selection)); });
     shown &= runIgnoringFailure([&window] { need(window)->drawNetProfitChart(); });
     shown &= runIgnoringFailure([&window] { need(window)->showSignalSummary(); });
-    // A blank window would leave the user guessing: the window's own selection says what it
-    // cannot show (no rows for the instrument, a query that failed).
-    if (!shown && window)
-        runIgnoringFailure([&window, instrumentId] { window->selectInstrument(instrumentId); });
+    // A blank window would leave the user guessing: the window's own selection of the same value
+    // says what it cannot show (no rows for the instrument, a query that failed).
+    if (!shown && window && selection)
+        runIgnoringFailure([&window, &selection] { window->showSelection(*selection); });
     runIgnoringFailure([] { ScreenPointer::setNormal(); });
 }
 

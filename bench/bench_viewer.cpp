@@ -6,6 +6,7 @@
 #include "instrument/chartlogic/chartoperations.h"
 #include "instrument/chartview/chartview.h"
 #include "instrument/logic/windowkind.h"
+#include "instrument/selection/instrumentselection.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "netfile/session.h"
 
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 using namespace korvane;
 
@@ -86,7 +88,7 @@ void selection(benchmark::State &state, const std::string &dir)
 // 1's, each 200 years earlier than the one before.
 struct ChartData {
     jet::Database db;
-    jet::Recordset idnameSet;
+    std::optional<QString> name; // instrument 1's
 };
 
 std::unique_ptr<ChartData> chartData(int points)
@@ -115,8 +117,9 @@ std::unique_ptr<ChartData> chartData(int points)
     });
     data->db.tables.push_back(std::move(stat));
     data->db.tables.push_back(std::move(idname));
-    data->idnameSet = jet::Recordset::openTable(data->db, "IDname");
-    data->idnameSet.setIndex("IDIDX");
+    jet::Recordset idnameSet = jet::Recordset::openTable(data->db, "IDname");
+    idnameSet.setIndex("IDIDX");
+    data->name = instrument::instrumentName(idnameSet, 1);
     return data;
 }
 
@@ -148,7 +151,7 @@ void columnChart(benchmark::State &state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
         const instrument::ChartResult result =
-            instrument::drawColumnChart(view.control(), data->db, column, data->idnameSet, 1);
+            instrument::drawColumnChart(view.control(), data->db, column, data->name, 1);
         if (!result.drawn()) {
             state.SkipWithError("the column chart was not drawn");
             break;
@@ -169,7 +172,7 @@ void chartRedraw(benchmark::State &state)
     view.resize(chartSize);
     view.show();
     QCoreApplication::processEvents();
-    instrument::drawColumnChart(view.control(), data->db, netProfitColumn(points), data->idnameSet,
+    instrument::drawColumnChart(view.control(), data->db, netProfitColumn(points), data->name,
                                 1);
     for (auto _ : state) {
         state.PauseTiming();
@@ -193,7 +196,7 @@ void chartZoom(benchmark::State &state)
     view.resize(chartSize);
     view.show();
     QCoreApplication::processEvents();
-    instrument::drawColumnChart(view.control(), data->db, netProfitColumn(points), data->idnameSet,
+    instrument::drawColumnChart(view.control(), data->db, netProfitColumn(points), data->name,
                                 1);
     benchmark::DoNotOptimize(view.grab());
     const double middle = view.chart()->plotArea().center().x();

@@ -3,13 +3,11 @@
 #include "core/twips.h"
 #include "instrument/chartlogic/chartoperations.h"
 #include "instrument/chartview/chartview.h"
-#include "instrument/data/instrumentqueries.h"
 #include "instrument/data/statcells.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/signalsummary.h"
 #include "instrument/logic/stopadvice.h"
 #include "instrument/selection/instrumentselection.h"
-#include "instrument/selection/stopadvicereading.h"
 #include "instrument/widgets/advicegridmodel.h"
 #include "instrument/widgets/buttonpictures.h"
 #include "instrument/widgets/captionedgrid.h"
@@ -424,6 +422,16 @@ bool InstrumentWindow::pressButton(int button)
 
 bool InstrumentWindow::selectInstrument(int id)
 {
+    return runSelection(id, nullptr);
+}
+
+bool InstrumentWindow::showSelection(const InstrumentSelection &selection)
+{
+    return runSelection(selection.id, &selection);
+}
+
+bool InstrumentWindow::runSelection(int id, const InstrumentSelection *given)
+{
     if (m_busy > 0 || m_unloaded)
         return false;
     QPointer<InstrumentWindow> self(this);
@@ -433,10 +441,9 @@ bool InstrumentWindow::selectInstrument(int id)
         clearWindow();
         if (!self)
             return true;
-        m_session.currentInstrumentId = id;
         try {
-            bindInstrument();
-            if (m_data1.recordset().recordCount() > 0) {
+            bindInstrument(given ? *given : computeSelection(networkFile(), m_kind, id));
+            if (boundSelection().rows > 0) {
                 drawNetProfitChart();
                 showSignalSummary();
             }
@@ -452,6 +459,26 @@ bool InstrumentWindow::selectInstrument(int id)
     syncStatGridRow();
     emit selectionFinished(id);
     return true;
+}
+
+netfile::NetworkFile &InstrumentWindow::networkFile() const
+{
+    if (!m_session.network)
+        throw std::runtime_error("the network file is not open");
+    return *m_session.network;
+}
+
+const InstrumentSelection &InstrumentWindow::boundSelection() const
+{
+    if (!m_selection)
+        throw std::runtime_error("no instrument is bound");
+    return *m_selection;
+}
+
+void InstrumentWindow::fail(const QString &problem)
+{
+    showProblem(problem);
+    throw std::runtime_error(problem.toStdString());
 }
 
 void InstrumentWindow::pumpEvents()
@@ -485,31 +512,29 @@ void InstrumentWindow::clearWindow()
     m_adviceGrid->setCaption(QString());
 }
 
-void InstrumentWindow::bindInstrument()
+void InstrumentWindow::bindInstrument(const InstrumentSelection &selection)
 {
     m_isBound = true;
-    const int id = m_session.currentInstrumentId;
-    const jet::Database *db = m_session.network ? &m_session.network->database() : nullptr;
-    m_data1.setDatabase(db);
-    m_data1.setRecordSource(statQueryText(id));
-    m_data2.setDatabase(db);
-    m_data2.setRecordSource(adviceQueryText(id));
-    try {
-        m_data1.refresh();
-        m_data2.refresh();
-    } catch (const std::exception &e) {
-        showProblem(selectionFailedText(id, QString::fromUtf8(e.what())));
-        throw;
-    }
+    m_selection = selection;
+    const int id = selection.id;
+    m_data1.setSource(selection.statQuery, selection.statFailure.isEmpty()
+                                               ? std::optional<jet::ResultSet>(selection.stat)
+                                               : std::nullopt);
+    if (!selection.statFailure.isEmpty())
+        fail(selectionFailedText(id, selection.statFailure));
+    m_data2.setSource(selection.adviceQuery, selection.adviceFailure.isEmpty()
+                                                 ? std::optional<jet::ResultSet>(selection.advice)
+                                                 : std::nullopt);
+    if (!selection.adviceFailure.isEmpty())
+        fail(selectionFailedText(id, selection.adviceFailure));
     // Said here, so that the menu path, which runs the steps one by one, says it too.
-    if (m_data1.recordset().recordCount() == 0)
+    if (selection.rows == 0)
         showProblem(noStatisticsText(id));
 }
 
 void InstrumentWindow::onData1Reposition()
 {
-    m_chartState.onData1Reposition(static_cast<std::int64_t>(m_data1.recordset().recordCount()));
-    // A chart pass moves Data1 over every row: the grid follows once the moves are over.
+    // The grid follows Data1 once the moves of the moment are over.
     if (!m_gridSyncPending) {
         m_gridSyncPending = true;
         QTimer::singleShot(0, this, [this] {
@@ -534,9 +559,8 @@ void InstrumentWindow::syncStatGridRow()
 
 void InstrumentWindow::drawNetProfitChart()
 {
-    jet::Recordset &idname = m_session.network->idnameSet();
-    const ChartResult result = instrument::drawNetProfitChart(
-        chart(), m_data1.recordset(), m_chartState, idname, m_session.currentInstrumentId);
+    const ChartResult result =
+        instrument::drawNetProfitChart(chart(), boundSelection().chart, m_chartState);
     if (!result.drawn())
         throw std::runtime_error(result.message.toStdString());
     if (!result.message.isEmpty()) {
@@ -548,11 +572,11 @@ void InstrumentWindow::drawNetProfitChart()
 
 void InstrumentWindow::drawColumnChart()
 {
-    if (m_busy > 0 || !m_session.network || !m_isBound)
+    if (m_busy > 0 || !m_session.network || !m_isBound || !m_selection)
         return;
     const ChartResult result = instrument::drawColumnChart(
-        chart(), m_session.network->database(), m_chartState, m_session.network->idnameSet(),
-        m_session.currentInstrumentId, [](bool busy) {
+        chart(), m_session.network->database(), m_chartState, m_selection->name, m_selection->id,
+        [](bool busy) {
             if (busy)
                 QApplication::setOverrideCursor(Qt::WaitCursor);
             else
@@ -574,10 +598,11 @@ void InstrumentWindow::showSignalSummary()
 {
     Busy busy(this, m_busy);
     QPointer<InstrumentWindow> self(this);
-    jet::Recordset &rows = m_data1.recordset();
-    rows.moveLast();
-    const SignalRow newest = readSignalRow(rows);
-    const SignalSummary summary = makeSignalSummary(m_kind, m_session.currentInstrumentId, newest);
+    const InstrumentSelection &selection = boundSelection();
+    m_data1.recordset().moveLast();
+    if (!selection.summary)
+        throw std::runtime_error(selection.summaryFailure.toStdString());
+    const SignalSummary &summary = *selection.summary;
 
     QPalette colour = m_frame1->palette();
     colour.setColor(QPalette::WindowText, toColor(summary.frame1Colour));
@@ -589,14 +614,14 @@ void InstrumentWindow::showSignalSummary()
 
     for (int c = 0; c < statGridColumnCount; ++c)
         m_statModel->setColumnWidth(c, statColumnWidth);
-    if (m_traits.fourDecimals)
-        for (int c : fourDecimalColumns)
-            m_statModel->setNumberFormat(c, core::NumberFormat::FourDecimals);
+    m_statModel->setNumberFormats(selection.formats);
     m_statModel->setColumnWidth(statWideColumn, statWideColumnWidth);
     m_adviceGrid->view()->setColumnWidth(0, core::twips(adviceColumnWidth));
 
-    showStopAdvice(summary.signalLetter);
+    showStopAdvice(selection);
 
+    // What follows lets pending events run, which may bind another selection or close the
+    // window: nothing of the selection is read after this point.
     syncStatGridRow();
     m_statGrid->show();
     pumpEvents();
@@ -610,15 +635,11 @@ void InstrumentWindow::showSignalSummary()
     m_frame3d5->show();
 }
 
-void InstrumentWindow::showStopAdvice(const QString &letter)
+void InstrumentWindow::showStopAdvice(const InstrumentSelection &selection)
 {
-    if (!m_session.network) {
-        showStopProblem(QStringLiteral("The stop levels cannot be worked out: the network file "
-                                       "is not open."));
+    if (!selection.stop)
         return;
-    }
-    const StopAdviceReading reading = readStopAdvice(
-        m_session.network->database(), m_session.currentInstrumentId, letter, m_traits.joiners);
+    const StopAdviceReading &reading = *selection.stop;
     // Only the recent texts are kept, as the data controls keep theirs.
     if (m_stopQueries.size() >= DataSource::keptQueries)
         m_stopQueries.removeFirst();

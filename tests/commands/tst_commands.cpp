@@ -304,7 +304,6 @@ void CommandsTest::toolbarWindowsOpenWithThePrompt()
     auto h = make();
     // Something selected before, in another window.
     h->main->menuEntry(button == 2 ? QStringLiteral("mnuWMT") : QStringLiteral("DEM"))->trigger();
-    const int before = h->main->session().currentInstrumentId;
     h->button(button)->click();
     instrument::InstrumentWindow *w = h->commands->instrumentWindow();
     QVERIFY(w);
@@ -313,7 +312,7 @@ void CommandsTest::toolbarWindowsOpenWithThePrompt()
     QVERIFY(!w->statGrid()->isVisible());
     QVERIFY(!w->adviceGrid()->isVisible());
     QVERIFY(w->signalCaption().isEmpty());
-    QCOMPARE(h->main->session().currentInstrumentId, before); // no instrument selected
+    QCOMPARE(w->instrumentId(), 0); // no instrument selected
 }
 
 void CommandsTest::everyMenuEntry_data()
@@ -374,7 +373,7 @@ void CommandsTest::everyMenuEntry()
     h->button(button == 2 ? 5 : 2)->click();
     action->trigger();
 
-    QCOMPARE(h->main->session().currentInstrumentId, id);
+    QCOMPARE(h->commands->instrumentWindow()->instrumentId(), id);
     QCOMPARE(h->openChild(), window);
     QCOMPARE(h->disabledButtons(), QString::number(button));
     QVERIFY(!ScreenPointer::isHourglass());
@@ -407,7 +406,7 @@ void CommandsTest::menuEntryReopensItsOpenWindow()
     QVERIFY(second);
     QVERIFY(second != first);
     QCOMPARE(second->objectName(), QStringLiteral("Cur"));
-    QCOMPARE(h->main->session().currentInstrumentId, 3);
+    QCOMPARE(h->commands->instrumentWindow()->instrumentId(), 3);
     QVERIFY(second->statGrid()->isVisible());
     QVERIFY(!first || !first->isVisible());
     h->flushDeletes();
@@ -454,7 +453,7 @@ void CommandsTest::helpFileLiesInProgramDir()
     h->main->menuEntry(QStringLiteral("DAX"))->trigger();
     h->main->menuEntry(QStringLiteral("KORHELP"))->trigger();
     QCOMPARE(h->helpOpened, QStringList{expected});
-    QCOMPARE(h->main->session().currentInstrumentId, 6);
+    QCOMPARE(h->commands->instrumentWindow()->instrumentId(), 6);
     QVERIFY(h->commands->instrumentWindow()->statGrid()->isVisible());
 
     h->button(6)->click();
@@ -519,7 +518,7 @@ void CommandsTest::menuPathIgnoresEachFailingStep()
     // Every pending-event run fails: on the menu path only that step is lost.
     h->pump.onPump = [] { throw std::runtime_error("pump failed"); };
     h->main->menuEntry(QStringLiteral("CHF"))->trigger();
-    QCOMPARE(h->main->session().currentInstrumentId, 12);
+    QCOMPARE(h->commands->instrumentWindow()->instrumentId(), 12);
     QCOMPARE(h->openChild(), QStringLiteral("Cur"));
     QCOMPARE(h->disabledButtons(), QStringLiteral("2"));
     QVERIFY(!ScreenPointer::isHourglass());
@@ -533,12 +532,12 @@ void CommandsTest::menuPathIgnoresEachFailingStep()
     // the next command runs normally.
     h->pump.onPump = nullptr;
     h->main->menuEntry(QStringLiteral("mnuMSFT"))->trigger();
-    QCOMPARE(h->main->session().currentInstrumentId, 24);
+    QCOMPARE(h->commands->instrumentWindow()->instrumentId(), 24);
     QCOMPARE(h->openChild(), QStringLiteral("Nasdaq1"));
     QVERIFY(!ScreenPointer::isHourglass());
     QVERIFY(!h->commands->isBusy());
     h->main->menuEntry(QStringLiteral("mnuINTC"))->trigger();
-    QCOMPARE(h->main->session().currentInstrumentId, 23);
+    QCOMPARE(h->commands->instrumentWindow()->instrumentId(), 23);
     QVERIFY(h->commands->instrumentWindow()->statGrid()->isVisible());
 }
 
@@ -579,7 +578,7 @@ void CommandsTest::commandsDoNotNest()
 
     QVERIFY(!tried.isEmpty());
     QCOMPARE(h->openChild(), QStringLiteral("Cur"));
-    QCOMPARE(h->main->session().currentInstrumentId, 1);
+    QCOMPARE(h->commands->instrumentWindow()->instrumentId(), 1);
     QCOMPARE(h->disabledButtons(), QStringLiteral("2"));
     QVERIFY(!dialogs::AboutBox::instance());
     QVERIFY(h->helpOpened.isEmpty());
@@ -600,7 +599,7 @@ void CommandsTest::commandsDoNotNest()
     h->pump.onPump = nullptr;
     QVERIFY(ran);
     QCOMPARE(h->commands->instrumentWindow(), w);
-    QCOMPARE(h->main->session().currentInstrumentId, 3);
+    QCOMPARE(h->commands->instrumentWindow()->instrumentId(), 3);
     QCOMPARE(h->openChild(), QStringLiteral("Cur"));
 }
 

@@ -184,8 +184,8 @@ TEST(ReportEdgesInMemory, TenThousandCharacterTextsStayOneJsonLine)
     jet::Database db;
     db.tables = testsupport::networkTables(f);
     const auto file = netfile::NetworkFile::fromDatabase(std::move(db));
-    const instrument::InstrumentSelection s = instrument::selectInstrumentTexts(
-        *file, instrument::instrumentById(1)->window, 1, QLocale::c(), true);
+    const instrument::InstrumentSelection s = instrument::computeSelection(
+        *file, instrument::instrumentById(1)->window, 1, {QLocale::c(), true, false});
     ASSERT_TRUE(s.shown()) << s.problem.toStdString();
     const std::string line = report::selectionJson(s, true).toStdString();
     EXPECT_EQ(line.find('\n'), std::string::npos);

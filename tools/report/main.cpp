@@ -49,12 +49,12 @@ int cannotOpen(const std::string &where, const std::string &reason)
 }
 
 // A chart drawn at Graph1's size, saved as PNG; false with why when it cannot be.
-bool writeChart(netfile::NetworkFile &file, int id, const QString &chartField, const QString &path,
-                QString &why)
+bool writeChart(netfile::NetworkFile &file, const instrument::InstrumentSelection &selection,
+                const QString &chartField, const QString &path, QString &why)
 {
     instrument::ChartControl chart;
     const instrument::ChartResult result =
-        instrument::drawSelectionChart(chart, file, id, chartField);
+        instrument::drawSelectionChart(chart, selection, file, chartField);
     if (!result.drawn()) {
         why = result.message;
         return false;
@@ -127,8 +127,12 @@ int main(int argc, char **argv)
     int status = report::exitOk;
     for (int id : options.ids) {
         const instrument::Instrument *in = instrument::instrumentById(id);
+        instrument::SelectionOptions what;
+        what.locale = locale;
+        what.statTexts = options.stats;
+        what.chart = !options.pngPath.isEmpty();
         const instrument::InstrumentSelection s =
-            instrument::selectInstrumentTexts(*file, in->window, id, locale, options.stats);
+            instrument::computeSelection(*file, in->window, id, what);
         if (!s.shown()) {
             std::fflush(stdout);
             printTo(stderr, report::noDataText(s) + QLatin1Char('\n'));
@@ -143,7 +147,7 @@ int main(int argc, char **argv)
         const QString path = report::pngPathFor(options.pngPath, id, several);
         QString why;
         std::fflush(stdout);
-        if (writeChart(*file, id, options.chartField, path, why)) {
+        if (writeChart(*file, s, options.chartField, path, why)) {
             printTo(
                 stderr,
                 QStringLiteral("korvane-report: chart of %1 written to %2\n").arg(id).arg(path));
