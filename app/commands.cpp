@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "app/splashwindow.h"
+#include "core/widgets/screenpointer.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/downloadwindow.h"
 #include "dialogs/helpviewer.h"
@@ -9,7 +10,6 @@
 #include "instrument/logic/windowtraits.h"
 #include "instrument/selection/instrumentselection.h"
 #include "instrument/widgets/instrumentwindow.h"
-#include "netfile/widgets/screenpointer.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -24,28 +24,13 @@
 namespace korvane::app {
 
 using instrument::InstrumentWindow;
-using instrument::WindowKind;
-using netfile::ScreenPointer;
+using core::ScreenPointer;
 
 namespace {
 
 constexpr char helpFileName[] = "KORVANE.hlp";
+constexpr int downLoadButton = 1;
 constexpr int exitByUser = 0;
-
-// Menu captions with their keyboard mnemonics; what is shown stays the caption itself.
-struct Mnemonic {
-    const char *controlName;
-    const char *text;
-};
-const Mnemonic menuMnemonics[] = {
-    {"DownL", "&Download"},   {"Currencies", "&Currencies"}, {"Indices", "&Indices"},
-    {"NYSE", "Stocks N&YSE"}, {"Nasdaq", "Stocks &Nasdaq"},  {"Help", "&Help"},
-};
-const Mnemonic entryMnemonics[] = {
-    {"Web", "&KORVANE Website"},
-    {"KORHELP", "KORVANE &Helpfile Contents"},
-    {"About", "&About"},
-};
 
 // Shortcuts that press a toolbar button (a greyed button ignores them, as it ignores the mouse).
 struct ButtonShortcut {
@@ -98,17 +83,12 @@ Commands::Commands(MainWindow &main) : QObject(&main), m_main(main)
     };
     connect(&main, &MainWindow::toolbarButtonClicked, this, &Commands::toolbarCommand);
     connect(&main, &MainWindow::menuEntryTriggered, this, &Commands::menuEntry);
+    connect(&main, &MainWindow::instrumentEntryTriggered, this, &Commands::instrumentEntry);
     installKeyboardAccess();
 }
 
 void Commands::installKeyboardAccess()
 {
-    for (const Mnemonic &m : menuMnemonics)
-        if (QMenu *menu = m_main.menu(QString::fromLatin1(m.controlName)))
-            menu->setTitle(QString::fromLatin1(m.text));
-    for (const Mnemonic &m : entryMnemonics)
-        if (QAction *entry = m_main.menuEntry(QString::fromLatin1(m.controlName)))
-            entry->setText(QString::fromLatin1(m.text));
     if (QAction *help = m_main.menuEntry(QStringLiteral("KORHELP")))
         help->setShortcut(QKeySequence(Qt::Key_F1));
 
@@ -187,9 +167,11 @@ QString Commands::helpFilePath() const
     return QString::fromStdString(m_main.session().programDir) + QLatin1String(helpFileName);
 }
 
-Commands::Child Commands::childOf(WindowKind kind)
+int Commands::buttonOf(const Child &child)
 {
-    return static_cast<Child>(instrument::windowTraits(kind).mainToolbarButton);
+    return child.instrumentWindow
+               ? instrument::windowTraits(*child.instrumentWindow).mainToolbarButton
+               : downLoadButton;
 }
 
 bool Commands::runIgnoringFailure(const std::function<void()> &step)
@@ -233,26 +215,24 @@ void Commands::pumpEvents()
     m_main.context().eventPump->processPendingEvents();
 }
 
-void Commands::showChild(Child child)
+void Commands::showChild(const Child &child)
 {
     QMdiArea *area = m_main.mdiArea();
-    if (child == Child::DownLoad) {
+    if (!child.instrumentWindow) {
         dialogs::DownloadWindow *window = dialogs::DownloadWindow::createIn(area);
         m_downloadWindow = window;
-        QPointer<QToolButton> downLoadButton = m_main.toolbarButton(1);
-        connect(window, &dialogs::DownloadWindow::closed, this, [this, window, downLoadButton] {
-            if (downLoadButton)
-                downLoadButton->setEnabled(true);
+        QPointer<QToolButton> button = m_main.toolbarButton(downLoadButton);
+        connect(window, &dialogs::DownloadWindow::closed, this, [this, window, button] {
+            if (button)
+                button->setEnabled(true);
             if (m_downloadWindow == window)
                 m_downloadWindow = nullptr;
         });
         connect(window, &dialogs::DownloadWindow::okPressed, this, &Commands::onDownloadOk);
         return;
     }
-    static const WindowKind kinds[] = {WindowKind::Cur, WindowKind::Indx, WindowKind::Nyse1,
-                                       WindowKind::Nasdaq1};
-    const WindowKind kind = kinds[buttonOf(child) - 2];
-    InstrumentWindow *window = InstrumentWindow::open(area, kind, m_main.session());
+    InstrumentWindow *window =
+        InstrumentWindow::open(area, *child.instrumentWindow, m_main.session());
     EventPump *pump = m_main.context().eventPump;
     window->setEventPump([pump] { pump->processPendingEvents(); });
     m_instrumentWindow = window;
@@ -262,8 +242,9 @@ void Commands::showChild(Child child)
         area->setActiveSubWindow(sub);
 }
 
-void Commands::switchChildWindow(int button, Child child, bool guardEachStep)
+void Commands::switchChildWindow(const Child &child, bool guardEachStep)
 {
+    const int button = buttonOf(child);
     const auto run = [guardEachStep](const std::function<void()> &step) {
         if (guardEachStep)
             runIgnoringFailure(step);
@@ -273,7 +254,7 @@ void Commands::switchChildWindow(int button, Child child, bool guardEachStep)
     run([this] { closeActiveChild(); });
     run([this, button] { m_main.toolbarButton(button)->setEnabled(false); });
     run([this] { pumpEvents(); });
-    run([this, child] { showChild(child); });
+    run([this, &child] { showChild(child); });
     run([this, button] {
         for (int i = 1; i <= 6; ++i)
             if (i != button)
@@ -302,7 +283,9 @@ void Commands::runToolbarCommand(int button)
     if (button <= 5) {
         // Steps 2 to 5 of switching: the child was closed just above. The window's activation
         // (or DownLoad's load) restores the pointer.
-        const Child child = static_cast<Child>(button);
+        const Child child = button == downLoadButton
+                                ? Child{}
+                                : Child{instrument::windowOfMainToolbarButton(button)};
         m_main.toolbarButton(button)->setEnabled(false);
         pumpEvents();
         showChild(child);
@@ -332,7 +315,7 @@ void Commands::recoverFromFailure(const QString &text)
     if (m_instrumentWindow)
         openButton = m_instrumentWindow->traits().mainToolbarButton;
     else if (m_downloadWindow)
-        openButton = 1;
+        openButton = downLoadButton;
     for (int i = 1; i <= 6; ++i)
         m_main.toolbarButton(i)->setEnabled(i != openButton);
     m_presentFailure(QStringLiteral("The command could not be completed: %1").arg(text));
@@ -344,10 +327,9 @@ void Commands::instrumentEntry(int instrumentId)
     if (!entry || isBusy() || m_main.context().programEnd->hasEnded())
         return;
     Running running(m_running);
-    const Child child = childOf(entry->window);
 
     runIgnoringFailure([] { ScreenPointer::setHourglass(); });
-    switchChildWindow(buttonOf(child), child, true);
+    switchChildWindow(Child{entry->window}, true);
     const QPointer<InstrumentWindow> window = m_instrumentWindow;
     runIgnoringFailure([&window] { need(window)->clearWindow(); });
     runIgnoringFailure([] { ScreenPointer::setHourglass(); });
@@ -371,7 +353,7 @@ void Commands::webEntry()
     if (isBusy() || m_main.context().programEnd->hasEnded())
         return;
     Running running(m_running);
-    switchChildWindow(buttonOf(Child::DownLoad), Child::DownLoad, true);
+    switchChildWindow(Child{}, true);
     runIgnoringFailure([] { ScreenPointer::setNormal(); });
 }
 
@@ -399,12 +381,6 @@ void Commands::menuEntry(const QString &controlName)
         helpEntry();
     else if (controlName == QLatin1String("About"))
         aboutEntry();
-    else
-        for (const instrument::Instrument &entry : instrument::instruments())
-            if (entry.menuName == controlName) {
-                instrumentEntry(entry.id);
-                return;
-            }
 }
 
 void Commands::onDownloadOk()

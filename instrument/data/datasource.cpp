@@ -15,10 +15,7 @@ void DataSource::install(jet::Recordset rs)
 void DataSource::setSource(std::string queryText, std::optional<jet::ResultSet> rows)
 {
     m_source = std::move(queryText);
-    // Only the recent texts are kept: a window lives through thousands of selections.
-    if (m_sent.size() >= keptQueries)
-        m_sent.removeFirst();
-    m_sent.append(QString::fromStdString(m_source));
+    m_sent.add(QString::fromStdString(m_source));
     if (!rows) {
         install(jet::Recordset());
         return;

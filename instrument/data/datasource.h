@@ -2,6 +2,7 @@
 
 // moc cannot parse the standard library's concepts, which these pull in.
 #ifndef Q_MOC_RUN
+#include "instrument/data/queryhistory.h"
 #include "jet/recordset.h"
 #endif
 
@@ -33,9 +34,8 @@ public:
     const jet::Recordset &recordset() const { return m_recordset; }
     bool isOpen() const { return m_recordset.isOpen(); }
 
-    // The source queries given, oldest first: the last keptQueries of them.
-    static constexpr qsizetype keptQueries = 16;
-    const QStringList &sentQueries() const { return m_sent; }
+    // The source queries given, oldest first (the recent ones).
+    const QStringList &sentQueries() const { return m_sent.texts(); }
 
 signals:
     void aboutToChangeRows();
@@ -49,7 +49,7 @@ private:
 
     std::string m_source;
     jet::Recordset m_recordset;
-    QStringList m_sent;
+    QueryHistory m_sent;
 };
 
 } // namespace korvane::instrument

@@ -1,6 +1,8 @@
 #include "instrument/widgets/instrumentwindow.h"
 
 #include "core/twips.h"
+#include "core/widgets/layoutfont.h"
+#include "core/widgets/screenpointer.h"
 #include "instrument/chartlogic/chartoperations.h"
 #include "instrument/chartview/chartview.h"
 #include "instrument/data/statcells.h"
@@ -19,7 +21,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDrag>
-#include <QFontInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -47,18 +48,11 @@ void place(QWidget *w, int left, int top, int width, int height)
     w->setGeometry(twipsRect(left, top, width, height));
 }
 
-// The panels' font where the font exists, else the nearest bold face of that size.
+// The stop frame's font, the same in every window.
 QFont smallBoldFont()
 {
-    QFont font(QString::fromLatin1(stopPanelFontFamily));
-    font.setPointSizeF(stopPanelFontPointSize);
-    font.setBold(stopPanelFontBold);
-    if (!QFontInfo(font).exactMatch()) {
-        font = QApplication::font();
-        font.setPointSizeF(stopPanelFontPointSize);
-        font.setBold(stopPanelFontBold);
-    }
-    return font;
+    return core::layoutFont(QString::fromLatin1(stopPanelFontFamily), stopPanelFontPointSize,
+                            stopPanelFontBold);
 }
 
 // The prompt shown until the first selection, spelled as the program has always spelled it.
@@ -75,22 +69,6 @@ const QColor lightGrey = toColor(stopPanelBackground);
 constexpr std::array<int, 4> panelTops = {360, 600, 960, 1200};
 constexpr int stopFrameInnerBottom = 1680;
 
-// The badge colour of a window's toolbar pictures.
-QColor buttonColour(WindowKind kind)
-{
-    switch (kind) {
-    case WindowKind::Cur:
-        return QColor(0, 102, 153);
-    case WindowKind::Indx:
-        return QColor(0, 128, 64);
-    case WindowKind::Nyse1:
-        return QColor(128, 32, 96);
-    case WindowKind::Nasdaq1:
-        return QColor(176, 96, 0);
-    }
-    return QColor(64, 64, 64);
-}
-
 // A short code for a button picture from the menu entry's caption: "US$-JPY" gives "JPY",
 // "S&P 500" gives "S&P", "ORCL" stays.
 QString buttonCode(const QString &menuCaption)
@@ -102,15 +80,6 @@ QString buttonCode(const QString &menuCaption)
         text.split(QRegularExpression(QStringLiteral("[- ]")), Qt::SkipEmptyParts);
     return parts.isEmpty() ? menuCaption.left(4) : parts.first().left(4);
 }
-
-// Restores the pointer that the selection set, however the selection ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 // Counts the window's operations in progress; they nest when the menu path runs the steps.
 // The window may be gone after an event pump: then there is nothing to count down.
@@ -363,7 +332,7 @@ void InstrumentWindow::buildToolbar()
     for (int button = 1; button <= 6; ++button) {
         const Instrument *instrument = instrumentAt(m_kind, button);
         QAction *action = m_toolbar->addAction(
-            instrumentButtonIcon(buttonCode(instrument->menuCaption), buttonColour(m_kind), icon),
+            instrumentButtonIcon(buttonCode(instrument->menuCaption), toColor(m_traits.buttonColour), icon),
             QString());
         action->setToolTip(instrument->toolTip);
         action->setData(instrument->id);
@@ -437,7 +406,7 @@ bool InstrumentWindow::runSelection(int id, const InstrumentSelection *given)
     QPointer<InstrumentWindow> self(this);
     {
         Busy busy(this, m_busy);
-        WaitCursor hourglass;
+        core::ScreenPointer::Hourglass hourglass;
         clearWindow();
         if (!self)
             return true;
@@ -578,9 +547,9 @@ void InstrumentWindow::drawColumnChart()
         chart(), m_session.network->database(), m_chartState, m_selection->name, m_selection->id,
         [](bool busy) {
             if (busy)
-                QApplication::setOverrideCursor(Qt::WaitCursor);
+                core::ScreenPointer::setHourglass();
             else
-                QApplication::restoreOverrideCursor();
+                core::ScreenPointer::setNormal();
         });
     if (!result.drawn() && !result.message.isEmpty())
         m_presentMessage(result.title.isEmpty() ? QString::fromLatin1(chartMessageTitle)
@@ -640,10 +609,7 @@ void InstrumentWindow::showStopAdvice(const InstrumentSelection &selection)
     if (!selection.stop)
         return;
     const StopAdviceReading &reading = *selection.stop;
-    // Only the recent texts are kept, as the data controls keep theirs.
-    if (m_stopQueries.size() >= DataSource::keptQueries)
-        m_stopQueries.removeFirst();
-    m_stopQueries.append(QString::fromStdString(reading.query));
+    m_stopQueries.add(QString::fromStdString(reading.query));
     for (int i = 0; i < 4; ++i)
         if (reading.advice.panels[i])
             m_panels[i]->setText(*reading.advice.panels[i]);
@@ -656,8 +622,7 @@ void InstrumentWindow::showStopAdvice(const InstrumentSelection &selection)
 void InstrumentWindow::activate()
 {
     chart().setInt(ChartControl::DrawingState, ChartControl::Cleared);
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    core::ScreenPointer::setNormal();
 }
 
 void InstrumentWindow::unload()

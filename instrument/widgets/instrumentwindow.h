@@ -111,7 +111,7 @@ public:
     // Why the stop levels cannot be worked out; empty when the advisor had what it needed.
     QString stopProblem() const;
     // The advisor's query texts, one per ShowStopAdvice call, oldest first (the last 16).
-    const QStringList &stopAdviceQueries() const { return m_stopQueries; }
+    const QStringList &stopAdviceQueries() const { return m_stopQueries.texts(); }
 
     void setEventPump(EventPump pump) { m_pumpEvents = std::move(pump); }
     void setDragStarter(DragStarter starter) { m_startDrag = std::move(starter); }
@@ -157,7 +157,7 @@ private:
     int m_busy = 0;
     bool m_unloaded = false;
     bool m_gridSyncPending = false;
-    QStringList m_stopQueries;
+    QueryHistory m_stopQueries;
     std::optional<InstrumentSelection> m_selection; // the one bound last
 
     QFrame *m_ssPanel1 = nullptr;

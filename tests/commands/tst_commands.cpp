@@ -7,7 +7,7 @@
 #include "instrument/widgets/captionedgrid.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/statgridmodel.h"
-#include "netfile/widgets/screenpointer.h"
+#include "core/widgets/screenpointer.h"
 #include "networkfixture.h"
 #include "tempdir.h"
 
@@ -25,7 +25,7 @@
 #include <stdexcept>
 
 using namespace korvane;
-using netfile::ScreenPointer;
+using core::ScreenPointer;
 using testsupport::day;
 
 namespace {

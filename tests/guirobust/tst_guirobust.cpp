@@ -16,7 +16,7 @@
 #include "instrument/widgets/captionedgrid.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/statgridmodel.h"
-#include "netfile/widgets/screenpointer.h"
+#include "core/widgets/screenpointer.h"
 #include "networkfixture.h"
 #include "tempdir.h"
 
@@ -234,7 +234,7 @@ void GuiRobustTest::init()
 
 void GuiRobustTest::cleanup()
 {
-    netfile::ScreenPointer::setNormal();
+    core::ScreenPointer::setNormal();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY2(g_objectWarnings.isEmpty(), qPrintable(g_objectWarnings.join(QLatin1Char('\n'))));
 }

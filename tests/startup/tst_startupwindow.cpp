@@ -7,7 +7,7 @@
 #include "netfile/widgets/dialognoticepresenter.h"
 #include "netfile/widgets/newtrainingdialog.h"
 #include "netfile/widgets/noticedialog.h"
-#include "netfile/widgets/screenpointer.h"
+#include "core/widgets/screenpointer.h"
 #include "netfile/widgets/textpanel.h"
 #include "networkfixture.h"
 #include "tempdir.h"
@@ -130,9 +130,16 @@ MemoryNetwork freshFile(const QDate &newest = QDate(2026, 12, 16))
     return spec;
 }
 
+// What a menu caption shows: mnemonic markers dropped, "&&" shown as "&".
 QString shown(const QString &caption)
 {
-    return QString(caption).replace(QLatin1String("&&"), QLatin1String("&"));
+    QString text;
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        text += caption[i];
+    }
+    return text;
 }
 
 } // namespace
@@ -348,7 +355,7 @@ void StartupWindowTest::startupPaths()
     if (idle) {
         QVERIFY(w.splash());
         QVERIFY(!w.splash()->statusBar()->isVisible());
-        QVERIFY(!netfile::ScreenPointer::isHourglass());
+        QVERIFY(!core::ScreenPointer::isHourglass());
     }
 }
 
@@ -605,10 +612,10 @@ void StartupWindowTest::noticeWindows()
 
 void StartupWindowTest::noticeWindowsCentreAndRestoreThePointer()
 {
-    netfile::ScreenPointer::setHourglass();
-    QVERIFY(netfile::ScreenPointer::isHourglass());
+    core::ScreenPointer::setHourglass();
+    QVERIFY(core::ScreenPointer::isHourglass());
     netfile::NoticeDialog dialog(netfile::networkUpNotice(3));
-    QVERIFY(!netfile::ScreenPointer::isHourglass());
+    QVERIFY(!core::ScreenPointer::isHourglass());
 
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
