@@ -41,8 +41,6 @@ struct Session {
 
 void reportSession(const std::string &file, const std::string &outDir)
 {
-    if (reportProgram().empty())
-        GTEST_SKIP() << "korvane-report is not built";
     const ChildResult all = run({reportProgram(), "--file", file, "all", "--json", "--stats"});
     ASSERT_EQ(all.exitStatus, 0) << all.err;
     // Every statistics column charted (Date and Sign are refused with the program's message).

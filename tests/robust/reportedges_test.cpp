@@ -72,8 +72,6 @@ class ReportEdges : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (reportProgram().empty())
-            GTEST_SKIP() << "korvane-report is not built";
         m_file = testsupport::writeNetworkFile(m_dir.file("KOR.ntw"));
     }
     testsupport::TempDir m_dir;
