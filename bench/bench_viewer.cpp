@@ -9,6 +9,7 @@
 #include "instrument/selection/instrumentselection.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "netfile/session.h"
+#include "seamdoubles.h"
 
 #include <QApplication>
 #include <QChart>
@@ -22,24 +23,14 @@ using namespace korvane;
 
 namespace {
 
-class SilentNotices : public netfile::NoticePresenter {
-public:
-    void present(const netfile::Notice &) override {}
-};
-
-// Start-up must not leave an event loop that is not running.
-class KeepRunning : public app::ProgramEnd {
-protected:
-    void onEnd(int) override {}
-};
-
 // Start-up: program folder, caption, the network file opened, its age checked, the main window
 // shown and painted. dir holds KOR.ntw.
 void startUp(benchmark::State &state, const std::string &dir)
 {
-    SilentNotices notices;
+    testsupport::RecordingNotices notices;
     for (auto _ : state) {
-        KeepRunning end;
+        // Start-up must not leave an event loop that is not running.
+        testsupport::ObservedEnd end;
         app::AppContext context;
         context.notices = &notices;
         context.programEnd = &end;

@@ -8,6 +8,7 @@
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/statgridmodel.h"
 #include "core/widgets/screenpointer.h"
+#include "frameharness.h"
 #include "networkfixture.h"
 #include "tempdir.h"
 
@@ -29,31 +30,6 @@ using core::ScreenPointer;
 using testsupport::day;
 
 namespace {
-
-class RecordingNotices : public netfile::NoticePresenter {
-public:
-    void present(const netfile::Notice &notice) override { shown.push_back(notice); }
-    std::vector<netfile::Notice> shown;
-};
-
-class ObservedEnd : public app::ProgramEnd {
-protected:
-    void onEnd(int) override {}
-};
-
-// Lets events run, as the real pump does, and gives the test a hook at that moment.
-class ObservedPump : public app::EventPump {
-public:
-    void processPendingEvents() override
-    {
-        ++calls;
-        if (onPump)
-            onPump();
-        QCoreApplication::processEvents();
-    }
-    int calls = 0;
-    std::function<void()> onPump;
-};
 
 const QStringList menuEntryNames = {
     "DEM",    "JPY",    "GBP",     "NZD",     "CHF",     "AUD",     "SP500",   "DAX",
@@ -80,104 +56,8 @@ public:
     testsupport::TempDir dir;
 };
 
-// The main window after start-up with the command layer on it, every side effect observed.
-struct Harness {
-    RecordingNotices notices;
-    ObservedEnd end;
-    ObservedPump pump;
-    core::FixedClock clock{QDate(2026, 12, 5)};
-    QStringList helpOpened;
-    QStringList failures;
-    std::unique_ptr<app::MainWindow> main;
-    app::Commands *commands = nullptr;
-
-    explicit Harness(const std::string &folder)
-    {
-        app::AppContext context;
-        context.clock = &clock;
-        context.notices = &notices;
-        context.programEnd = &end;
-        context.eventPump = &pump;
-        context.programLocation = [folder] { return folder; };
-        main = std::make_unique<app::MainWindow>(context);
-        if (!main->load())
-            throw std::runtime_error("start-up did not complete");
-        commands = new app::Commands(*main);
-        commands->setHelpOpener([this](const QString &path) { helpOpened << path; });
-        commands->setFailurePresenter([this](const QString &text) { failures << text; });
-    }
-
-    ~Harness()
-    {
-        if (dialogs::AboutBox *box = dialogs::AboutBox::instance())
-            delete box;
-    }
-
-    QToolButton *button(int i) const { return main->toolbarButton(i); }
-
-    QList<QMdiSubWindow *> openChildren() const
-    {
-        QList<QMdiSubWindow *> open;
-        for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
-            if (sub->isVisible())
-                open << sub;
-        return open;
-    }
-
-    // "Main1", "DownLoad", "Cur", ..., or "" when no child is open.
-    QString openChild() const
-    {
-        const QList<QMdiSubWindow *> open = openChildren();
-        if (open.size() != 1)
-            return open.isEmpty() ? QString() : QStringLiteral("several");
-        if (qobject_cast<app::SplashWindow *>(open.front()))
-            return QStringLiteral("Main1");
-        return open.front()->widget()->objectName();
-    }
-
-    QString disabledButtons() const
-    {
-        QString disabled;
-        for (int i = 1; i <= 7; ++i)
-            if (!button(i)->isEnabled())
-                disabled += QString::number(i);
-        return disabled;
-    }
-
-    void pressOk()
-    {
-        dialogs::DownloadWindow *window = commands->downloadWindow();
-        QVERIFY(window);
-        auto *ok = window->findChild<QPushButton *>(QStringLiteral("Command1"));
-        QVERIFY(ok);
-        ok->click();
-    }
-
-    // "tb1".."tb7" press a toolbar button, "ok" DownLoad's OK; anything else is a menu entry.
-    void run(const QString &command)
-    {
-        if (command.startsWith(QLatin1String("tb")))
-            button(command.mid(2).toInt())->click();
-        else if (command == QLatin1String("ok"))
-            pressOk();
-        else
-            main->menuEntry(command)->trigger();
-    }
-
-    void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-};
-
-// What a menu caption shows: mnemonic markers dropped, "&&" shown as "&".
-QString shown(const QString &caption)
-{
-    QString text;
-    for (int i = 0; i < caption.size(); ++i) {
-        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
-            ++i;
-        text += caption[i];
-    }
-    return text;
-}
+using Harness = testsupport::FrameHarness;
+using testsupport::shownCaption;
 
 } // namespace
 
@@ -368,7 +248,7 @@ void CommandsTest::everyMenuEntry()
     auto h = make();
     QAction *action = h->main->menuEntry(entry);
     QVERIFY(action);
-    QCOMPARE(shown(action->text()), caption);
+    QCOMPARE(shownCaption(action->text()), caption);
     // Start from another group's window, so that the entry has to switch.
     h->button(button == 2 ? 5 : 2)->click();
     action->trigger();
@@ -434,7 +314,7 @@ void CommandsTest::downLoadClosedByAnyPathEnablesButton1()
     h->main->menuEntry(QStringLiteral("Web"))->trigger();
     h->flushDeletes();
     QVERIFY(!h->main->splash());
-    h->pressOk();
+    QVERIFY(h->pressDownloadOk());
     QVERIFY(h->main->splash());
     QVERIFY(h->main->splash()->isVisible());
     QCOMPARE(h->disabledButtons(), QString());
@@ -615,14 +495,14 @@ void CommandsTest::keyboardAccess()
     QSet<QChar> keys;
     for (int i = 0; i < menus.size(); ++i) {
         const QString title = main.menu(menus[i])->title();
-        QCOMPARE(shown(title), captions[i]);
+        QCOMPARE(shownCaption(title), captions[i]);
         const QKeySequence mnemonic = QKeySequence::mnemonic(title);
         QVERIFY2(!mnemonic.isEmpty(), qPrintable(title));
         keys.insert(title.at(title.indexOf(QLatin1Char('&')) + 1).toUpper());
     }
     QCOMPARE(keys.size(), menus.size()); // no two menus share a key
-    QCOMPARE(shown(main.menuEntry(QStringLiteral("SP500"))->text()), QStringLiteral("S&P 500"));
-    QCOMPARE(shown(main.menuEntry(QStringLiteral("Web"))->text()),
+    QCOMPARE(shownCaption(main.menuEntry(QStringLiteral("SP500"))->text()), QStringLiteral("S&P 500"));
+    QCOMPARE(shownCaption(main.menuEntry(QStringLiteral("Web"))->text()),
              QStringLiteral("KORVANE Website"));
 
     main.activateWindow();

@@ -1,5 +1,6 @@
-// Drives the real program: a copy of korvane and its reader process in a folder of their own,
-// with or without a network file beside them.
+// Drives the viewer's start-up as the program runs it: a copy of korvane-startup-probe (the viewer
+// with a probe, built for this test) and the reader process in a folder of their own, with or
+// without a network file beside them.
 
 #ifndef Q_MOC_RUN // moc need not parse the fixture library
 #include "networkfixture.h"
@@ -21,13 +22,12 @@ struct Run {
     QString output;
 };
 
-// The program reports its notices and "idle" on standard output and answers at once when this
-// variable is set (a test-only probe; the program has no command line).
+// The probe reports the notices and "idle" on standard output and answers at once.
 Run runProgram(const testsupport::TempDir &dir)
 {
     // Every program of the build lies in one folder, this test's own.
     const QString bin = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    for (const char *program : {"korvane", "korvane-jetread"}) {
+    for (const char *program : {"korvane-startup-probe", "korvane-jetread"}) {
         const QString target = QString::fromStdString(dir.file(program));
         if (!QFile::copy(bin + QLatin1String(program), target))
             return {};
@@ -36,10 +36,9 @@ Run runProgram(const testsupport::TempDir &dir)
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("KORVANE_TEST_IDLE_PROBE"), QStringLiteral("1"));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(QStringLiteral("/")); // the program must look beside itself
-    process.start(QString::fromStdString(dir.file("korvane")), {});
+    process.start(QString::fromStdString(dir.file("korvane-startup-probe")), {});
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();

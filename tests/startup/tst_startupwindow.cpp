@@ -10,6 +10,7 @@
 #include "core/widgets/screenpointer.h"
 #include "netfile/widgets/textpanel.h"
 #include "networkfixture.h"
+#include "seamdoubles.h"
 #include "tempdir.h"
 
 #include <QGroupBox>
@@ -35,34 +36,10 @@ using korvane::testsupport::Cell;
 
 namespace {
 
-class RecordingNotices : public netfile::NoticePresenter {
-public:
-    void present(const netfile::Notice &notice) override
-    {
-        shown.push_back(notice);
-        if (onPresent)
-            onPresent(notice);
-    }
-    std::vector<netfile::Notice> shown;
-    std::function<void(const netfile::Notice &)> onPresent;
-};
-
-class ObservedEnd : public app::ProgramEnd {
-protected:
-    void onEnd(int) override {}
-};
-
-class ObservedPump : public app::EventPump {
-public:
-    void processPendingEvents() override
-    {
-        ++calls;
-        if (onPump)
-            onPump();
-    }
-    int calls = 0;
-    std::function<void()> onPump;
-};
+using testsupport::ObservedEnd;
+using testsupport::ObservedPump;
+using testsupport::RecordingNotices;
+using testsupport::shownCaption;
 
 class CountingClock : public core::Clock {
 public:
@@ -89,6 +66,7 @@ struct Harness {
 
     Harness()
     {
+        pump.letEventsRun = false; // the order of the steps is what counts
         notices.onPresent = [this](const netfile::Notice &n) {
             log << QStringLiteral("notice ") + QString::fromLatin1(netfile::noticeName(n.kind));
         };
@@ -128,18 +106,6 @@ MemoryNetwork freshFile(const QDate &newest = QDate(2026, 12, 16))
     spec.stat = {{1, day(newest.year(), newest.month(), newest.day())}, {2, day(2026, 12, 1)}};
     spec.idname = {{1, std::string("DEM Net"), false, jet::Value{}}};
     return spec;
-}
-
-// What a menu caption shows: mnemonic markers dropped, "&&" shown as "&".
-QString shown(const QString &caption)
-{
-    QString text;
-    for (int i = 0; i < caption.size(); ++i) {
-        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
-            ++i;
-        text += caption[i];
-    }
-    return text;
 }
 
 } // namespace
@@ -247,13 +213,13 @@ void StartupWindowTest::menus()
         QMenu *menu = tops[m]->menu();
         QVERIFY(menu);
         QCOMPARE(menu->objectName(), menuNames[m]);
-        QCOMPARE(shown(tops[m]->text()), menuCaptions[m]);
+        QCOMPARE(shownCaption(tops[m]->text()), menuCaptions[m]);
         QCOMPARE(w.menu(menuNames[m]), menu);
         const QList<QAction *> actions = menu->actions();
         QCOMPARE(actions.size() * 2, entries[m].size());
         for (int e = 0; e < actions.size(); ++e) {
             QCOMPARE(actions[e]->objectName(), entries[m][2 * e]);
-            QCOMPARE(shown(actions[e]->text()), entries[m][2 * e + 1]);
+            QCOMPARE(shownCaption(actions[e]->text()), entries[m][2 * e + 1]);
             QCOMPARE(w.menuEntry(entries[m][2 * e]), actions[e]);
         }
     }
