@@ -281,8 +281,8 @@ void Commands::runToolbarCommand(int button)
     ScreenPointer::setHourglass();
     closeActiveChild();
     if (button <= 5) {
-        // Steps 2 to 5 of switching: the child was closed just above. The window's activation
-        // (or DownLoad's load) restores the pointer.
+        // The switch to the button's window, whose child was closed just above. The window's
+        // activation (or DownLoad's load) restores the pointer.
         const Child child = button == downLoadButton
                                 ? Child{}
                                 : Child{instrument::windowOfMainToolbarButton(button)};

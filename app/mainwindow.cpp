@@ -231,15 +231,14 @@ SplashWindow *MainWindow::showSplash()
 
 bool MainWindow::load()
 {
-    // 1. ProgramDir: the program's folder with one trailing separator.
+    // ProgramDir is the program's folder with one trailing separator.
     m_session.programDir = netfile::programDirFrom(m_context.programLocation());
-    // 2. and 3. The size of the screen, then maximised.
+    // The frame takes the screen's size, then is maximised, so that it fills the screen also
+    // where the platform ignores maximising.
     if (const QScreen *s = screen())
         resize(s->geometry().size());
     setWindowState(windowState() | Qt::WindowMaximized);
-    // 4. The caption.
     setWindowTitle(caption());
-    // 5. and 6.
     if (!openNetworkFile())
         return false;
     return checkNetworkFileAge();

@@ -55,7 +55,7 @@ QFont smallBoldFont()
                             stopPanelFontBold);
 }
 
-// The prompt shown until the first selection, spelled as the program has always spelled it.
+// The prompt shown until the first selection ("Chose", as the program spells it).
 constexpr char choseANetwork[] = "Chose A Network";
 
 QColor toColor(Rgb rgb)

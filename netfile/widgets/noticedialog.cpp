@@ -148,8 +148,8 @@ NoticeDialog::NoticeDialog(const Notice &notice, QWidget *parent) : QDialog(pare
     m_frame->setObjectName(QStringLiteral("Frame1"));
     m_frame->setGeometry(twipsRect(120, layout.frameTop, layout.frameWidth, layout.frameHeight));
     m_frame->setFont(core::layoutFont(QStringLiteral("MS Sans Serif"), 12));
-    // The caption sits on the frame's top line, as on the old 3-D frames, so that the first line
-    // at 360 twips lies inside the frame.
+    // The caption sits on the frame's top line, so that the first line at 360 twips lies inside
+    // the frame.
     m_frame->setStyleSheet(QStringLiteral(
         "QGroupBox#Frame1 { border: 1px solid #808080; border-radius: 2px; margin-top: 10px; }"
         "QGroupBox#Frame1::title { subcontrol-origin: margin; subcontrol-position: top left;"
