@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "app/framefacts.h"
 #include "app/mainwindow.h"
 #include "app/splashwindow.h"
 #include "core/widgets/screenpointer.h"
@@ -29,12 +30,10 @@ using core::ScreenPointer;
 namespace {
 
 constexpr char helpFileName[] = "KORVANE.hlp";
-constexpr int downLoadButton = 1;
 constexpr int exitByUser = 0;
 
 // Shortcuts that press a toolbar button (a greyed button ignores them, as it ignores the mouse).
 struct ButtonShortcut {
-    const char *name;
     int button;
     QKeySequence keys;
 };
@@ -89,20 +88,19 @@ Commands::Commands(MainWindow &main) : QObject(&main), m_main(main)
 
 void Commands::installKeyboardAccess()
 {
-    if (QAction *help = m_main.menuEntry(QStringLiteral("KORHELP")))
+    if (QAction *help = m_main.menuEntry(QString::fromLatin1(helpFileMenuEntry.controlName)))
         help->setShortcut(QKeySequence(Qt::Key_F1));
 
-    const ButtonShortcut shortcuts[] = {
-        {"DownLoadShortcut", 1, QKeySequence(Qt::CTRL | Qt::Key_D)},
-        {"CurShortcut", 2, QKeySequence(Qt::CTRL | Qt::Key_1)},
-        {"IndxShortcut", 3, QKeySequence(Qt::CTRL | Qt::Key_2)},
-        {"Nyse1Shortcut", 4, QKeySequence(Qt::CTRL | Qt::Key_3)},
-        {"Nasdaq1Shortcut", 5, QKeySequence(Qt::CTRL | Qt::Key_4)},
-        {"ExitShortcut", 7, QKeySequence(Qt::CTRL | Qt::Key_Q)},
-    };
+    // Ctrl+D DownLoad, Ctrl+1 to Ctrl+4 the instrument windows in the toolbar's order, Ctrl+Q Exit.
+    std::vector<ButtonShortcut> shortcuts = {{downLoadButton, QKeySequence(Qt::CTRL | Qt::Key_D)}};
+    for (std::size_t i = 0; i < instrument::allWindowKinds.size(); ++i)
+        shortcuts.push_back(
+            {instrument::windowTraits(instrument::allWindowKinds[i]).mainToolbarButton,
+             QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i)))});
+    shortcuts.push_back({exitButton, QKeySequence(Qt::CTRL | Qt::Key_Q)});
     for (const ButtonShortcut &s : shortcuts) {
         auto *action = new QAction(&m_main);
-        action->setObjectName(QString::fromLatin1(s.name));
+        action->setObjectName(QStringLiteral("Button%1Shortcut").arg(s.button));
         action->setShortcut(s.keys);
         action->setShortcutContext(Qt::WindowShortcut);
         const int button = s.button;
@@ -115,7 +113,7 @@ void Commands::installKeyboardAccess()
 
     // The toolbar from the keyboard: F6 moves to its first usable button, Tab and Shift+Tab go
     // along it, Space presses. A click leaves the focus where it was.
-    for (int i = 1; i <= 7; ++i)
+    for (int i = 1; i <= toolbarButtonCount; ++i)
         if (QToolButton *b = m_main.toolbarButton(i))
             b->setFocusPolicy(Qt::TabFocus);
     auto *toToolbar = new QAction(&m_main);
@@ -123,7 +121,7 @@ void Commands::installKeyboardAccess()
     toToolbar->setShortcut(QKeySequence(Qt::Key_F6));
     toToolbar->setShortcutContext(Qt::WindowShortcut);
     connect(toToolbar, &QAction::triggered, this, [this] {
-        for (int i = 1; i <= 7; ++i) {
+        for (int i = 1; i <= toolbarButtonCount; ++i) {
             QToolButton *b = m_main.toolbarButton(i);
             if (b && b->isEnabled()) {
                 b->setFocus(Qt::ShortcutFocusReason);
@@ -255,16 +253,20 @@ void Commands::switchChildWindow(const Child &child, bool guardEachStep)
     run([this, button] { m_main.toolbarButton(button)->setEnabled(false); });
     run([this] { pumpEvents(); });
     run([this, &child] { showChild(child); });
-    run([this, button] {
-        for (int i = 1; i <= 6; ++i)
-            if (i != button)
-                m_main.toolbarButton(i)->setEnabled(true);
-    });
+    run([this, button] { enableButtonsBut(button); });
+}
+
+void Commands::enableButtonsBut(int button)
+{
+    // Exit is left alone: only Exit itself greys it.
+    for (int i = 1; i <= helpButton; ++i)
+        if (i != button)
+            m_main.toolbarButton(i)->setEnabled(true);
 }
 
 void Commands::toolbarCommand(int button)
 {
-    if (button < 1 || button > 7 || isBusy() || m_main.context().programEnd->hasEnded())
+    if (button < 1 || button > toolbarButtonCount || isBusy() || m_main.context().programEnd->hasEnded())
         return;
     Running running(m_running);
     try {
@@ -280,27 +282,25 @@ void Commands::runToolbarCommand(int button)
 {
     ScreenPointer::setHourglass();
     closeActiveChild();
-    if (button <= 5) {
+    const std::optional<instrument::WindowKind> window = instrument::windowOfMainToolbarButton(button);
+    if (button == downLoadButton || window) {
         // The switch to the button's window, whose child was closed just above. The window's
         // activation (or DownLoad's load) restores the pointer.
-        const Child child = button == downLoadButton
-                                ? Child{}
-                                : Child{instrument::windowOfMainToolbarButton(button)};
+        const Child child{window};
         m_main.toolbarButton(button)->setEnabled(false);
         pumpEvents();
         showChild(child);
-        for (int i = 1; i <= 6; ++i)
-            if (i != button)
-                m_main.toolbarButton(i)->setEnabled(true);
-    } else if (button == 6) {
-        m_main.toolbarButton(6)->setEnabled(false);
+        enableButtonsBut(button);
+    } else if (button == helpButton) {
+        m_main.toolbarButton(helpButton)->setEnabled(false);
         pumpEvents();
         m_openHelp(helpFilePath());
-        for (int i = 1; i <= 5; ++i)
+        // Help stays greyed until a command opens a window.
+        for (int i = 1; i < helpButton; ++i)
             m_main.toolbarButton(i)->setEnabled(true);
         ScreenPointer::setNormal();
     } else {
-        m_main.toolbarButton(7)->setEnabled(false);
+        m_main.toolbarButton(exitButton)->setEnabled(false);
         pumpEvents();
         m_main.context().programEnd->end(exitByUser);
     }
@@ -316,7 +316,7 @@ void Commands::recoverFromFailure(const QString &text)
         openButton = m_instrumentWindow->traits().mainToolbarButton;
     else if (m_downloadWindow)
         openButton = downLoadButton;
-    for (int i = 1; i <= 6; ++i)
+    for (int i = 1; i <= helpButton; ++i)
         m_main.toolbarButton(i)->setEnabled(i != openButton);
     m_presentFailure(QStringLiteral("The command could not be completed: %1").arg(text));
 }
@@ -375,11 +375,11 @@ void Commands::aboutEntry()
 
 void Commands::menuEntry(const QString &controlName)
 {
-    if (controlName == QLatin1String("Web"))
+    if (controlName == QLatin1String(webMenuEntry.controlName))
         webEntry();
-    else if (controlName == QLatin1String("KORHELP"))
+    else if (controlName == QLatin1String(helpFileMenuEntry.controlName))
         helpEntry();
-    else if (controlName == QLatin1String("About"))
+    else if (controlName == QLatin1String(aboutMenuEntry.controlName))
         aboutEntry();
 }
 

@@ -85,6 +85,8 @@ private:
     void installKeyboardAccess();
     void switchChildWindow(const Child &child, bool guardEachStep);
     void closeActiveChild();
+    // Enables buttons 1 to 6 other than `button`.
+    void enableButtonsBut(int button);
     void pumpEvents();
     void showChild(const Child &child);
     void onDownloadOk();

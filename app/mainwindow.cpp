@@ -2,6 +2,7 @@
 
 #include "app/appinfo.h"
 #include "app/artwork.h"
+#include "app/framefacts.h"
 #include "app/splashwindow.h"
 #include "core/twips.h"
 #include "core/widgets/screenpointer.h"
@@ -18,36 +19,11 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
-#include <span>
+#include <initializer_list>
 
 namespace korvane::app {
 
 namespace {
-
-// The frame's own toolbar buttons; buttons 2 to 5 are the instrument windows' (windowTraits).
-struct OwnButton {
-    int button;
-    const char *caption;
-    const char *toolTip; // null: none
-};
-const OwnButton ownButtons[] = {
-    {1, "Down Load", "Down Load"},
-    {6, "Help", nullptr},
-    {7, "Exit", nullptr},
-};
-
-// The frame's own menus and entries, each with its keyboard mnemonic (a letter of the caption);
-// the instrument menus come from windowTraits and their entries from the instrument table.
-struct MenuFact {
-    const char *controlName;
-    const char *caption;
-    char key;
-};
-const MenuFact downloadMenu = {"DownL", "Download", 'D'};
-const MenuFact downloadEntries[] = {{"Web", "KORVANE Website", 'K'}};
-const MenuFact helpMenu = {"Help", "Help", 'H'};
-const MenuFact helpEntries[] = {{"KORHELP", "KORVANE Helpfile Contents", 'H'},
-                                {"About", "About", 'A'}};
 
 // A caption as a menu text: shown as it is, with the mnemonic marker before the first `key`.
 QString menuText(const QString &caption, char key = 0)
@@ -124,8 +100,8 @@ void MainWindow::buildToolbar()
     m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(Qt::BottomToolBarArea, m_toolbar);
 
-    QString captions[7];
-    QString toolTips[7];
+    QString captions[toolbarButtonCount];
+    QString toolTips[toolbarButtonCount];
     for (const OwnButton &own : ownButtons) {
         captions[own.button - 1] = QString::fromLatin1(own.caption);
         if (own.toolTip)
@@ -138,8 +114,9 @@ void MainWindow::buildToolbar()
     }
 
     const QIcon shared = instrumentsIcon();
-    const QIcon icons[7] = {downLoadIcon(), shared, shared, shared, shared, helpIcon(), exitIcon()};
-    for (int i = 0; i < 7; ++i) {
+    const QIcon icons[toolbarButtonCount] = {downLoadIcon(), shared,     shared,    shared,
+                                             shared,         helpIcon(), exitIcon()};
+    for (int i = 0; i < toolbarButtonCount; ++i) {
         auto *button = new QToolButton(m_toolbar);
         button->setObjectName(QStringLiteral("Button%1").arg(i + 1));
         button->setText(captions[i]);
@@ -174,7 +151,7 @@ void MainWindow::buildMenus()
                 emit instrumentEntryTriggered(instrumentId);
         });
     };
-    const auto addOwnMenu = [&](const MenuFact &fact, std::span<const MenuFact> entries) {
+    const auto addOwnMenu = [&](const MenuFact &fact, std::initializer_list<MenuFact> entries) {
         QMenu *menu = addMenu(QString::fromLatin1(fact.controlName),
                               menuText(QString::fromLatin1(fact.caption), fact.key));
         for (const MenuFact &entry : entries)
@@ -182,7 +159,7 @@ void MainWindow::buildMenus()
                      menuText(QString::fromLatin1(entry.caption), entry.key), 0);
     };
 
-    addOwnMenu(downloadMenu, downloadEntries);
+    addOwnMenu(downloadMenu, {webMenuEntry});
     for (instrument::WindowKind kind : instrument::allWindowKinds) {
         const instrument::WindowTraits &traits = instrument::windowTraits(kind);
         QMenu *menu =
@@ -190,7 +167,7 @@ void MainWindow::buildMenus()
         for (const instrument::Instrument *entry : instrument::menuEntries(kind))
             addEntry(menu, entry->menuName, menuText(entry->menuCaption), entry->id);
     }
-    addOwnMenu(helpMenu, helpEntries);
+    addOwnMenu(helpMenu, {helpFileMenuEntry, aboutMenuEntry});
 }
 
 QToolButton *MainWindow::toolbarButton(int index) const
