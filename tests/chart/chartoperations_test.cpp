@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"HitRatio", 6, false, [](const StatLine &l) { return l.hitRatio; }},
         FieldCase{"DealRatio", 6, false, [](const StatLine &) { return 0.25; }},
         FieldCase{"PosTrdRatio", 6, false, [](const StatLine &) { return 0.5; }}),
-    [](const auto &info) { return std::string(info.param.field); });
+    [](const auto &test) { return std::string(test.param.field); });
 
 TEST(ColumnChart, Member6StaysSetForLaterChartsOfTheWindow)
 {

@@ -204,7 +204,7 @@ TEST_P(BadInput, EndsInAClearReadErrorWithinSeconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInput, ::testing::ValuesIn(badFiles),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 TEST(ReadDatabase, AMissingTableIsAnErrorNamingIt)
 {
@@ -291,4 +291,4 @@ TEST_P(Client, TurnsAMisbehavingReaderIntoAReadError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Client, ::testing::ValuesIn(fakeReaders),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });

@@ -127,6 +127,6 @@ TEST_P(NothingWritten, ReadOnlyFileOpensNormally)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, NothingWritten, ::testing::ValuesIn(sessions),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 } // namespace

@@ -238,7 +238,7 @@ void StartupWindowTest::menuEntriesSignalTheirInstrument()
         QCOMPARE(entry.last().at(0).toString(), QString::fromLatin1(name));
         QCOMPARE(instrument.last().at(0).toInt(), id);
     }
-    const int instrumentCount = instrument.size();
+    const qsizetype instrumentCount = instrument.size();
     w.menuEntry(QStringLiteral("About"))->trigger();
     QCOMPARE(entry.last().at(0).toString(), QStringLiteral("About"));
     QCOMPARE(instrument.size(), instrumentCount);
