@@ -216,7 +216,7 @@ QPixmap startupPicture(const QSize &size, qreal ratio)
     const std::array<int, 3> layers{4, 5, 2};
     std::array<std::vector<QPointF>, 3> nodes;
     for (std::size_t l = 0; l < layers.size(); ++l) {
-        const qreal x = w * (0.18 + 0.32 * l);
+        const qreal x = w * (0.18 + 0.32 * static_cast<qreal>(l));
         for (int n = 0; n < layers[l]; ++n)
             nodes[l].push_back(QPointF(x, h * (0.5 + (n - (layers[l] - 1) / 2.0) * 0.17)));
     }

@@ -1,15 +1,17 @@
 #include "app/commands.h"
 
+#include "app/framefacts.h"
 #include "app/mainwindow.h"
 #include "app/splashwindow.h"
+#include "core/widgets/screenpointer.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/downloadwindow.h"
 #include "dialogs/helpviewer.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/windowtraits.h"
+#include "instrument/selection/instrumentselection.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "netfile/installation.h"
-#include "netfile/widgets/screenpointer.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -18,36 +20,20 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QToolButton>
+#include <optional>
 #include <stdexcept>
 
 namespace korvane::app {
 
 using instrument::InstrumentWindow;
-using instrument::WindowKind;
-using netfile::ScreenPointer;
+using core::ScreenPointer;
 
 namespace {
 
 constexpr int exitByUser = 0;
 
-// Menu captions with their keyboard mnemonics; what is shown stays the caption itself.
-struct Mnemonic {
-    const char *controlName;
-    const char *text;
-};
-const Mnemonic menuMnemonics[] = {
-    {"DownL", "&Download"},   {"Currencies", "&Currencies"}, {"Indices", "&Indices"},
-    {"NYSE", "Stocks N&YSE"}, {"Nasdaq", "Stocks &Nasdaq"},  {"Help", "&Help"},
-};
-const Mnemonic entryMnemonics[] = {
-    {"Web", "&KORVANE Website"},
-    {"KORHELP", "KORVANE &Helpfile Contents"},
-    {"About", "&About"},
-};
-
 // Shortcuts that press a toolbar button (a greyed button ignores them, as it ignores the mouse).
 struct ButtonShortcut {
-    const char *name;
     int button;
     QKeySequence keys;
 };
@@ -70,6 +56,21 @@ InstrumentWindow *need(const QPointer<InstrumentWindow> &window)
     return window;
 }
 
+netfile::NetworkFile &need(netfile::NetworkFile *file)
+{
+    if (!file)
+        throw std::runtime_error("the network file is not open");
+    return *file;
+}
+
+const instrument::InstrumentSelection &need(
+    const std::optional<instrument::InstrumentSelection> &selection)
+{
+    if (!selection)
+        throw std::runtime_error("the selection could not be worked out");
+    return *selection;
+}
+
 } // namespace
 
 Commands::Commands(MainWindow &main) : QObject(&main), m_main(main)
@@ -81,31 +82,25 @@ Commands::Commands(MainWindow &main) : QObject(&main), m_main(main)
     };
     connect(&main, &MainWindow::toolbarButtonClicked, this, &Commands::toolbarCommand);
     connect(&main, &MainWindow::menuEntryTriggered, this, &Commands::menuEntry);
+    connect(&main, &MainWindow::instrumentEntryTriggered, this, &Commands::instrumentEntry);
     installKeyboardAccess();
 }
 
 void Commands::installKeyboardAccess()
 {
-    for (const Mnemonic &m : menuMnemonics)
-        if (QMenu *menu = m_main.menu(QString::fromLatin1(m.controlName)))
-            menu->setTitle(QString::fromLatin1(m.text));
-    for (const Mnemonic &m : entryMnemonics)
-        if (QAction *entry = m_main.menuEntry(QString::fromLatin1(m.controlName)))
-            entry->setText(QString::fromLatin1(m.text));
-    if (QAction *help = m_main.menuEntry(QStringLiteral("KORHELP")))
+    if (QAction *help = m_main.menuEntry(QString::fromLatin1(helpFileMenuEntry.controlName)))
         help->setShortcut(QKeySequence(Qt::Key_F1));
 
-    const ButtonShortcut shortcuts[] = {
-        {"DownLoadShortcut", 1, QKeySequence(Qt::CTRL | Qt::Key_D)},
-        {"CurShortcut", 2, QKeySequence(Qt::CTRL | Qt::Key_1)},
-        {"IndxShortcut", 3, QKeySequence(Qt::CTRL | Qt::Key_2)},
-        {"Nyse1Shortcut", 4, QKeySequence(Qt::CTRL | Qt::Key_3)},
-        {"Nasdaq1Shortcut", 5, QKeySequence(Qt::CTRL | Qt::Key_4)},
-        {"ExitShortcut", 7, QKeySequence(Qt::CTRL | Qt::Key_Q)},
-    };
+    // Ctrl+D DownLoad, Ctrl+1 to Ctrl+4 the instrument windows in the toolbar's order, Ctrl+Q Exit.
+    std::vector<ButtonShortcut> shortcuts = {{downLoadButton, QKeySequence(Qt::CTRL | Qt::Key_D)}};
+    for (std::size_t i = 0; i < instrument::allWindowKinds.size(); ++i)
+        shortcuts.push_back(
+            {instrument::windowTraits(instrument::allWindowKinds[i]).mainToolbarButton,
+             QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i)))});
+    shortcuts.push_back({exitButton, QKeySequence(Qt::CTRL | Qt::Key_Q)});
     for (const ButtonShortcut &s : shortcuts) {
         auto *action = new QAction(&m_main);
-        action->setObjectName(QString::fromLatin1(s.name));
+        action->setObjectName(QStringLiteral("Button%1Shortcut").arg(s.button));
         action->setShortcut(s.keys);
         action->setShortcutContext(Qt::WindowShortcut);
         const int button = s.button;
@@ -118,7 +113,7 @@ void Commands::installKeyboardAccess()
 
     // The toolbar from the keyboard: F6 moves to its first usable button, Tab and Shift+Tab go
     // along it, Space presses. A click leaves the focus where it was.
-    for (int i = 1; i <= 7; ++i)
+    for (int i = 1; i <= toolbarButtonCount; ++i)
         if (QToolButton *b = m_main.toolbarButton(i))
             b->setFocusPolicy(Qt::TabFocus);
     auto *toToolbar = new QAction(&m_main);
@@ -126,7 +121,7 @@ void Commands::installKeyboardAccess()
     toToolbar->setShortcut(QKeySequence(Qt::Key_F6));
     toToolbar->setShortcutContext(Qt::WindowShortcut);
     connect(toToolbar, &QAction::triggered, this, [this] {
-        for (int i = 1; i <= 7; ++i) {
+        for (int i = 1; i <= toolbarButtonCount; ++i) {
             QToolButton *b = m_main.toolbarButton(i);
             if (b && b->isEnabled()) {
                 b->setFocus(Qt::ShortcutFocusReason);
@@ -170,9 +165,11 @@ QString Commands::helpFilePath() const
     return QString::fromStdString(netfile::helpFilePath(m_main.session().programDir));
 }
 
-Commands::Child Commands::childOf(WindowKind kind)
+int Commands::buttonOf(const Child &child)
 {
-    return static_cast<Child>(instrument::windowTraits(kind).mainToolbarButton);
+    return child.instrumentWindow
+               ? instrument::windowTraits(*child.instrumentWindow).mainToolbarButton
+               : downLoadButton;
 }
 
 bool Commands::runIgnoringFailure(const std::function<void()> &step)
@@ -216,26 +213,24 @@ void Commands::pumpEvents()
     m_main.context().eventPump->processPendingEvents();
 }
 
-void Commands::showChild(Child child)
+void Commands::showChild(const Child &child)
 {
     QMdiArea *area = m_main.mdiArea();
-    if (child == Child::DownLoad) {
+    if (!child.instrumentWindow) {
         dialogs::DownloadWindow *window = dialogs::DownloadWindow::createIn(area);
         m_downloadWindow = window;
-        QPointer<QToolButton> downLoadButton = m_main.toolbarButton(1);
-        connect(window, &dialogs::DownloadWindow::closed, this, [this, window, downLoadButton] {
-            if (downLoadButton)
-                downLoadButton->setEnabled(true);
+        QPointer<QToolButton> button = m_main.toolbarButton(downLoadButton);
+        connect(window, &dialogs::DownloadWindow::closed, this, [this, window, button] {
+            if (button)
+                button->setEnabled(true);
             if (m_downloadWindow == window)
                 m_downloadWindow = nullptr;
         });
         connect(window, &dialogs::DownloadWindow::okPressed, this, &Commands::onDownloadOk);
         return;
     }
-    static const WindowKind kinds[] = {WindowKind::Cur, WindowKind::Indx, WindowKind::Nyse1,
-                                       WindowKind::Nasdaq1};
-    const WindowKind kind = kinds[buttonOf(child) - 2];
-    InstrumentWindow *window = InstrumentWindow::open(area, kind, m_main.session());
+    InstrumentWindow *window =
+        InstrumentWindow::open(area, *child.instrumentWindow, m_main.session());
     EventPump *pump = m_main.context().eventPump;
     window->setEventPump([pump] { pump->processPendingEvents(); });
     m_instrumentWindow = window;
@@ -245,8 +240,9 @@ void Commands::showChild(Child child)
         area->setActiveSubWindow(sub);
 }
 
-void Commands::switchChildWindow(int button, Child child, bool guardEachStep)
+void Commands::switchChildWindow(const Child &child, bool guardEachStep)
 {
+    const int button = buttonOf(child);
     const auto run = [guardEachStep](const std::function<void()> &step) {
         if (guardEachStep)
             runIgnoringFailure(step);
@@ -256,17 +252,21 @@ void Commands::switchChildWindow(int button, Child child, bool guardEachStep)
     run([this] { closeActiveChild(); });
     run([this, button] { m_main.toolbarButton(button)->setEnabled(false); });
     run([this] { pumpEvents(); });
-    run([this, child] { showChild(child); });
-    run([this, button] {
-        for (int i = 1; i <= 6; ++i)
-            if (i != button)
-                m_main.toolbarButton(i)->setEnabled(true);
-    });
+    run([this, &child] { showChild(child); });
+    run([this, button] { enableButtonsBut(button); });
+}
+
+void Commands::enableButtonsBut(int button)
+{
+    // Exit is left alone: only Exit itself greys it.
+    for (int i = 1; i <= helpButton; ++i)
+        if (i != button)
+            m_main.toolbarButton(i)->setEnabled(true);
 }
 
 void Commands::toolbarCommand(int button)
 {
-    if (button < 1 || button > 7 || isBusy() || m_main.context().programEnd->hasEnded())
+    if (button < 1 || button > toolbarButtonCount || isBusy() || m_main.context().programEnd->hasEnded())
         return;
     Running running(m_running);
     try {
@@ -282,25 +282,25 @@ void Commands::runToolbarCommand(int button)
 {
     ScreenPointer::setHourglass();
     closeActiveChild();
-    if (button <= 5) {
-        // Steps 2 to 5 of switching: the child was closed just above. The window's activation
-        // (or DownLoad's load) restores the pointer.
-        const Child child = static_cast<Child>(button);
+    const std::optional<instrument::WindowKind> window = instrument::windowOfMainToolbarButton(button);
+    if (button == downLoadButton || window) {
+        // The switch to the button's window, whose child was closed just above. The window's
+        // activation (or DownLoad's load) restores the pointer.
+        const Child child{window};
         m_main.toolbarButton(button)->setEnabled(false);
         pumpEvents();
         showChild(child);
-        for (int i = 1; i <= 6; ++i)
-            if (i != button)
-                m_main.toolbarButton(i)->setEnabled(true);
-    } else if (button == 6) {
-        m_main.toolbarButton(6)->setEnabled(false);
+        enableButtonsBut(button);
+    } else if (button == helpButton) {
+        m_main.toolbarButton(helpButton)->setEnabled(false);
         pumpEvents();
         m_openHelp(helpFilePath());
-        for (int i = 1; i <= 5; ++i)
+        // Help stays greyed until a command opens a window.
+        for (int i = 1; i < helpButton; ++i)
             m_main.toolbarButton(i)->setEnabled(true);
         ScreenPointer::setNormal();
     } else {
-        m_main.toolbarButton(7)->setEnabled(false);
+        m_main.toolbarButton(exitButton)->setEnabled(false);
         pumpEvents();
         m_main.context().programEnd->end(exitByUser);
     }
@@ -315,8 +315,8 @@ void Commands::recoverFromFailure(const QString &text)
     if (m_instrumentWindow)
         openButton = m_instrumentWindow->traits().mainToolbarButton;
     else if (m_downloadWindow)
-        openButton = 1;
-    for (int i = 1; i <= 6; ++i)
+        openButton = downLoadButton;
+    for (int i = 1; i <= helpButton; ++i)
         m_main.toolbarButton(i)->setEnabled(i != openButton);
     m_presentFailure(QStringLiteral("The command could not be completed: %1").arg(text));
 }
@@ -327,22 +327,24 @@ void Commands::instrumentEntry(int instrumentId)
     if (!entry || isBusy() || m_main.context().programEnd->hasEnded())
         return;
     Running running(m_running);
-    const Child child = childOf(entry->window);
 
     runIgnoringFailure([] { ScreenPointer::setHourglass(); });
-    switchChildWindow(buttonOf(child), child, true);
+    switchChildWindow(Child{entry->window}, true);
     const QPointer<InstrumentWindow> window = m_instrumentWindow;
     runIgnoringFailure([&window] { need(window)->clearWindow(); });
     runIgnoringFailure([] { ScreenPointer::setHourglass(); });
-    runIgnoringFailure(
-        [this, instrumentId] { m_main.session().currentInstrumentId = instrumentId; });
-    bool shown = runIgnoringFailure([&window] { need(window)->bindInstrument(); });
+    std::optional<instrument::InstrumentSelection> selection;
+    runIgnoringFailure([this, entry, &selection] {
+        selection = instrument::computeSelection(need(m_main.session().network.get()),
+                                                 entry->window, entry->id);
+    });
+    bool shown = runIgnoringFailure([&] { need(window)->bindInstrument(need(selection)); });
     shown &= runIgnoringFailure([&window] { need(window)->drawNetProfitChart(); });
     shown &= runIgnoringFailure([&window] { need(window)->showSignalSummary(); });
-    // A blank window would leave the user guessing: the window's own selection says what it
-    // cannot show (no rows for the instrument, a query that failed).
-    if (!shown && window)
-        runIgnoringFailure([&window, instrumentId] { window->selectInstrument(instrumentId); });
+    // A blank window would leave the user guessing: the window's own selection of the same value
+    // says what it cannot show (no rows for the instrument, a query that failed).
+    if (!shown && window && selection)
+        runIgnoringFailure([&window, &selection] { window->showSelection(*selection); });
     runIgnoringFailure([] { ScreenPointer::setNormal(); });
 }
 
@@ -351,7 +353,7 @@ void Commands::webEntry()
     if (isBusy() || m_main.context().programEnd->hasEnded())
         return;
     Running running(m_running);
-    switchChildWindow(buttonOf(Child::DownLoad), Child::DownLoad, true);
+    switchChildWindow(Child{}, true);
     runIgnoringFailure([] { ScreenPointer::setNormal(); });
 }
 
@@ -373,18 +375,12 @@ void Commands::aboutEntry()
 
 void Commands::menuEntry(const QString &controlName)
 {
-    if (controlName == QLatin1String("Web"))
+    if (controlName == QLatin1String(webMenuEntry.controlName))
         webEntry();
-    else if (controlName == QLatin1String("KORHELP"))
+    else if (controlName == QLatin1String(helpFileMenuEntry.controlName))
         helpEntry();
-    else if (controlName == QLatin1String("About"))
+    else if (controlName == QLatin1String(aboutMenuEntry.controlName))
         aboutEntry();
-    else
-        for (const instrument::Instrument &entry : instrument::instruments())
-            if (entry.menuName == controlName) {
-                instrumentEntry(entry.id);
-                return;
-            }
 }
 
 void Commands::onDownloadOk()

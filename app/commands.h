@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QMdiSubWindow;
 
@@ -30,8 +31,11 @@ class MainWindow;
 class Commands : public QObject {
     Q_OBJECT
 public:
-    // The child windows that commands open, by the toolbar button that opens them.
-    enum class Child { DownLoad = 1, Cur, Indx, Nyse1, Nasdaq1 };
+    // A child window that commands open: the download instructions, or the instrument window of
+    // a kind.
+    struct Child {
+        std::optional<instrument::WindowKind> instrumentWindow; // none: DownLoad
+    };
 
     // Opens the help file (netfile::helpFilePath: ProgramDir + "KORVANE.hlp", or the installed
     // one); tests replace it.
@@ -46,7 +50,8 @@ public:
     void toolbarCommand(int button);
     // One of the 24 instrument menu entries, by instrument id.
     void instrumentEntry(int instrumentId);
-    // Menu entries by control name: "Web", "KORHELP", "About" and the instrument entries.
+    // The frame's own menu entries by control name: "Web", "KORHELP", "About"; other names are
+    // left alone (the instrument entries come by their ids).
     void menuEntry(const QString &controlName);
     void webEntry();
     void helpEntry();
@@ -74,15 +79,17 @@ public:
     // whether the step ran to its end.
     static bool runIgnoringFailure(const std::function<void()> &step);
 
-    static Child childOf(instrument::WindowKind kind);
-    static int buttonOf(Child child) { return static_cast<int>(child); }
+    // The toolbar button that opens a child: 1 for DownLoad, the window's own for the others.
+    static int buttonOf(const Child &child);
 
 private:
     void installKeyboardAccess();
-    void switchChildWindow(int button, Child child, bool guardEachStep);
+    void switchChildWindow(const Child &child, bool guardEachStep);
     void closeActiveChild();
+    // Enables buttons 1 to 6 other than `button`.
+    void enableButtonsBut(int button);
     void pumpEvents();
-    void showChild(Child child);
+    void showChild(const Child &child);
     void onDownloadOk();
     void runToolbarCommand(int button);
     void recoverFromFailure(const QString &text);

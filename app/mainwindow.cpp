@@ -2,16 +2,18 @@
 
 #include "app/appinfo.h"
 #include "app/artwork.h"
+#include "app/framefacts.h"
 #include "app/installationcheck.h"
 #include "app/splashwindow.h"
 #include "core/installpaths.h"
 #include "core/twips.h"
+#include "core/widgets/screenpointer.h"
 #include "instrument/logic/instrumenttable.h"
+#include "instrument/logic/windowtraits.h"
 #include "netfile/networklocation.h"
 #include "netfile/programdir.h"
 #include "netfile/startupdecisions.h"
 #include "netfile/widgets/dialognoticepresenter.h"
-#include "netfile/widgets/screenpointer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,38 +22,24 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
+#include <initializer_list>
 
 namespace korvane::app {
 
 namespace {
 
-struct ToolbarButton {
-    const char *caption;
-    const char *toolTip; // null: none
-};
-const ToolbarButton toolbarButtons[7] = {
-    {"Down Load", "Down Load"},
-    {"Currency ", "US$-DM US$-JPY GBP-US$  NZD-US$ US$-CHF AUD-US$  "},
-    {"Index ", "S&P500  DAX  FTSE100  NZ40  AEX  ALLORD."},
-    {"NYSE", "KO - MO - GE - IBM - XON - WMT"},
-    {"NASDAQ", "ORCL - COMS - CSCO - WCOM - INTC - MSFT"},
-    {"Help", nullptr},
-    {"Exit", nullptr},
-};
-
-struct MenuEntry {
-    const char *controlName;
-    const char *caption;
-};
-// The menus around the instrument menus; those read their entries from the instrument table.
-const MenuEntry downloadEntries[] = {{"Web", "KORVANE Website"}};
-const MenuEntry helpEntries[] = {{"KORHELP", "KORVANE Helpfile Contents"}, {"About", "About"}};
-const std::pair<const char *, instrument::WindowKind> instrumentMenus[] = {
-    {"Currencies", instrument::WindowKind::Cur},
-    {"Indices", instrument::WindowKind::Indx},
-    {"NYSE", instrument::WindowKind::Nyse1},
-    {"Nasdaq", instrument::WindowKind::Nasdaq1},
-};
+// A caption as a menu text: shown as it is, with the mnemonic marker before the first `key`.
+QString menuText(const QString &caption, char key = 0)
+{
+    QString text = caption;
+    text.replace(QLatin1Char('&'), QLatin1String("&&"));
+    if (key != 0) {
+        const qsizetype at = text.indexOf(QLatin1Char(key));
+        if (at >= 0)
+            text.insert(at, QLatin1Char('&'));
+    }
+    return text;
+}
 
 std::string executableFolder()
 {
@@ -119,14 +107,28 @@ void MainWindow::buildToolbar()
     m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(Qt::BottomToolBarArea, m_toolbar);
 
+    QString captions[toolbarButtonCount];
+    QString toolTips[toolbarButtonCount];
+    for (const OwnButton &own : ownButtons) {
+        captions[own.button - 1] = QString::fromLatin1(own.caption);
+        if (own.toolTip)
+            toolTips[own.button - 1] = QString::fromLatin1(own.toolTip);
+    }
+    for (instrument::WindowKind kind : instrument::allWindowKinds) {
+        const instrument::WindowTraits &traits = instrument::windowTraits(kind);
+        captions[traits.mainToolbarButton - 1] = traits.mainToolbarCaption;
+        toolTips[traits.mainToolbarButton - 1] = traits.mainToolbarToolTip;
+    }
+
     const QIcon shared = instrumentsIcon();
-    const QIcon icons[7] = {downLoadIcon(), shared, shared, shared, shared, helpIcon(), exitIcon()};
-    for (int i = 0; i < 7; ++i) {
+    const QIcon icons[toolbarButtonCount] = {downLoadIcon(), shared,     shared,    shared,
+                                             shared,         helpIcon(), exitIcon()};
+    for (int i = 0; i < toolbarButtonCount; ++i) {
         auto *button = new QToolButton(m_toolbar);
         button->setObjectName(QStringLiteral("Button%1").arg(i + 1));
-        button->setText(QString::fromLatin1(toolbarButtons[i].caption));
-        if (toolbarButtons[i].toolTip)
-            button->setToolTip(QString::fromLatin1(toolbarButtons[i].toolTip));
+        button->setText(captions[i]);
+        if (!toolTips[i].isEmpty())
+            button->setToolTip(toolTips[i]);
         button->setIcon(icons[i]);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(false);
@@ -141,15 +143,14 @@ void MainWindow::buildToolbar()
 
 void MainWindow::buildMenus()
 {
-    const auto addMenu = [this](const char *controlName, const QString &caption) {
-        QMenu *menu = menuBar()->addMenu(caption);
-        menu->setObjectName(QString::fromLatin1(controlName));
+    const auto addMenu = [this](const QString &controlName, const QString &text) {
+        QMenu *menu = menuBar()->addMenu(text);
+        menu->setObjectName(controlName);
         return menu;
     };
-    const auto addEntry = [this](QMenu *menu, const QString &controlName, const QString &caption,
+    const auto addEntry = [this](QMenu *menu, const QString &controlName, const QString &text,
                                  int instrumentId) {
-        QAction *action = menu->addAction(QString(caption).replace(
-            QLatin1Char('&'), QLatin1String("&&"))); // shown as it is: no mnemonic
+        QAction *action = menu->addAction(text);
         action->setObjectName(controlName);
         connect(action, &QAction::triggered, this, [this, controlName, instrumentId] {
             emit menuEntryTriggered(controlName);
@@ -157,21 +158,23 @@ void MainWindow::buildMenus()
                 emit instrumentEntryTriggered(instrumentId);
         });
     };
+    const auto addOwnMenu = [&](const MenuFact &fact, std::initializer_list<MenuFact> entries) {
+        QMenu *menu = addMenu(QString::fromLatin1(fact.controlName),
+                              menuText(QString::fromLatin1(fact.caption), fact.key));
+        for (const MenuFact &entry : entries)
+            addEntry(menu, QString::fromLatin1(entry.controlName),
+                     menuText(QString::fromLatin1(entry.caption), entry.key), 0);
+    };
 
-    QMenu *download = addMenu("DownL", QStringLiteral("Download"));
-    for (const MenuEntry &entry : downloadEntries)
-        addEntry(download, QString::fromLatin1(entry.controlName),
-                 QString::fromLatin1(entry.caption), 0);
-    for (const auto &[controlName, kind] : instrumentMenus) {
-        const std::vector<const instrument::Instrument *> entries = instrument::menuEntries(kind);
-        QMenu *menu = addMenu(controlName, entries.front()->mainMenu);
-        for (const instrument::Instrument *entry : entries)
-            addEntry(menu, entry->menuName, entry->menuCaption, entry->id);
+    addOwnMenu(downloadMenu, {webMenuEntry});
+    for (instrument::WindowKind kind : instrument::allWindowKinds) {
+        const instrument::WindowTraits &traits = instrument::windowTraits(kind);
+        QMenu *menu =
+            addMenu(traits.mainMenuName, menuText(traits.mainMenuCaption, traits.mainMenuKey));
+        for (const instrument::Instrument *entry : instrument::menuEntries(kind))
+            addEntry(menu, entry->menuName, menuText(entry->menuCaption), entry->id);
     }
-    QMenu *help = addMenu("Help", QStringLiteral("Help"));
-    for (const MenuEntry &entry : helpEntries)
-        addEntry(help, QString::fromLatin1(entry.controlName), QString::fromLatin1(entry.caption),
-                 0);
+    addOwnMenu(helpMenu, {helpFileMenuEntry, aboutMenuEntry});
 }
 
 QToolButton *MainWindow::toolbarButton(int index) const
@@ -212,19 +215,18 @@ SplashWindow *MainWindow::showSplash()
 
 bool MainWindow::load()
 {
-    // 1. ProgramDir: the program's folder with one trailing separator.
+    // ProgramDir is the program's folder with one trailing separator.
     m_session.programDir = netfile::programDirFrom(m_context.programLocation());
-    // 2. and 3. The size of the screen, then maximised.
+    // The frame takes the screen's size, then is maximised, so that it fills the screen also
+    // where the platform ignores maximising.
     if (const QScreen *s = screen())
         resize(s->geometry().size());
     setWindowState(windowState() | Qt::WindowMaximized);
-    // 4. The caption.
     setWindowTitle(caption());
     // KORVANE's own parts come first, so that a broken installation is never taken for a
     // missing network file.
     if (!checkInstallation())
         return false;
-    // 5. and 6.
     if (!openNetworkFile())
         return false;
     return checkNetworkFileAge();
@@ -251,7 +253,7 @@ bool MainWindow::openNetworkFile()
     m_session.networkDir = location.folder;
     showSplash()->setStatusBarVisible(true);
     m_context.eventPump->processPendingEvents();
-    netfile::ScreenPointer::setHourglass();
+    core::ScreenPointer::setHourglass();
     try {
         m_session.network = m_context.openNetworkFile(location.path);
         netfile::NetworkFile &file = *m_session.network;
@@ -275,7 +277,7 @@ bool MainWindow::openNetworkFile()
     }
     if (m_splash)
         m_splash->setStatusBarVisible(false);
-    netfile::ScreenPointer::setNormal();
+    core::ScreenPointer::setNormal();
     return true;
 }
 

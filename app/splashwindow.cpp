@@ -3,7 +3,7 @@
 #include "app/appinfo.h"
 #include "app/artwork.h"
 #include "core/twips.h"
-#include "netfile/widgets/legacyfont.h"
+#include "core/widgets/layoutfont.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -29,7 +29,7 @@ QLabel *makeLabel(const QString &text, int leftTwips, int topTwips, QWidget *par
     auto *label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setAttribute(Qt::WA_TranslucentBackground);
-    label->setFont(netfile::legacyFont(QStringLiteral("Small Fonts"), 6.75, true));
+    label->setFont(core::layoutFont(QStringLiteral("Small Fonts"), 6.75, true));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, QColor(0x00, 0xFF, 0xFF));
     label->setPalette(pal);

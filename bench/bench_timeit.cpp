@@ -23,7 +23,7 @@ double median(std::vector<double> v)
 
 double msOf(const timeval &t)
 {
-    return t.tv_sec * 1e3 + t.tv_usec / 1e3;
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 #include "instrument/chartlogic/chartoperations.h"
 #include "instrument/chartview/chartview.h"
 #include "instrument/logic/windowkind.h"
+#include "instrument/selection/instrumentselection.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "netfile/session.h"
+#include "seamdoubles.h"
 
 #include <QApplication>
 #include <QChart>
@@ -15,29 +17,20 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 using namespace korvane;
 
 namespace {
 
-class SilentNotices : public netfile::NoticePresenter {
-public:
-    void present(const netfile::Notice &) override {}
-};
-
-// Start-up must not leave an event loop that is not running.
-class KeepRunning : public app::ProgramEnd {
-protected:
-    void onEnd(int) override {}
-};
-
 // Start-up: program folder, caption, the network file opened, its age checked, the main window
 // shown and painted. dir holds KOR.ntw.
 void startUp(benchmark::State &state, const std::string &dir)
 {
-    SilentNotices notices;
+    testsupport::RecordingNotices notices;
     for (auto _ : state) {
-        KeepRunning end;
+        // Start-up must not leave an event loop that is not running.
+        testsupport::ObservedEnd end;
         app::AppContext context;
         context.notices = &notices;
         context.programEnd = &end;
@@ -92,7 +85,7 @@ void selection(benchmark::State &state, const std::string &dir)
 // 1's, each 200 years earlier than the one before.
 struct ChartData {
     jet::Database db;
-    jet::Recordset idnameSet;
+    std::optional<QString> name; // instrument 1's
 };
 
 std::unique_ptr<ChartData> chartData(int points)
@@ -121,8 +114,9 @@ std::unique_ptr<ChartData> chartData(int points)
     });
     data->db.tables.push_back(std::move(stat));
     data->db.tables.push_back(std::move(idname));
-    data->idnameSet = jet::Recordset::openTable(data->db, "IDname");
-    data->idnameSet.setIndex("IDIDX");
+    jet::Recordset idnameSet = jet::Recordset::openTable(data->db, "IDname");
+    idnameSet.setIndex("IDIDX");
+    data->name = instrument::instrumentName(idnameSet, 1);
     return data;
 }
 
@@ -154,7 +148,7 @@ void columnChart(benchmark::State &state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
         const instrument::ChartResult result =
-            instrument::drawColumnChart(view.control(), data->db, column, data->idnameSet, 1);
+            instrument::drawColumnChart(view.control(), data->db, column, data->name, 1);
         if (!result.drawn()) {
             state.SkipWithError("the column chart was not drawn");
             break;
@@ -175,7 +169,7 @@ void chartRedraw(benchmark::State &state)
     view.resize(chartSize);
     view.show();
     QCoreApplication::processEvents();
-    instrument::drawColumnChart(view.control(), data->db, netProfitColumn(points), data->idnameSet,
+    instrument::drawColumnChart(view.control(), data->db, netProfitColumn(points), data->name,
                                 1);
     for (auto _ : state) {
         state.PauseTiming();
@@ -199,7 +193,7 @@ void chartZoom(benchmark::State &state)
     view.resize(chartSize);
     view.show();
     QCoreApplication::processEvents();
-    instrument::drawColumnChart(view.control(), data->db, netProfitColumn(points), data->idnameSet,
+    instrument::drawColumnChart(view.control(), data->db, netProfitColumn(points), data->name,
                                 1);
     benchmark::DoNotOptimize(view.grab());
     const double middle = view.chart()->plotArea().center().x();

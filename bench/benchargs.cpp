@@ -60,8 +60,8 @@ double cpuMsWithChildren()
     for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
         rusage usage{};
         getrusage(who, &usage);
-        ms += usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
-              usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
+        for (const timeval &t : {usage.ru_utime, usage.ru_stime})
+            ms += static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
     }
     return ms;
 }

@@ -135,20 +135,23 @@ void roundDouble(Decimal &d, double value, int places)
     roundDigits(d, value < 0, s.digits, s.count, s.exponent + 1, places);
 }
 
-void roundCurrency(Decimal &d, Currency value, int places)
+// A signed count with `scaledPlaces` decimal places (a Currency's raw count has four), rounded to
+// `places`.
+void roundScaledCount(Decimal &d, std::int64_t count, int scaledPlaces, int places)
 {
-    const std::int64_t raw = value.raw();
-    const bool negative = raw < 0;
+    const bool negative = count < 0;
     // Two's complement magnitude, valid for the smallest count too.
     const std::uint64_t magnitude =
-        negative ? ~static_cast<std::uint64_t>(raw) + 1 : static_cast<std::uint64_t>(raw);
+        negative ? ~static_cast<std::uint64_t>(count) + 1 : static_cast<std::uint64_t>(count);
     char digits[32];
-    char *end = std::to_chars(digits, digits + 20, magnitude / Currency::scale).ptr;
-    const int pointPos = static_cast<int>(end - digits);
-    const auto fraction = static_cast<unsigned>(magnitude % Currency::scale);
-    for (unsigned divisor = 1000; divisor > 0; divisor /= 10)
-        *end++ = static_cast<char>('0' + fraction / divisor % 10);
-    roundDigits(d, negative, digits, static_cast<int>(end - digits), pointPos, places);
+    char *end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    const int length = static_cast<int>(end - digits);
+    roundDigits(d, negative, digits, length, length - scaledPlaces, places);
+}
+
+void roundCurrency(Decimal &d, Currency value, int places)
+{
+    roundScaledCount(d, value.raw(), 4, places);
 }
 
 // The locale's number symbols, looked up once per locale rather than once per cell.
@@ -303,6 +306,40 @@ QString formatNumber(double value, NumberFormat format, const QLocale &locale)
     }
     }
     return general(value, symbols);
+}
+
+QString formatNumber(Currency value, NumberFormat format, const QLocale &locale)
+{
+    const Symbols &symbols = symbolsOf(locale);
+    Decimal d;
+    switch (format) {
+    case NumberFormat::None:
+    case NumberFormat::GeneralNumber: {
+        // Four places, trailing zeros dropped: the amount as it is held.
+        roundCurrency(d, value, 4);
+        int places = 4;
+        while (places > 0 && d.digits[d.integerLength + places - 1] == '0')
+            --places;
+        d.places = places;
+        return render(d, symbols, 1, false);
+    }
+    case NumberFormat::Fixed:
+        roundCurrency(d, value, 2);
+        return render(d, symbols, 1, false);
+    case NumberFormat::Standard:
+        roundCurrency(d, value, 2);
+        return render(d, symbols, 1, true);
+    case NumberFormat::Percent:
+        // x 100 moves the decimal point two places: the count of ten-thousandths, in hundredths.
+        roundScaledCount(d, value.raw(), 2, 2);
+        return render(d, symbols, 1, false, &symbols.percent);
+    case NumberFormat::FourDecimals:
+        roundCurrency(d, value, 4);
+        return render(d, symbols, 1, false);
+    case NumberFormat::ShortDate:
+        return formatNumber(value.toDouble(), format, locale);
+    }
+    return formatNumber(value.toDouble(), format, locale);
 }
 
 QString formatShortDate(const QDate &date, const QLocale &locale)

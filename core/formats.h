@@ -36,6 +36,10 @@ QString formatHash00(Currency value, const QLocale &locale = QLocale());
 // None and GeneralNumber give the shortest text that shows the value to 15 significant digits,
 // without grouping, switching to "1.5E+20" / "1E-05" form outside 1E-04 <= |value| < 1E+15.
 QString formatNumber(double value, NumberFormat format, const QLocale &locale = QLocale());
+// The same for an amount held as Currency, from its exact decimal value: None and GeneralNumber
+// show every non-zero decimal place (no amount reaches the exponent form), the fixed formats round
+// half away from zero, Percent scales by 100 exactly. ShortDate takes it as a day count.
+QString formatNumber(Currency value, NumberFormat format, const QLocale &locale = QLocale());
 
 // The locale's short date with the year widened to four digits (1/2/1998, 02.01.1998).
 QString formatShortDate(const QDate &date, const QLocale &locale = QLocale());

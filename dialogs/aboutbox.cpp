@@ -3,7 +3,7 @@
 #include "core/twips.h"
 #include "core/vendor.h"
 #include "dialogs/abouttexts.h"
-#include "dialogs/dialogfonts.h"
+#include "core/widgets/layoutfont.h"
 #include "dialogs/placement.h"
 
 #include <QCloseEvent>
@@ -53,11 +53,11 @@ AboutBox::AboutBox(const QString &fullAddress, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8(about::caption));
     setFixedSize(twipsSize(about::width, about::height));
-    setFont(sansFont(about::textPointSize));
+    setFont(core::layoutFont(QStringLiteral("MS Sans Serif"), about::textPointSize, true));
 
     QLabel *title = makeLabel(about::titleBox, QString::fromUtf8(about::title), navy, this);
     title->setObjectName(QStringLiteral("Label1"));
-    title->setFont(serifFont(about::titlePointSize));
+    title->setFont(core::layoutFont(QStringLiteral("MS Serif"), about::titlePointSize, true));
     const std::pair<TwipsBox, QString> headings[] = {
         {about::companyBox, QString::fromUtf8(about::company)},
         {about::copyrightBox, QString::fromUtf8(core::copyrightLine)},
@@ -90,7 +90,7 @@ AboutBox::AboutBox(const QString &fullAddress, QWidget *parent)
     ok->setObjectName(QStringLiteral("Command1"));
     const TwipsBox &b = about::okButton;
     ok->setGeometry(twipsRect(b.left, b.top, b.width, b.height));
-    ok->setFont(smallFont(about::okPointSize));
+    ok->setFont(core::layoutFont(QStringLiteral("Small Fonts"), about::okPointSize, true));
     ok->setAutoDefault(true);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QWidget::close);

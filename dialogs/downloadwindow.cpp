@@ -1,7 +1,8 @@
 #include "dialogs/downloadwindow.h"
 
 #include "core/twips.h"
-#include "dialogs/dialogfonts.h"
+#include "core/widgets/layoutfont.h"
+#include "core/widgets/screenpointer.h"
 #include "dialogs/downloadtexts.h"
 #include "dialogs/placement.h"
 #include "core/vendor.h"
@@ -51,7 +52,7 @@ QLabel *makePanel(const TextLine &line, const QColor &colour, double pointSize, 
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::Link, colour);
     panel->setPalette(palette);
-    panel->setFont(sansFont(pointSize));
+    panel->setFont(core::layoutFont(QStringLiteral("MS Sans Serif"), pointSize, true));
     panel->setTextFormat(Qt::PlainText);
     panel->setIndent(6);
     return panel;
@@ -64,12 +65,12 @@ DownloadWindow::DownloadWindow(const QString &fullAddress, QWidget *parent) : QW
     setObjectName(QStringLiteral("DownLoad"));
     setWindowTitle(QString::fromUtf8(download::caption));
     setFixedSize(twipsSize(download::width, download::height));
-    setFont(sansFont(download::stepPointSize));
+    setFont(core::layoutFont(QStringLiteral("MS Sans Serif"), download::stepPointSize, true));
 
     auto *frame = new QGroupBox(QString::fromUtf8(download::heading), this);
     frame->setObjectName(QStringLiteral("Frame3D1"));
     frame->setGeometry(rectOf(download::frame));
-    frame->setFont(sansFont(download::headingPointSize));
+    frame->setFont(core::layoutFont(QStringLiteral("MS Sans Serif"), download::headingPointSize, true));
 
     m_titleLine = makePanel(download::titleLine(), Qt::red, download::titlePointSize, frame);
     m_titleLine->setObjectName(QStringLiteral("SSPanel1"));
@@ -122,8 +123,7 @@ DownloadWindow *DownloadWindow::createIn(QMdiArea *area, const QString &fullAddr
     window->m_okButton->setFocus();
 
     // The command that opened this window may have set the hourglass.
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    core::ScreenPointer::setNormal();
     return window;
 }
 

@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     for (int id = 1; id <= 24; ++id) {
-        const instrument::InstrumentSelection s = instrument::selectInstrumentTexts(
-            *file, instrument::instrumentById(id)->window, id, QLocale::c(), true);
+        const instrument::InstrumentSelection s = instrument::computeSelection(
+            *file, instrument::instrumentById(id)->window, id, {QLocale::c(), true, true});
         if (s.shown()) {
             report::selectionJson(s, true);
             report::selectionText(s, true);

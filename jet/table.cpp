@@ -50,9 +50,9 @@ Table::Storage Table::storageFor(ColumnType type)
         return Storage::Text;
     case ColumnType::Binary:
     case ColumnType::Ole:
-        return Storage::Bytes;
+        return Storage::Binary;
     }
-    return Storage::Bytes;
+    return Storage::Binary;
 }
 
 Table::Table(std::string name, std::vector<ColumnDef> columns)
@@ -96,7 +96,7 @@ void Table::reserve(std::size_t rows)
         case Storage::Text:
             d.texts.reserve(rows);
             break;
-        case Storage::Bytes:
+        case Storage::Binary:
             d.bytes.reserve(rows);
             break;
         case Storage::Decimal:
@@ -144,7 +144,7 @@ void Table::appendCell(ColumnData &d, const Value &v)
             mismatch();
         d.texts.push_back(present ? std::get<std::string>(v) : std::string());
         break;
-    case Storage::Bytes:
+    case Storage::Binary:
         if (present && !std::holds_alternative<Bytes>(v))
             mismatch();
         d.bytes.push_back(present ? std::get<Bytes>(v) : Bytes());
@@ -190,7 +190,7 @@ void Table::appendNullCell(std::size_t column)
     case Storage::Text:
         d.texts.emplace_back();
         break;
-    case Storage::Bytes:
+    case Storage::Binary:
         d.bytes.emplace_back();
         break;
     case Storage::Decimal:
@@ -265,7 +265,7 @@ void Table::appendTextCell(std::size_t column, std::string_view value)
 void Table::appendBytesCell(std::size_t column, std::string_view value)
 {
     ColumnData &d = m_data.at(column);
-    if (d.storage != Storage::Bytes)
+    if (d.storage != Storage::Binary)
         wrongKind(m_name);
     d.present.push_back(1);
     d.bytes.emplace_back(value.begin(), value.end());
@@ -302,7 +302,7 @@ Value Table::value(std::size_t row, std::size_t column) const
         return d.doubles[row];
     case Storage::Text:
         return d.texts[row];
-    case Storage::Bytes:
+    case Storage::Binary:
         return d.bytes[row];
     case Storage::Decimal:
         return d.decimals[row];
@@ -329,7 +329,7 @@ double Table::number(std::size_t row, std::size_t column) const
     case Storage::Decimal:
         return d.decimals[row].toDouble();
     case Storage::Text:
-    case Storage::Bytes:
+    case Storage::Binary:
         break;
     }
     return std::numeric_limits<double>::quiet_NaN();
@@ -357,7 +357,7 @@ Table::ColumnView Table::columnView(std::size_t column) const
     case Storage::Decimal:
         v.decimals = d.decimals.data();
         break;
-    case Storage::Bytes:
+    case Storage::Binary:
         v.bytes = d.bytes.data();
         break;
     }

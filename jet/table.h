@@ -99,7 +99,7 @@ public:
     std::vector<std::uint32_t> rowsHolding(std::size_t column, std::int64_t stored) const;
 
 private:
-    enum class Storage : std::uint8_t { Bool, Int, Double, Money, Decimal, Date, Text, Bytes };
+    enum class Storage : std::uint8_t { Bool, Int, Double, Money, Decimal, Date, Text, Binary };
     struct ColumnData {
         Storage storage;
         std::vector<std::uint8_t> present; // 1 = has a value

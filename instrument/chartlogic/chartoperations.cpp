@@ -3,6 +3,7 @@
 #include "core/formats.h"
 #include "jet/qtvalue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -37,37 +38,22 @@ QString noRowsMessage(int instrumentId)
         .arg(instrumentId);
 }
 
-// The instrument's Name from IDname, found by an equality seek on its current index (IDIDX).
-std::optional<QString> instrumentName(jet::Recordset &idnameSet, int instrumentId)
+QString titleOf(const std::optional<QString> &name, const QString &afterName,
+                const QString &withoutName)
 {
-    try {
-        if (!idnameSet.seekEqual(jet::Value{std::int64_t{instrumentId}}))
-            return std::nullopt;
-        const jet::Value name = idnameSet.field("Name");
-        if (const auto *text = std::get_if<std::string>(&name))
-            return QString::fromStdString(*text);
-        return std::nullopt;
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
+    return name ? *name + afterName : withoutName;
 }
 
-// Sets the title from the name, or to what follows the name when IDname has no row for it.
-ChartOutcome setTitle(ChartControl &chart, jet::Recordset &idnameSet, int instrumentId,
-                      const QString &afterName, const QString &withoutName)
+QString noNameMessage(int instrumentId)
 {
-    const std::optional<QString> name = instrumentName(idnameSet, instrumentId);
-    chart.setText(ChartControl::Title, name ? *name + afterName : withoutName);
-    return name ? ChartOutcome::Drawn : ChartOutcome::DrawnNoName;
+    return QStringLiteral("The network file has no name for instrument %1.").arg(instrumentId);
 }
 
-ChartResult titledResult(ChartOutcome outcome, int instrumentId)
+ChartResult titledResult(const std::optional<QString> &name, int instrumentId)
 {
-    if (outcome == ChartOutcome::Drawn)
+    if (name)
         return {};
-    return failure(
-        outcome,
-        QStringLiteral("The network file has no name for instrument %1.").arg(instrumentId));
+    return failure(ChartOutcome::DrawnNoName, noNameMessage(instrumentId));
 }
 
 // One pass over the rows from the first: member `member` gets each row's value of `column`,
@@ -121,33 +107,48 @@ int columnChartStyle(const QString &chartField)
     return ChartControl::LineStyle;
 }
 
-ChartResult drawNetProfitChart(ChartControl &chart, jet::Recordset &data1, ChartWindowState &state,
-                               jet::Recordset &idnameSet, int currentInstrumentId)
+NetProfitSeries netProfitSeries(const jet::ResultSet &stat, const std::optional<QString> &name,
+                                int instrumentId)
 {
-    state.rowCountPending = true;
-    try {
-        data1.moveLast();
-        data1.moveFirst();
-    } catch (const jet::RecordsetError &) {
-        // No rows: nothing of the previous instrument may be drawn again.
-        state.rowCountPending = false;
+    NetProfitSeries series;
+    series.rows = static_cast<std::int64_t>(stat.rowCount());
+    series.title = titleOf(name, netProfitTitle, QStringLiteral("Net Profit"));
+    if (series.rows == 0) {
+        series.message = noRowsMessage(instrumentId);
+        return series;
+    }
+    const int valueColumn = stat.columnIndex("Netprofit");
+    const int dateColumn = stat.columnIndex("date");
+    if (valueColumn < 0 || dateColumn < 0) {
+        series.outcome = ChartOutcome::QueryFailed;
+        series.message = QStringLiteral("The statistics lack the field NetProfit or Date.");
+        return series;
+    }
+    series.values.reserve(stat.rowCount());
+    series.labels.reserve(stat.rowCount());
+    for (std::size_t row = 0; row < stat.rowCount(); ++row) {
+        series.values.push_back(pointValue(stat.value(row, static_cast<std::size_t>(valueColumn))));
+        series.labels.push_back(dayMonthLabel(stat.value(row, static_cast<std::size_t>(dateColumn))));
+    }
+    series.outcome = name ? ChartOutcome::Drawn : ChartOutcome::DrawnNoName;
+    if (!name)
+        series.message = noNameMessage(instrumentId);
+    return series;
+}
+
+ChartResult drawNetProfitChart(ChartControl &chart, const NetProfitSeries &series,
+                               ChartWindowState &state)
+{
+    state.statRowCount = series.rows;
+    if (series.outcome == ChartOutcome::NoRows) {
+        // Nothing of the previous instrument may be drawn again.
         state.statRowCount = 0;
         chart.setInt(ChartControl::PointCount, 0);
-        setTitle(chart, idnameSet, currentInstrumentId, netProfitTitle,
-                 QStringLiteral("Net Profit"));
-        return failure(ChartOutcome::NoRows, noRowsMessage(currentInstrumentId));
+        chart.setText(ChartControl::Title, series.title);
+        return failure(ChartOutcome::NoRows, series.message);
     }
-    if (state.rowCountPending) {
-        // Data1 has no reposition handler that takes the count: take it here.
-        state.onData1Reposition(static_cast<std::int64_t>(data1.recordCount()));
-    }
-
-    const int valueColumn = data1.rows().columnIndex("Netprofit");
-    const int dateColumn = data1.rows().columnIndex("date");
-    if (valueColumn < 0 || dateColumn < 0) {
-        return failure(ChartOutcome::QueryFailed,
-                       QStringLiteral("The statistics lack the field NetProfit or Date."));
-    }
+    if (!series.message.isEmpty() && series.outcome != ChartOutcome::DrawnNoName)
+        return failure(series.outcome, series.message);
 
     chart.setInt(ChartControl::PointCount, state.statRowCount);
     chart.setInt(ChartControl::SeriesCount, 1);
@@ -156,25 +157,26 @@ ChartResult drawNetProfitChart(ChartControl &chart, jet::Recordset &data1, Chart
     chart.setInt(ChartControl::RewindPoints, 1);
     chart.setInt(ChartControl::TitleFontSize, 11);
 
-    pointPass(chart, data1, valueColumn, ChartControl::NextValue,
-              [&](const jet::Value &v, int m) { chart.setDouble(m, pointValue(v)); });
-
-    data1.moveFirst();
+    // Each pass sets as many points as member 30 holds, from the first.
+    const auto points = static_cast<std::size_t>(
+        std::max<std::int64_t>(0, chart.member(ChartControl::PointCount)));
+    for (std::size_t i = 0; i < points && i < series.values.size(); ++i)
+        chart.setDouble(ChartControl::NextValue, series.values[i]);
     chart.setInt(ChartControl::RewindPoints, 1);
-    pointPass(chart, data1, dateColumn, ChartControl::NextLabel,
-              [&](const jet::Value &v, int m) { chart.setText(m, dayMonthLabel(v)); });
+    for (std::size_t i = 0; i < points && i < series.labels.size(); ++i)
+        chart.setText(ChartControl::NextLabel, series.labels[i]);
 
     setSpacing(chart, state.statRowCount);
     chart.setInt(ChartControl::StyleCode, ChartControl::LineStyle);
-
-    const ChartOutcome outcome = setTitle(chart, idnameSet, currentInstrumentId, netProfitTitle,
-                                          QStringLiteral("Net Profit"));
-    return titledResult(outcome, currentInstrumentId);
+    chart.setText(ChartControl::Title, series.title);
+    if (series.outcome == ChartOutcome::DrawnNoName)
+        return failure(ChartOutcome::DrawnNoName, series.message);
+    return {};
 }
 
 ChartResult drawColumnChart(ChartControl &chart, const jet::Database &db,
-                            const ChartWindowState &state, jet::Recordset &idnameSet,
-                            int currentInstrumentId, const std::function<void(bool busy)> &busy)
+                            const ChartWindowState &state, const std::optional<QString> &name,
+                            int instrumentId, const std::function<void(bool busy)> &busy)
 {
     const QString field = state.chartField;
     if (field.isEmpty())
@@ -200,14 +202,14 @@ ChartResult drawColumnChart(ChartControl &chart, const jet::Database &db,
     jet::Recordset data3;
     try {
         data3 = jet::Recordset::openDynaset(
-            db, columnChartQuery(field, currentInstrumentId).toStdString());
+            db, columnChartQuery(field, instrumentId).toStdString());
     } catch (const std::exception &e) {
         return failure(ChartOutcome::QueryFailed,
                        QStringLiteral("The column %1 cannot be charted: %2")
                            .arg(field, QString::fromUtf8(e.what())));
     }
     if (data3.recordCount() == 0)
-        return failure(ChartOutcome::NoRows, noRowsMessage(currentInstrumentId));
+        return failure(ChartOutcome::NoRows, noRowsMessage(instrumentId));
     const int dateColumn = data3.rows().columnIndex("Date");
     const int valueColumn = data3.rows().columnIndex(field.toStdString());
     if (dateColumn < 0 || valueColumn < 0) {
@@ -235,11 +237,10 @@ ChartResult drawColumnChart(ChartControl &chart, const jet::Database &db,
     pointPass(chart, data3, dateColumn, ChartControl::NextLabel,
               [&](const jet::Value &v, int m) { chart.setText(m, dayMonthLabel(v)); });
 
-    const ChartOutcome outcome =
-        setTitle(chart, idnameSet, currentInstrumentId, QStringLiteral(" - ") + field, field);
+    chart.setText(ChartControl::Title, titleOf(name, QStringLiteral(" - ") + field, field));
     chart.setInt(ChartControl::DrawingState, ChartControl::Drawn);
     data3.close();
-    return titledResult(outcome, currentInstrumentId);
+    return titledResult(name, instrumentId);
 }
 
 } // namespace korvane::instrument

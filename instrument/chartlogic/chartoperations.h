@@ -5,7 +5,10 @@
 #include "jet/recordset.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace korvane::instrument {
 
@@ -46,21 +49,33 @@ QString columnChartQuery(const QString &chartField, int instrumentId);
 int columnChartStyle(const QString &chartField);
 bool isMoneyField(const QString &chartField);
 
-// DrawNetProfitChart: NetProfit of every row of data1 (the instrument's STAT rows in date order)
-// with "DD-MMM" labels and the title "<Name> - Net Profit". Sets state.rowCountPending and moves
-// data1 last then first, so that data1's reposition handler (which calls
-// state.onData1Reposition) takes the count; data1 ends past its last row. Leaves member 7 alone.
-// No rows: the chart is emptied (30 = 0) and the result is NoRows.
-ChartResult drawNetProfitChart(ChartControl &chart, jet::Recordset &data1, ChartWindowState &state,
-                               jet::Recordset &idnameSet, int currentInstrumentId);
+// The net-profit chart of an instrument's STAT rows (in date order): NetProfit of every row
+// (NaN where it has none), its date as "DD-MMM", and the title "<Name> - Net Profit".
+struct NetProfitSeries {
+    ChartOutcome outcome = ChartOutcome::NoRows; // Drawn, DrawnNoName, NoRows or QueryFailed
+    std::int64_t rows = 0;                       // the instrument's rows: StatRowCount
+    std::vector<double> values;
+    std::vector<QString> labels;
+    QString title;   // "Net Profit" alone when IDname has no name for the instrument
+    QString message; // why it is not drawn, or that the title lacks the name; empty when Drawn
+};
+
+// name: the instrument's Name in IDname, none when IDname has no row for it.
+NetProfitSeries netProfitSeries(const jet::ResultSet &stat, const std::optional<QString> &name,
+                                int instrumentId);
+
+// DrawNetProfitChart: puts the series into the chart member by member and takes the row count
+// into state.statRowCount. Leaves member 7 alone. No rows: the chart is emptied (30 = 0) and the
+// result is NoRows.
+ChartResult drawNetProfitChart(ChartControl &chart, const NetProfitSeries &series,
+                               ChartWindowState &state);
 
 // DrawColumnChart: charts state.chartField of the instrument, read by columnChartQuery on db,
 // with state.statRowCount points, the style of columnChartStyle and the title
 // "<Name> - <ChartField>", then sets member 7 = 2. busy(true) is called once the request is
 // accepted (before the query) and busy(false) when it ends; refusals never call it.
 ChartResult drawColumnChart(ChartControl &chart, const jet::Database &db,
-                            const ChartWindowState &state, jet::Recordset &idnameSet,
-                            int currentInstrumentId,
-                            const std::function<void(bool busy)> &busy = {});
+                            const ChartWindowState &state, const std::optional<QString> &name,
+                            int instrumentId, const std::function<void(bool busy)> &busy = {});
 
 } // namespace korvane::instrument

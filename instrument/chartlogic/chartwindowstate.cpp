@@ -2,14 +2,6 @@
 
 namespace korvane::instrument {
 
-void ChartWindowState::onData1Reposition(std::int64_t recordCount)
-{
-    if (!rowCountPending)
-        return;
-    rowCountPending = false;
-    statRowCount = recordCount;
-}
-
 void ChartWindowState::reportColumn(const QString &dataField)
 {
     // Blanks only, as the grid pads its field names with spaces.

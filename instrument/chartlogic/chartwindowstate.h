@@ -7,12 +7,9 @@ namespace korvane::instrument {
 
 // The chart values each instrument window keeps from load to unload.
 struct ChartWindowState {
-    bool rowCountPending = false;  // RowCountPending: the next reposition of Data1 takes the count
     std::int64_t statRowCount = 0; // StatRowCount: rows of the selected instrument (no 16-bit cap)
     QString chartField;            // ChartField: data field of the column the grid reported last
 
-    // The reposition handler of Data1: takes one fresh count while one is pending.
-    void onData1Reposition(std::int64_t recordCount);
     // The grid's column report: remembers the column's data field without surrounding blanks.
     void reportColumn(const QString &dataField);
 };

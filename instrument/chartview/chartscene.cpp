@@ -180,7 +180,7 @@ void ChartScene::load(const ChartControl &control)
 
 bool ChartScene::isZoomed() const
 {
-    const double full = std::max<double>(m_values.size(), 1) - 1;
+    const double full = std::max(static_cast<double>(m_values.size()), 1.0) - 1;
     return m_loaded && (m_first > 0 || m_last < full);
 }
 
@@ -345,9 +345,9 @@ void ChartScene::updateDayAxis()
     QStringList used;
     for (auto k = static_cast<std::ptrdiff_t>(std::ceil(m_first / spacing - 1e-9));; ++k) {
         const auto i = static_cast<std::ptrdiff_t>(std::llround(static_cast<double>(k) * spacing));
-        if (i > m_last + 1e-9 || i >= n)
+        if (static_cast<double>(i) > m_last + 1e-9 || i >= n)
             break;
-        if (i < m_first - 1e-9 || i <= previous)
+        if (static_cast<double>(i) < m_first - 1e-9 || i <= previous)
             continue;
         previous = i;
         // The axis wants distinct labels; the same day of another year gets an invisible mark.

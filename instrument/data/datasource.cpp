@@ -12,24 +12,15 @@ void DataSource::install(jet::Recordset rs)
     emit rowsChanged();
 }
 
-void DataSource::refresh()
+void DataSource::setSource(std::string queryText, std::optional<jet::ResultSet> rows)
 {
-    // Only the recent texts are kept: a window lives through thousands of selections.
-    if (m_sent.size() >= keptQueries)
-        m_sent.removeFirst();
-    m_sent.append(QString::fromStdString(m_source));
-    if (!m_db) {
+    m_source = std::move(queryText);
+    m_sent.add(QString::fromStdString(m_source));
+    if (!rows) {
         install(jet::Recordset());
-        throw jet::RecordsetError("the data source has no database");
+        return;
     }
-    jet::Recordset rs;
-    try {
-        rs = jet::Recordset::openDynaset(*m_db, m_source);
-    } catch (...) {
-        install(jet::Recordset());
-        throw;
-    }
-    install(std::move(rs));
+    install(jet::Recordset(std::move(*rows)));
     if (m_recordset.recordCount() > 0)
         m_recordset.moveFirst();
 }

@@ -2,31 +2,31 @@
 
 // moc cannot parse the standard library's concepts, which these pull in.
 #ifndef Q_MOC_RUN
+#include "instrument/data/queryhistory.h"
 #include "jet/recordset.h"
 #endif
 
 #include <QObject>
 #include <QStringList>
+#include <optional>
 #include <string>
 
 namespace korvane::instrument {
 
-// A window's data control (Data1, Data2, Data3): a database, a source query and the record set
-// that refresh() builds from it. Grids follow it through its signals.
+// A window's data control (Data1, Data2): its source query and the record set over the rows that
+// the query gave. The query runs where the selection is worked out; the data control holds its
+// rows for the grids, which follow it through its signals.
 class DataSource : public QObject {
     Q_OBJECT
 public:
     explicit DataSource(QObject *parent = nullptr);
 
-    void setDatabase(const jet::Database *db) { m_db = db; }
-    const jet::Database *database() const { return m_db; }
-    void setRecordSource(std::string queryText) { m_source = std::move(queryText); }
     const std::string &recordSource() const { return m_source; }
 
-    // Runs the source query through the query layer; the first row becomes current (and
-    // repositioned() is raised) when there is one. Throws jet::QueryError, or RecordsetError when
-    // no database is set; the previous record set is gone either way.
-    void refresh();
+    // The source query and the rows it gave: the first row becomes current (and repositioned() is
+    // raised) when there is one. No rows (the query could not run): the record set is closed.
+    // The previous record set is gone either way.
+    void setSource(std::string queryText, std::optional<jet::ResultSet> rows);
     // Closes the record set; grids over it show nothing.
     void close();
 
@@ -34,9 +34,8 @@ public:
     const jet::Recordset &recordset() const { return m_recordset; }
     bool isOpen() const { return m_recordset.isOpen(); }
 
-    // The query texts refresh() has sent, oldest first: the last keptQueries of them.
-    static constexpr qsizetype keptQueries = 16;
-    const QStringList &sentQueries() const { return m_sent; }
+    // The source queries given, oldest first (the recent ones).
+    const QStringList &sentQueries() const { return m_sent.texts(); }
 
 signals:
     void aboutToChangeRows();
@@ -48,10 +47,9 @@ signals:
 private:
     void install(jet::Recordset rs);
 
-    const jet::Database *m_db = nullptr;
     std::string m_source;
     jet::Recordset m_recordset;
-    QStringList m_sent;
+    QueryHistory m_sent;
 };
 
 } // namespace korvane::instrument

@@ -24,6 +24,9 @@ QString statCellText(const jet::Value &value, core::NumberFormat format, const Q
         const jet::DateTime::Civil c = date->toCivil();
         return core::formatShortDate(QDate(c.year, c.month, c.day), locale);
     }
+    // Money stays exact on its way to the text.
+    if (const auto *amount = std::get_if<core::Currency>(&value))
+        return core::formatNumber(*amount, format, locale);
     if (const std::optional<double> number = jet::toNumber(value))
         return core::formatNumber(*number, format, locale);
     return {};

@@ -8,13 +8,13 @@
 
 namespace korvane::instrument {
 
-// One of the 24 instruments: its id keys tables STAT, advice and IDname.
+// One of the 24 instruments: its id keys tables STAT, advice and IDname. Its entry lies in the main
+// window's menu of its window (windowTraits).
 struct Instrument {
     int id;
     WindowKind window;
     int button;          // place on the window's Toolbar1, 1 = leftmost
     QString toolTip;     // of that button, which has no caption
-    QString mainMenu;    // caption of the main window's menu holding the entry
     QString menuName;    // control name of the menu entry
     QString menuCaption; // caption of the menu entry
     int menuPosition;    // place within its menu, 1 = top

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/formats.h"
+#include "instrument/logic/rgb.h"
 #include "instrument/logic/windowkind.h"
 
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace korvane::instrument {
 
@@ -45,16 +47,19 @@ inline constexpr std::array<int, 9> fourDecimalColumns = {1, 3, 4, 5, 6, 12, 13,
 
 using StatGridFormats = std::array<core::NumberFormat, statGridColumnCount>;
 
-// Everything in which the four instrument windows differ. Places and sizes are in twips.
+// Everything in which the four instrument windows differ, and the main window's toolbar button and
+// menu for each: the only place these facts are written. Places and sizes are in twips.
 struct WindowTraits {
     WindowKind kind;
     QString name;               // "Cur"
     QString caption;            // window caption, e.g. "Currency " (trailing blank included)
     int mainToolbarButton;      // button of the main window's toolbar that opens it, 2 to 5
     QString mainToolbarCaption; // that button's caption
+    QString mainToolbarToolTip; // and its tool tip
     QString mainMenuName;       // control name of the main window's menu with its instruments
     QString mainMenuCaption;
-    std::array<int, 6> buttonIds; // instrument ids of Toolbar1's buttons 1 to 6
+    char mainMenuKey;           // the menu's keyboard mnemonic, a letter of its caption
+    Rgb buttonColour;           // the badge colour of the pictures of its Toolbar1 buttons
     int ssPanel1Top;
     int toolbarWidth;
     int toolbarHeight;
@@ -68,6 +73,9 @@ struct WindowTraits {
 };
 
 const WindowTraits &windowTraits(WindowKind kind);
+
+// The window that button 2 to 5 of the main window's toolbar opens; none for another button.
+std::optional<WindowKind> windowOfMainToolbarButton(int button);
 
 // The grid's formats as a selection leaves them: the laid-out ones, with "###0.0000" on the
 // money columns in windows with fourDecimals.

@@ -3,8 +3,6 @@
 #include "instrument/data/instrumentqueries.h"
 #include "instrument/data/statcells.h"
 #include "instrument/logic/instrumenttable.h"
-#include "instrument/logic/windowtraits.h"
-#include "instrument/selection/stopadvicereading.h"
 #include "jet/qtvalue.h"
 
 namespace korvane::instrument {
@@ -15,6 +13,17 @@ QString instrumentLabel(int id)
 {
     const Instrument *instrument = instrumentById(id);
     return instrument ? instrument->toolTip.trimmed() : QStringLiteral("instrument %1").arg(id);
+}
+
+// Runs a query of the selection; a failure is kept as text in `failure`.
+jet::ResultSet runQuery(const jet::Database &db, const std::string &text, QString &failure)
+{
+    try {
+        return jet::executeQuery(db, text);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+        return {};
+    }
 }
 
 } // namespace
@@ -58,53 +67,63 @@ QString selectionFailedText(int id, const QString &why)
     return QStringLiteral("%1 cannot be shown: %2").arg(instrumentLabel(id), why);
 }
 
-InstrumentSelection selectInstrumentTexts(netfile::NetworkFile &file, WindowKind kind, int id,
-                                          const QLocale &locale, bool withStatRows)
+InstrumentSelection computeSelection(netfile::NetworkFile &file, WindowKind kind, int id,
+                                     const SelectionOptions &options)
 {
+    const QLocale &locale = options.locale;
+    const jet::Database &db = file.database();
     InstrumentSelection s;
     s.id = id;
     s.window = kind;
     s.name = instrumentName(file.idnameSet(), id);
-    const jet::Database &db = file.database();
-    try {
-        const jet::ResultSet stat = jet::executeQuery(db, statQueryText(id));
-        const jet::ResultSet advice = jet::executeQuery(db, adviceQueryText(id));
-        s.rows = stat.rowCount();
-        for (std::size_t r = 0; r < advice.rowCount(); ++r)
-            s.adviceLines.append(
-                advice.columnCount() == 0
-                    ? QString()
-                    : statCellText(advice.value(r, 0), core::NumberFormat::None, locale));
-        if (s.rows == 0) {
-            s.problem = noStatisticsText(id);
-            return s;
-        }
-        jet::Recordset data1(stat);
-        data1.moveLast();
-        s.summary = makeSignalSummary(kind, id, readSignalRow(data1), locale);
-        const StopAdviceReading stop =
-            readStopAdvice(db, id, s.summary->signalLetter, windowTraits(kind).joiners, locale);
-        s.stopLines = stop.lines();
-        s.stopProblem = stop.problem;
-        s.stopProfit = stop.advice.profit;
-        s.stopLoss = stop.advice.loss;
-        s.stat = stat;
-        if (withStatRows) {
-            const StatGridFormats formats = selectedFormats(kind);
-            const auto map = statColumnMap(stat); // once, not for every row
-            s.statRows.reserve(stat.rowCount());
-            for (std::size_t r = 0; r < stat.rowCount(); ++r)
-                s.statRows.push_back(statRowTexts(stat, r, map, formats, locale));
-        }
-    } catch (const std::exception &e) {
-        s.problem = selectionFailedText(id, QString::fromUtf8(e.what()));
-        s.summary.reset();
-        s.stopLines = {};
-        s.stopProblem.clear();
-        s.stat = {};
-        s.stopProfit.reset();
-        s.stopLoss.reset();
+
+    // The grids.
+    s.statQuery = statQueryText(id);
+    s.adviceQuery = adviceQueryText(id);
+    s.stat = runQuery(db, s.statQuery, s.statFailure);
+    s.advice = runQuery(db, s.adviceQuery, s.adviceFailure);
+    s.rows = s.stat.rowCount();
+    s.formats = selectedFormats(kind);
+    for (std::size_t r = 0; r < s.advice.rowCount(); ++r)
+        s.adviceLines.append(
+            s.advice.columnCount() == 0
+                ? QString()
+                : statCellText(s.advice.value(r, 0), core::NumberFormat::None, locale));
+    if (options.statTexts) {
+        const auto map = statColumnMap(s.stat); // once, not for every row
+        s.statRows.reserve(s.rows);
+        for (std::size_t r = 0; r < s.rows; ++r)
+            s.statRows.push_back(statRowTexts(s.stat, r, map, s.formats, locale));
     }
+
+    // The chart.
+    if (options.chart)
+        s.chart = netProfitSeries(s.stat, s.name, id);
+
+    // The summary and, with its letter, the stop levels.
+    try {
+        jet::Recordset data1(s.stat);
+        data1.moveLast();
+        s.newestRow = readSignalRow(data1);
+        s.summary = makeSignalSummary(kind, id, *s.newestRow, locale);
+    } catch (const std::exception &e) {
+        s.newestRow.reset();
+        s.summaryFailure = QString::fromUtf8(e.what());
+    }
+    if (s.summary) {
+        s.stop = readStopAdvice(db, id, s.summary->signalLetter, windowTraits(kind).joiners, locale);
+        s.stopLines = s.stop->lines();
+        s.stopProblem = s.stop->problem;
+    }
+
+    if (!s.statFailure.isEmpty())
+        s.problem = selectionFailedText(id, s.statFailure);
+    else if (!s.adviceFailure.isEmpty())
+        s.problem = selectionFailedText(id, s.adviceFailure);
+    else if (s.rows == 0)
+        s.problem = noStatisticsText(id);
+    else if (!s.summaryFailure.isEmpty())
+        s.problem = selectionFailedText(id, s.summaryFailure);
     return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "instrument/chartlogic/chartcontrol.h"
 #include "instrument/chartlogic/chartoperations.h"
+#include "instrument/selection/instrumentselection.h"
 #include "netfile/networkfile.h"
 
 #include <QString>
@@ -12,10 +13,11 @@ namespace korvane::instrument {
 inline constexpr int graph1Width = 6855;
 inline constexpr int graph1Height = 4455;
 
-// Fills chart as a selection of id leaves Graph1 (DrawNetProfitChart, then the drawn state), and
-// with chartField the column chart that the statistics grid's request would draw next. A refused
-// or failed column chart leaves the net-profit chart and says why in the result.
-ChartResult drawSelectionChart(ChartControl &chart, netfile::NetworkFile &file, int id,
-                               const QString &chartField = {});
+// Fills chart as the selection leaves Graph1 (DrawNetProfitChart of its series, then the drawn
+// state), and with chartField the column chart that the statistics grid's request would draw
+// next, read from file. A refused or failed column chart leaves the net-profit chart and says
+// why in the result. The selection must have been worked out with its chart.
+ChartResult drawSelectionChart(ChartControl &chart, const InstrumentSelection &selection,
+                               netfile::NetworkFile &file, const QString &chartField = {});
 
 } // namespace korvane::instrument

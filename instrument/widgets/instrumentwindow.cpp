@@ -1,15 +1,15 @@
 #include "instrument/widgets/instrumentwindow.h"
 
 #include "core/twips.h"
+#include "core/widgets/layoutfont.h"
+#include "core/widgets/screenpointer.h"
 #include "instrument/chartlogic/chartoperations.h"
 #include "instrument/chartview/chartview.h"
-#include "instrument/data/instrumentqueries.h"
 #include "instrument/data/statcells.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/signalsummary.h"
 #include "instrument/logic/stopadvice.h"
 #include "instrument/selection/instrumentselection.h"
-#include "instrument/selection/stopadvicereading.h"
 #include "instrument/widgets/advicegridmodel.h"
 #include "instrument/widgets/buttonpictures.h"
 #include "instrument/widgets/captionedgrid.h"
@@ -48,19 +48,14 @@ void place(QWidget *w, int left, int top, int width, int height)
     w->setGeometry(twipsRect(left, top, width, height));
 }
 
-// The panels' font where the font exists, else a narrow face of similar widths (Liberation Sans
-// Narrow, from fonts-liberation), else the application's font, bold at that size.
+// The stop frame's font, the same in every window.
 QFont smallBoldFont()
 {
-    QFont font = QApplication::font();
-    font.setFamilies({QString::fromLatin1(stopPanelFontFamily), QStringLiteral("Arial Narrow"),
-                      QStringLiteral("Liberation Sans Narrow"), QApplication::font().family()});
-    font.setPointSizeF(stopPanelFontPointSize);
-    font.setBold(stopPanelFontBold);
-    return font;
+    return core::layoutFont(QString::fromLatin1(stopPanelFontFamily), stopPanelFontPointSize,
+                            stopPanelFontBold);
 }
 
-// The prompt shown until the first selection, spelled as the program has always spelled it.
+// The prompt shown until the first selection ("Chose", as the program spells it).
 constexpr char choseANetwork[] = "Chose A Network";
 
 QColor toColor(Rgb rgb)
@@ -74,22 +69,6 @@ const QColor lightGrey = toColor(stopPanelBackground);
 constexpr std::array<int, 4> panelTops = {360, 600, 960, 1200};
 constexpr int stopFrameInnerBottom = 1680;
 
-// The badge colour of a window's toolbar pictures.
-QColor buttonColour(WindowKind kind)
-{
-    switch (kind) {
-    case WindowKind::Cur:
-        return QColor(0, 102, 153);
-    case WindowKind::Indx:
-        return QColor(0, 128, 64);
-    case WindowKind::Nyse1:
-        return QColor(128, 32, 96);
-    case WindowKind::Nasdaq1:
-        return QColor(176, 96, 0);
-    }
-    return QColor(64, 64, 64);
-}
-
 // A short code for a button picture from the menu entry's caption: "US$-JPY" gives "JPY",
 // "S&P 500" gives "S&P", "ORCL" stays.
 QString buttonCode(const QString &menuCaption)
@@ -101,15 +80,6 @@ QString buttonCode(const QString &menuCaption)
         text.split(QRegularExpression(QStringLiteral("[- ]")), Qt::SkipEmptyParts);
     return parts.isEmpty() ? menuCaption.left(4) : parts.first().left(4);
 }
-
-// Restores the pointer that the selection set, however the selection ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 // Counts the window's operations in progress; they nest when the menu path runs the steps.
 // The window may be gone after an event pump: then there is nothing to count down.
@@ -362,7 +332,7 @@ void InstrumentWindow::buildToolbar()
     for (int button = 1; button <= 6; ++button) {
         const Instrument *instrument = instrumentAt(m_kind, button);
         QAction *action = m_toolbar->addAction(
-            instrumentButtonIcon(buttonCode(instrument->menuCaption), buttonColour(m_kind), icon),
+            instrumentButtonIcon(buttonCode(instrument->menuCaption), toColor(m_traits.buttonColour), icon),
             QString());
         action->setToolTip(instrument->toolTip);
         action->setData(instrument->id);
@@ -421,19 +391,28 @@ bool InstrumentWindow::pressButton(int button)
 
 bool InstrumentWindow::selectInstrument(int id)
 {
+    return runSelection(id, nullptr);
+}
+
+bool InstrumentWindow::showSelection(const InstrumentSelection &selection)
+{
+    return runSelection(selection.id, &selection);
+}
+
+bool InstrumentWindow::runSelection(int id, const InstrumentSelection *given)
+{
     if (m_busy > 0 || m_unloaded)
         return false;
     QPointer<InstrumentWindow> self(this);
     {
         Busy busy(this, m_busy);
-        WaitCursor hourglass;
+        core::ScreenPointer::Hourglass hourglass;
         clearWindow();
         if (!self)
             return true;
-        m_session.currentInstrumentId = id;
         try {
-            bindInstrument();
-            if (m_data1.recordset().recordCount() > 0) {
+            bindInstrument(given ? *given : computeSelection(networkFile(), m_kind, id));
+            if (boundSelection().rows > 0) {
                 drawNetProfitChart();
                 showSignalSummary();
             }
@@ -449,6 +428,26 @@ bool InstrumentWindow::selectInstrument(int id)
     syncStatGridRow();
     emit selectionFinished(id);
     return true;
+}
+
+netfile::NetworkFile &InstrumentWindow::networkFile() const
+{
+    if (!m_session.network)
+        throw std::runtime_error("the network file is not open");
+    return *m_session.network;
+}
+
+const InstrumentSelection &InstrumentWindow::boundSelection() const
+{
+    if (!m_selection)
+        throw std::runtime_error("no instrument is bound");
+    return *m_selection;
+}
+
+void InstrumentWindow::fail(const QString &problem)
+{
+    showProblem(problem);
+    throw std::runtime_error(problem.toStdString());
 }
 
 void InstrumentWindow::pumpEvents()
@@ -482,31 +481,29 @@ void InstrumentWindow::clearWindow()
     m_adviceGrid->setCaption(QString());
 }
 
-void InstrumentWindow::bindInstrument()
+void InstrumentWindow::bindInstrument(const InstrumentSelection &selection)
 {
     m_isBound = true;
-    const int id = m_session.currentInstrumentId;
-    const jet::Database *db = m_session.network ? &m_session.network->database() : nullptr;
-    m_data1.setDatabase(db);
-    m_data1.setRecordSource(statQueryText(id));
-    m_data2.setDatabase(db);
-    m_data2.setRecordSource(adviceQueryText(id));
-    try {
-        m_data1.refresh();
-        m_data2.refresh();
-    } catch (const std::exception &e) {
-        showProblem(selectionFailedText(id, QString::fromUtf8(e.what())));
-        throw;
-    }
+    m_selection = selection;
+    const int id = selection.id;
+    m_data1.setSource(selection.statQuery, selection.statFailure.isEmpty()
+                                               ? std::optional<jet::ResultSet>(selection.stat)
+                                               : std::nullopt);
+    if (!selection.statFailure.isEmpty())
+        fail(selectionFailedText(id, selection.statFailure));
+    m_data2.setSource(selection.adviceQuery, selection.adviceFailure.isEmpty()
+                                                 ? std::optional<jet::ResultSet>(selection.advice)
+                                                 : std::nullopt);
+    if (!selection.adviceFailure.isEmpty())
+        fail(selectionFailedText(id, selection.adviceFailure));
     // Said here, so that the menu path, which runs the steps one by one, says it too.
-    if (m_data1.recordset().recordCount() == 0)
+    if (selection.rows == 0)
         showProblem(noStatisticsText(id));
 }
 
 void InstrumentWindow::onData1Reposition()
 {
-    m_chartState.onData1Reposition(static_cast<std::int64_t>(m_data1.recordset().recordCount()));
-    // A chart pass moves Data1 over every row: the grid follows once the moves are over.
+    // The grid follows Data1 once the moves of the moment are over.
     if (!m_gridSyncPending) {
         m_gridSyncPending = true;
         QTimer::singleShot(0, this, [this] {
@@ -531,9 +528,8 @@ void InstrumentWindow::syncStatGridRow()
 
 void InstrumentWindow::drawNetProfitChart()
 {
-    jet::Recordset &idname = m_session.network->idnameSet();
-    const ChartResult result = instrument::drawNetProfitChart(
-        chart(), m_data1.recordset(), m_chartState, idname, m_session.currentInstrumentId);
+    const ChartResult result =
+        instrument::drawNetProfitChart(chart(), boundSelection().chart, m_chartState);
     if (!result.drawn())
         throw std::runtime_error(result.message.toStdString());
     if (!result.message.isEmpty()) {
@@ -545,15 +541,15 @@ void InstrumentWindow::drawNetProfitChart()
 
 void InstrumentWindow::drawColumnChart()
 {
-    if (m_busy > 0 || !m_session.network || !m_isBound)
+    if (m_busy > 0 || !m_session.network || !m_isBound || !m_selection)
         return;
     const ChartResult result = instrument::drawColumnChart(
-        chart(), m_session.network->database(), m_chartState, m_session.network->idnameSet(),
-        m_session.currentInstrumentId, [](bool busy) {
+        chart(), m_session.network->database(), m_chartState, m_selection->name, m_selection->id,
+        [](bool busy) {
             if (busy)
-                QApplication::setOverrideCursor(Qt::WaitCursor);
+                core::ScreenPointer::setHourglass();
             else
-                QApplication::restoreOverrideCursor();
+                core::ScreenPointer::setNormal();
         });
     if (!result.drawn() && !result.message.isEmpty())
         m_presentMessage(result.title.isEmpty() ? QString::fromLatin1(chartMessageTitle)
@@ -571,10 +567,11 @@ void InstrumentWindow::showSignalSummary()
 {
     Busy busy(this, m_busy);
     QPointer<InstrumentWindow> self(this);
-    jet::Recordset &rows = m_data1.recordset();
-    rows.moveLast();
-    const SignalRow newest = readSignalRow(rows);
-    const SignalSummary summary = makeSignalSummary(m_kind, m_session.currentInstrumentId, newest);
+    const InstrumentSelection &selection = boundSelection();
+    m_data1.recordset().moveLast();
+    if (!selection.summary)
+        throw std::runtime_error(selection.summaryFailure.toStdString());
+    const SignalSummary &summary = *selection.summary;
 
     QPalette colour = m_frame1->palette();
     colour.setColor(QPalette::WindowText, toColor(summary.frame1Colour));
@@ -586,14 +583,14 @@ void InstrumentWindow::showSignalSummary()
 
     for (int c = 0; c < statGridColumnCount; ++c)
         m_statModel->setColumnWidth(c, statColumnWidth);
-    if (m_traits.fourDecimals)
-        for (int c : fourDecimalColumns)
-            m_statModel->setNumberFormat(c, core::NumberFormat::FourDecimals);
+    m_statModel->setNumberFormats(selection.formats);
     m_statModel->setColumnWidth(statWideColumn, statWideColumnWidth);
     m_adviceGrid->view()->setColumnWidth(0, core::twips(adviceColumnWidth));
 
-    showStopAdvice(summary.signalLetter);
+    showStopAdvice(selection);
 
+    // What follows lets pending events run, which may bind another selection or close the
+    // window: nothing of the selection is read after this point.
     syncStatGridRow();
     m_statGrid->show();
     pumpEvents();
@@ -607,19 +604,12 @@ void InstrumentWindow::showSignalSummary()
     m_frame3d5->show();
 }
 
-void InstrumentWindow::showStopAdvice(const QString &letter)
+void InstrumentWindow::showStopAdvice(const InstrumentSelection &selection)
 {
-    if (!m_session.network) {
-        showStopProblem(QStringLiteral("The stop levels cannot be worked out: the network file "
-                                       "is not open."));
+    if (!selection.stop)
         return;
-    }
-    const StopAdviceReading reading = readStopAdvice(
-        m_session.network->database(), m_session.currentInstrumentId, letter, m_traits.joiners);
-    // Only the recent texts are kept, as the data controls keep theirs.
-    if (m_stopQueries.size() >= DataSource::keptQueries)
-        m_stopQueries.removeFirst();
-    m_stopQueries.append(QString::fromStdString(reading.query));
+    const StopAdviceReading &reading = *selection.stop;
+    m_stopQueries.add(QString::fromStdString(reading.query));
     for (int i = 0; i < 4; ++i)
         if (reading.advice.panels[i])
             m_panels[i]->setText(*reading.advice.panels[i]);
@@ -632,8 +622,7 @@ void InstrumentWindow::showStopAdvice(const QString &letter)
 void InstrumentWindow::activate()
 {
     chart().setInt(ChartControl::DrawingState, ChartControl::Cleared);
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    core::ScreenPointer::setNormal();
 }
 
 void InstrumentWindow::unload()

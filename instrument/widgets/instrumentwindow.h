@@ -6,6 +6,7 @@
 #include "instrument/chartlogic/chartwindowstate.h"
 #include "instrument/data/datasource.h"
 #include "instrument/logic/windowtraits.h"
+#include "instrument/selection/instrumentselection.h"
 #endif
 
 #include <QColor>
@@ -13,6 +14,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -57,17 +59,26 @@ public:
     WindowKind kind() const { return m_kind; }
     const WindowTraits &traits() const { return m_traits; }
 
-    // SelectInstrument. Returns false, doing nothing, while a selection or a step that lets
-    // pending events run is in progress in this window (a press reaching it through the pump).
+    // SelectInstrument: clears the window, works the selection of id out (computeSelection) and
+    // shows it. Returns false, doing nothing, while a selection or a step that lets pending
+    // events run is in progress in this window (a press reaching it through the pump).
     bool selectInstrument(int id);
+    // The same with a selection already worked out for this window's kind.
+    bool showSelection(const InstrumentSelection &selection);
     // Selects the instrument of toolbar button 1..6.
     bool pressButton(int button);
+
+    // The steps of a selection, which the main window's menu entries run one by one. Each step
+    // that cannot do its part says why in the window and throws.
     void clearWindow();
-    void bindInstrument();
+    // Binds the grids to the selection's rows; the later steps show the rest of it.
+    void bindInstrument(const InstrumentSelection &selection);
     void drawNetProfitChart();
-    void drawColumnChart();
+    // The signal summary, the stop-profit / stop-loss lines, and the reveal of the grids, the
+    // chart and the stop frame.
     void showSignalSummary();
-    void showStopAdvice(const QString &letter);
+
+    void drawColumnChart();
     // The grid's column report: remembers the column's data field for the next column chart.
     void reportColumn(int column);
     // Activation handler: clears the chart and restores the normal pointer.
@@ -77,6 +88,8 @@ public:
     void unload();
 
     bool isBound() const { return m_isBound; }
+    // The id of the instrument bound last (0 before the first binding).
+    int instrumentId() const { return m_selection ? m_selection->id : 0; }
     // True while a selection or one of its pumping steps runs: toolbar presses are ignored.
     bool isSelecting() const { return m_busy > 0; }
     const ChartWindowState &chartState() const { return m_chartState; }
@@ -98,7 +111,7 @@ public:
     // Why the stop levels cannot be worked out; empty when the advisor had what it needed.
     QString stopProblem() const;
     // The advisor's query texts, one per ShowStopAdvice call, oldest first (the last 16).
-    const QStringList &stopAdviceQueries() const { return m_stopQueries; }
+    const QStringList &stopAdviceQueries() const { return m_stopQueries.texts(); }
 
     void setEventPump(EventPump pump) { m_pumpEvents = std::move(pump); }
     void setDragStarter(DragStarter starter) { m_startDrag = std::move(starter); }
@@ -120,6 +133,11 @@ private:
     void buildToolbar();
     void load(const QSize &mainWindowSize);
     void onData1Reposition();
+    bool runSelection(int id, const InstrumentSelection *given);
+    netfile::NetworkFile &networkFile() const;
+    const InstrumentSelection &boundSelection() const;
+    void showStopAdvice(const InstrumentSelection &selection);
+    [[noreturn]] void fail(const QString &problem);
     void syncStatGridRow();
     void showProblem(const QString &text);
     void showStopProblem(const QString &text, int firstUnwrittenPanel = 0);
@@ -139,7 +157,8 @@ private:
     int m_busy = 0;
     bool m_unloaded = false;
     bool m_gridSyncPending = false;
-    QStringList m_stopQueries;
+    QueryHistory m_stopQueries;
+    std::optional<InstrumentSelection> m_selection; // the one bound last
 
     QFrame *m_ssPanel1 = nullptr;
     QToolBar *m_toolbar = nullptr;

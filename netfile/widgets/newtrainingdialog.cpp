@@ -2,9 +2,9 @@
 
 #include "core/twips.h"
 #include "netfile/notice.h"
-#include "netfile/widgets/legacyfont.h"
+#include "core/widgets/layoutfont.h"
 #include "netfile/widgets/noticedialog.h"
-#include "netfile/widgets/screenpointer.h"
+#include "core/widgets/screenpointer.h"
 #include "netfile/widgets/textpanel.h"
 
 #include <QFrame>
@@ -52,7 +52,7 @@ NewTrainingDialog::NewTrainingDialog(const QStringList &lines, QWidget *parent) 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setGeometry(twipsRect(1680, 1680, 4695, 780));
-    m_list->setFont(legacyFont(QStringLiteral("MS Sans Serif"), 9.75));
+    m_list->setFont(core::layoutFont(QStringLiteral("MS Sans Serif"), 9.75));
     QPalette listPalette = m_list->palette();
     listPalette.setColor(QPalette::Base, lightGrey);
     listPalette.setColor(QPalette::Text, navy);
@@ -62,12 +62,12 @@ NewTrainingDialog::NewTrainingDialog(const QStringList &lines, QWidget *parent) 
     m_ok = new QPushButton(QString::fromLatin1(texts::ok), this);
     m_ok->setObjectName(QStringLiteral("OK"));
     m_ok->setGeometry(twipsRect(3600, 2640, 855, 375));
-    m_ok->setFont(legacyFont(QStringLiteral("MS Sans Serif"), 8.25));
+    m_ok->setFont(core::layoutFont(QStringLiteral("MS Sans Serif"), 8.25));
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
     resize(core::twipsSize(8040, 3330));
-    ScreenPointer::setNormal();
+    core::ScreenPointer::setNormal();
 }
 
 void NewTrainingDialog::showEvent(QShowEvent *event)

@@ -1,8 +1,8 @@
 #include "netfile/widgets/noticedialog.h"
 
 #include "core/twips.h"
-#include "netfile/widgets/legacyfont.h"
-#include "netfile/widgets/screenpointer.h"
+#include "core/widgets/layoutfont.h"
+#include "core/widgets/screenpointer.h"
 #include "netfile/widgets/textpanel.h"
 
 #include <QGroupBox>
@@ -155,9 +155,9 @@ NoticeDialog::NoticeDialog(const Notice &notice, QWidget *parent) : QDialog(pare
     m_frame = new QGroupBox(QString::fromLatin1(texts::informationFrame), this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
     m_frame->setGeometry(twipsRect(120, layout.frameTop, layout.frameWidth, layout.frameHeight));
-    m_frame->setFont(legacyFont(QStringLiteral("MS Sans Serif"), 12));
-    // The caption sits on the frame's top line, as on the old 3-D frames, so that the first line
-    // at 360 twips lies inside the frame.
+    m_frame->setFont(core::layoutFont(QStringLiteral("MS Sans Serif"), 12));
+    // The caption sits on the frame's top line, so that the first line at 360 twips lies inside
+    // the frame.
     m_frame->setStyleSheet(QStringLiteral(
         "QGroupBox#Frame1 { border: 1px solid #808080; border-radius: 2px; margin-top: 10px; }"
         "QGroupBox#Frame1::title { subcontrol-origin: margin; subcontrol-position: top left;"
@@ -176,14 +176,14 @@ NoticeDialog::NoticeDialog(const Notice &notice, QWidget *parent) : QDialog(pare
     m_ok = new QPushButton(QString::fromLatin1(texts::ok), this);
     m_ok->setObjectName(QStringLiteral("OK"));
     m_ok->setGeometry(twipsRect(layout.okLeft, layout.okTop, 855, 375));
-    m_ok->setFont(legacyFont(QStringLiteral("MS Sans Serif"), 8.25));
+    m_ok->setFont(core::layoutFont(QStringLiteral("MS Sans Serif"), 8.25));
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
     resize(core::twipsSize(layout.width, layout.height));
     if (notice.kind == NoticeKind::NetworkNo)
         setFixedSize(size());
-    ScreenPointer::setNormal();
+    core::ScreenPointer::setNormal();
 }
 
 void NoticeDialog::showEvent(QShowEvent *event)

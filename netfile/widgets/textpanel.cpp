@@ -1,6 +1,6 @@
 #include "netfile/widgets/textpanel.h"
 
-#include "netfile/widgets/legacyfont.h"
+#include "core/widgets/layoutfont.h"
 
 #include <QFontMetrics>
 
@@ -37,7 +37,7 @@ TextPanel::TextPanel(const QString &text, const QRect &geometry, const QColor &c
     const bool wrap = geometry.height() > oneLineHeight;
     setWordWrap(wrap);
     const QSize room(geometry.width() - 6, geometry.height() - 2);
-    QFont font = legacyFont(QStringLiteral("MS Sans Serif"), pointSize, true);
+    QFont font = core::layoutFont(QStringLiteral("MS Sans Serif"), pointSize, true);
     while (font.pointSizeF() > 6.0 && !fits(font, text, room, wrap))
         font.setPointSizeF(font.pointSizeF() - 0.25);
     setFont(font);

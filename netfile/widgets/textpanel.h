@@ -6,8 +6,8 @@
 namespace korvane::netfile {
 
 // A 3-D panel holding one notice line: light grey, bold text centred in the given colour. A
-// panel taller than one line wraps its text. Where the fallback font is wider than the original,
-// the text is set a little smaller so that it is never cut off.
+// panel taller than one line wraps its text. Where the installed font is wider than the one the
+// layout names, the text is set a little smaller so that it is never cut off.
 class TextPanel : public QLabel {
     Q_OBJECT
 public:

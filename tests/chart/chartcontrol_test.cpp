@@ -89,18 +89,6 @@ TEST(ChartControl, DrawingStateNotifiesTheView)
     EXPECT_EQ(c.drawingState(), 1);
 }
 
-TEST(ChartWindowState, RepositionTakesOneCountWhilePending)
-{
-    ChartWindowState s;
-    s.onData1Reposition(5);
-    EXPECT_EQ(s.statRowCount, 0);
-    s.rowCountPending = true;
-    s.onData1Reposition(300);
-    s.onData1Reposition(1); // the move back to the first row changes nothing
-    EXPECT_EQ(s.statRowCount, 300);
-    EXPECT_FALSE(s.rowCountPending);
-}
-
 TEST(ChartWindowState, ColumnReportTrimsBlanksOnly)
 {
     ChartWindowState s;

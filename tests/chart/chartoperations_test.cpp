@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -39,35 +40,35 @@ std::vector<StatLine> fixtureRows()
     };
 }
 
-// What an instrument window holds for its charts: Data1 with its reposition handler, the
-// per-window values and the IDname record set on its index.
+// What an instrument window holds for its charts: the per-window values, and the selection's
+// rows and name from which the net-profit chart is worked out.
 struct ChartWindow {
     jet::Database db;
     ChartControl chart;
     ChartWindowState state;
-    jet::Recordset data1;
-    jet::Recordset idname;
     int currentId = 0;
     std::vector<bool> busyCalls;
 
-    explicit ChartWindow(jet::Database database) : db(std::move(database))
-    {
-        idname = jet::Recordset::openTable(db, "IDname");
-        idname.setIndex("IDIDX");
-    }
+    explicit ChartWindow(jet::Database database) : db(std::move(database)) {}
     ChartWindow(const ChartWindow &) = delete;
 
+    std::optional<QString> nameOf(int id) const
+    {
+        const jet::ResultSet names =
+            jet::executeQuery(db, "Select Name from IDname where ID = " + std::to_string(id));
+        if (names.rowCount() == 0)
+            return std::nullopt;
+        return QString::fromStdString(std::get<std::string>(names.value(0, 0)));
+    }
     ChartResult select(int id)
     {
         currentId = id;
-        data1 = jet::Recordset::openDynaset(db, statQuery(id));
-        data1.setRepositionHandler(
-            [this] { state.onData1Reposition(static_cast<std::int64_t>(data1.recordCount())); });
-        return drawNetProfitChart(chart, data1, state, idname, id);
+        const jet::ResultSet rows = jet::executeQuery(db, statQuery(id));
+        return drawNetProfitChart(chart, netProfitSeries(rows, nameOf(id), id), state);
     }
     ChartResult columnChart()
     {
-        return drawColumnChart(chart, db, state, idname, currentId,
+        return drawColumnChart(chart, db, state, nameOf(currentId), currentId,
                                [this](bool busy) { busyCalls.push_back(busy); });
     }
 };
@@ -83,8 +84,6 @@ TEST(NetProfitChart, ChartsNetProfitInDateOrderWithLabelsTitleAndMemberOrder)
     EXPECT_EQ(w.chart.labels(), (std::vector<QString>{"05-Jan", "06-Jan", "17-Feb"}));
     EXPECT_EQ(w.chart.title(), "FTSE 100 - Net Profit");
     EXPECT_EQ(w.state.statRowCount, 3);
-    EXPECT_FALSE(w.state.rowCountPending);
-    EXPECT_TRUE(w.data1.eof()); // the summary moves it to the last row itself
     EXPECT_FALSE(w.chart.isSet(ChartControl::DrawingState));
     const std::vector<MS> expected = {
         I(30, 3),   I(31, 1),   I(1, 1),  I(43, 1),
@@ -101,13 +100,8 @@ TEST(NetProfitChart, CountIsTakenAfresh)
     w.select(8);
     EXPECT_EQ(w.state.statRowCount, 2);
     EXPECT_EQ(w.chart.values(), (std::vector<double>{99, 101}));
-
-    // A Data1 without a reposition handler still gets its count taken.
-    jet::Recordset bare = jet::Recordset::openDynaset(w.db, statQuery(7));
-    ChartWindowState state;
-    drawNetProfitChart(w.chart, bare, state, w.idname, 7);
-    EXPECT_EQ(state.statRowCount, 3);
-    EXPECT_FALSE(state.rowCountPending);
+    w.select(7);
+    EXPECT_EQ(w.state.statRowCount, 3);
     EXPECT_EQ(w.chart.pointCount(), 3);
 }
 
@@ -173,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"HitRatio", 6, false, [](const StatLine &l) { return l.hitRatio; }},
         FieldCase{"DealRatio", 6, false, [](const StatLine &) { return 0.25; }},
         FieldCase{"PosTrdRatio", 6, false, [](const StatLine &) { return 0.5; }}),
-    [](const auto &info) { return std::string(info.param.field); });
+    [](const auto &test) { return std::string(test.param.field); });
 
 TEST(ColumnChart, Member6StaysSetForLaterChartsOfTheWindow)
 {
@@ -302,7 +296,6 @@ TEST(ChartFailures, InstrumentWithoutRows)
     EXPECT_EQ(w.chart.pointCount(), 0) << "nothing of instrument 7 may be drawn again";
     EXPECT_EQ(w.chart.title(), "AU$ - US$ - Net Profit");
     EXPECT_EQ(w.state.statRowCount, 0);
-    EXPECT_FALSE(w.state.rowCountPending);
 
     w.state.reportColumn("HitRatio");
     const std::vector<MS> logBefore = w.chart.log();

@@ -275,7 +275,8 @@ void TestChartView::measureDrawAndZoom()
         const qint64 pngNs = t.nsecsElapsed();
         QVERIFY(!png.isNull());
         qInfo("%d points: draw %.1f ms, zoom %.1f ms, headless 900x560 image %.1f ms", n,
-              drawNs / 1e6, zoomNs / 1e6, pngNs / 1e6);
+              static_cast<double>(drawNs) / 1e6, static_cast<double>(zoomNs) / 1e6,
+              static_cast<double>(pngNs) / 1e6);
     }
 }
 

@@ -7,7 +7,8 @@
 #include "instrument/widgets/captionedgrid.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/statgridmodel.h"
-#include "netfile/widgets/screenpointer.h"
+#include "core/widgets/screenpointer.h"
+#include "frameharness.h"
 #include "networkfixture.h"
 #include "tempdir.h"
 
@@ -25,35 +26,10 @@
 #include <stdexcept>
 
 using namespace korvane;
-using netfile::ScreenPointer;
+using core::ScreenPointer;
 using testsupport::day;
 
 namespace {
-
-class RecordingNotices : public netfile::NoticePresenter {
-public:
-    void present(const netfile::Notice &notice) override { shown.push_back(notice); }
-    std::vector<netfile::Notice> shown;
-};
-
-class ObservedEnd : public app::ProgramEnd {
-protected:
-    void onEnd(int) override {}
-};
-
-// Lets events run, as the real pump does, and gives the test a hook at that moment.
-class ObservedPump : public app::EventPump {
-public:
-    void processPendingEvents() override
-    {
-        ++calls;
-        if (onPump)
-            onPump();
-        QCoreApplication::processEvents();
-    }
-    int calls = 0;
-    std::function<void()> onPump;
-};
 
 const QStringList menuEntryNames = {
     "DEM",    "JPY",    "GBP",     "NZD",     "CHF",     "AUD",     "SP500",   "DAX",
@@ -80,110 +56,8 @@ public:
     testsupport::TempDir dir;
 };
 
-// The main window after start-up with the command layer on it, every side effect observed.
-struct Harness {
-    RecordingNotices notices;
-    ObservedEnd end;
-    ObservedPump pump;
-    core::FixedClock clock{QDate(2026, 12, 5)};
-    QStringList helpOpened;
-    QStringList failures;
-    std::unique_ptr<app::MainWindow> main;
-    app::Commands *commands = nullptr;
-
-    explicit Harness(const std::string &folder)
-    {
-        app::AppContext context;
-        context.clock = &clock;
-        context.notices = &notices;
-        context.programEnd = &end;
-        context.eventPump = &pump;
-        context.programLocation = [folder] { return folder; };
-        // The file beside the program only, and an installation taken as complete: nothing
-        // depends on this machine's data folder or fonts.
-        context.userDataFolder = [] { return std::string(); };
-        context.checkInstallation = [](const std::string &) {
-            return netfile::InstallationCheck{};
-        };
-        main = std::make_unique<app::MainWindow>(context);
-        if (!main->load())
-            throw std::runtime_error("start-up did not complete");
-        commands = new app::Commands(*main);
-        commands->setHelpOpener([this](const QString &path) { helpOpened << path; });
-        commands->setFailurePresenter([this](const QString &text) { failures << text; });
-    }
-
-    ~Harness()
-    {
-        if (dialogs::AboutBox *box = dialogs::AboutBox::instance())
-            delete box;
-    }
-
-    QToolButton *button(int i) const { return main->toolbarButton(i); }
-
-    QList<QMdiSubWindow *> openChildren() const
-    {
-        QList<QMdiSubWindow *> open;
-        for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
-            if (sub->isVisible())
-                open << sub;
-        return open;
-    }
-
-    // "Main1", "DownLoad", "Cur", ..., or "" when no child is open.
-    QString openChild() const
-    {
-        const QList<QMdiSubWindow *> open = openChildren();
-        if (open.size() != 1)
-            return open.isEmpty() ? QString() : QStringLiteral("several");
-        if (qobject_cast<app::SplashWindow *>(open.front()))
-            return QStringLiteral("Main1");
-        return open.front()->widget()->objectName();
-    }
-
-    QString disabledButtons() const
-    {
-        QString disabled;
-        for (int i = 1; i <= 7; ++i)
-            if (!button(i)->isEnabled())
-                disabled += QString::number(i);
-        return disabled;
-    }
-
-    void pressOk()
-    {
-        dialogs::DownloadWindow *window = commands->downloadWindow();
-        QVERIFY(window);
-        auto *ok = window->findChild<QPushButton *>(QStringLiteral("Command1"));
-        QVERIFY(ok);
-        ok->click();
-    }
-
-    // "tb1".."tb7" press a toolbar button, "ok" DownLoad's OK; anything else is a menu entry.
-    void run(const QString &command)
-    {
-        if (command.startsWith(QLatin1String("tb")))
-            button(command.mid(2).toInt())->click();
-        else if (command == QLatin1String("ok"))
-            pressOk();
-        else
-            main->menuEntry(command)->trigger();
-    }
-
-    void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-};
-
-// What a menu caption shows: mnemonic markers dropped, "&&" shown as "&".
-QString shown(const QString &caption)
-{
-    QString text;
-    for (int i = 0; i < caption.size(); ++i) {
-        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
-            ++i;
-        text += caption[i];
-    }
-    return text;
-}
+using Harness = testsupport::FrameHarness;
+using testsupport::shownCaption;
 
 } // namespace
 
@@ -310,7 +184,6 @@ void CommandsTest::toolbarWindowsOpenWithThePrompt()
     auto h = make();
     // Something selected before, in another window.
     h->main->menuEntry(button == 2 ? QStringLiteral("mnuWMT") : QStringLiteral("DEM"))->trigger();
-    const int before = h->main->session().currentInstrumentId;
     h->button(button)->click();
     instrument::InstrumentWindow *w = h->commands->instrumentWindow();
     QVERIFY(w);
@@ -319,7 +192,7 @@ void CommandsTest::toolbarWindowsOpenWithThePrompt()
     QVERIFY(!w->statGrid()->isVisible());
     QVERIFY(!w->adviceGrid()->isVisible());
     QVERIFY(w->signalCaption().isEmpty());
-    QCOMPARE(h->main->session().currentInstrumentId, before); // no instrument selected
+    QCOMPARE(w->instrumentId(), 0); // no instrument selected
 }
 
 void CommandsTest::everyMenuEntry_data()
@@ -375,12 +248,12 @@ void CommandsTest::everyMenuEntry()
     auto h = make();
     QAction *action = h->main->menuEntry(entry);
     QVERIFY(action);
-    QCOMPARE(shown(action->text()), caption);
+    QCOMPARE(shownCaption(action->text()), caption);
     // Start from another group's window, so that the entry has to switch.
     h->button(button == 2 ? 5 : 2)->click();
     action->trigger();
 
-    QCOMPARE(h->main->session().currentInstrumentId, id);
+    QCOMPARE(h->commands->instrumentWindow()->instrumentId(), id);
     QCOMPARE(h->openChild(), window);
     QCOMPARE(h->disabledButtons(), QString::number(button));
     QVERIFY(!ScreenPointer::isHourglass());
@@ -413,7 +286,7 @@ void CommandsTest::menuEntryReopensItsOpenWindow()
     QVERIFY(second);
     QVERIFY(second != first);
     QCOMPARE(second->objectName(), QStringLiteral("Cur"));
-    QCOMPARE(h->main->session().currentInstrumentId, 3);
+    QCOMPARE(h->commands->instrumentWindow()->instrumentId(), 3);
     QVERIFY(second->statGrid()->isVisible());
     QVERIFY(!first || !first->isVisible());
     h->flushDeletes();
@@ -441,7 +314,7 @@ void CommandsTest::downLoadClosedByAnyPathEnablesButton1()
     h->main->menuEntry(QStringLiteral("Web"))->trigger();
     h->flushDeletes();
     QVERIFY(!h->main->splash());
-    h->pressOk();
+    QVERIFY(h->pressDownloadOk());
     QVERIFY(h->main->splash());
     QVERIFY(h->main->splash()->isVisible());
     QCOMPARE(h->disabledButtons(), QString());
@@ -460,7 +333,7 @@ void CommandsTest::helpFileLiesInProgramDir()
     h->main->menuEntry(QStringLiteral("DAX"))->trigger();
     h->main->menuEntry(QStringLiteral("KORHELP"))->trigger();
     QCOMPARE(h->helpOpened, QStringList{expected});
-    QCOMPARE(h->main->session().currentInstrumentId, 6);
+    QCOMPARE(h->commands->instrumentWindow()->instrumentId(), 6);
     QVERIFY(h->commands->instrumentWindow()->statGrid()->isVisible());
 
     h->button(6)->click();
@@ -525,7 +398,7 @@ void CommandsTest::menuPathIgnoresEachFailingStep()
     // Every pending-event run fails: on the menu path only that step is lost.
     h->pump.onPump = [] { throw std::runtime_error("pump failed"); };
     h->main->menuEntry(QStringLiteral("CHF"))->trigger();
-    QCOMPARE(h->main->session().currentInstrumentId, 12);
+    QCOMPARE(h->commands->instrumentWindow()->instrumentId(), 12);
     QCOMPARE(h->openChild(), QStringLiteral("Cur"));
     QCOMPARE(h->disabledButtons(), QStringLiteral("2"));
     QVERIFY(!ScreenPointer::isHourglass());
@@ -539,12 +412,12 @@ void CommandsTest::menuPathIgnoresEachFailingStep()
     // the next command runs normally.
     h->pump.onPump = nullptr;
     h->main->menuEntry(QStringLiteral("mnuMSFT"))->trigger();
-    QCOMPARE(h->main->session().currentInstrumentId, 24);
+    QCOMPARE(h->commands->instrumentWindow()->instrumentId(), 24);
     QCOMPARE(h->openChild(), QStringLiteral("Nasdaq1"));
     QVERIFY(!ScreenPointer::isHourglass());
     QVERIFY(!h->commands->isBusy());
     h->main->menuEntry(QStringLiteral("mnuINTC"))->trigger();
-    QCOMPARE(h->main->session().currentInstrumentId, 23);
+    QCOMPARE(h->commands->instrumentWindow()->instrumentId(), 23);
     QVERIFY(h->commands->instrumentWindow()->statGrid()->isVisible());
 }
 
@@ -585,7 +458,7 @@ void CommandsTest::commandsDoNotNest()
 
     QVERIFY(!tried.isEmpty());
     QCOMPARE(h->openChild(), QStringLiteral("Cur"));
-    QCOMPARE(h->main->session().currentInstrumentId, 1);
+    QCOMPARE(h->commands->instrumentWindow()->instrumentId(), 1);
     QCOMPARE(h->disabledButtons(), QStringLiteral("2"));
     QVERIFY(!dialogs::AboutBox::instance());
     QVERIFY(h->helpOpened.isEmpty());
@@ -606,7 +479,7 @@ void CommandsTest::commandsDoNotNest()
     h->pump.onPump = nullptr;
     QVERIFY(ran);
     QCOMPARE(h->commands->instrumentWindow(), w);
-    QCOMPARE(h->main->session().currentInstrumentId, 3);
+    QCOMPARE(h->commands->instrumentWindow()->instrumentId(), 3);
     QCOMPARE(h->openChild(), QStringLiteral("Cur"));
 }
 
@@ -622,14 +495,14 @@ void CommandsTest::keyboardAccess()
     QSet<QChar> keys;
     for (int i = 0; i < menus.size(); ++i) {
         const QString title = main.menu(menus[i])->title();
-        QCOMPARE(shown(title), captions[i]);
+        QCOMPARE(shownCaption(title), captions[i]);
         const QKeySequence mnemonic = QKeySequence::mnemonic(title);
         QVERIFY2(!mnemonic.isEmpty(), qPrintable(title));
         keys.insert(title.at(title.indexOf(QLatin1Char('&')) + 1).toUpper());
     }
     QCOMPARE(keys.size(), menus.size()); // no two menus share a key
-    QCOMPARE(shown(main.menuEntry(QStringLiteral("SP500"))->text()), QStringLiteral("S&P 500"));
-    QCOMPARE(shown(main.menuEntry(QStringLiteral("Web"))->text()),
+    QCOMPARE(shownCaption(main.menuEntry(QStringLiteral("SP500"))->text()), QStringLiteral("S&P 500"));
+    QCOMPARE(shownCaption(main.menuEntry(QStringLiteral("Web"))->text()),
              QStringLiteral("KORVANE Website"));
 
     main.activateWindow();

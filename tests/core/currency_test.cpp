@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundCase{"smallestDenormal", std::numeric_limits<double>::denorm_min(), 0},
         RoundCase{"largestConvertible", 922337203685477.5, 9223372036854775000},
         RoundCase{"smallestConvertible", -922337203685477.5, -9223372036854775000}),
-    [](const testing::TestParamInfo<RoundCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RoundCase> &test) { return std::string(test.param.name); });
 
 TEST(Currency, ExactValuesOfTiesFromTheAdvisorArithmetic)
 {

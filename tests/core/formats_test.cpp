@@ -340,6 +340,47 @@ TEST(FormatHash00, CurrencyAgreesWithTheReferenceOnManyAmounts)
                 << raw;
 }
 
+// Grid cells of currency columns: every digit of the amount, where a double keeps only 15.
+TEST(FormatNumber, CurrencyShowsItsExactAmount)
+{
+    const struct {
+        std::int64_t raw;
+        NumberFormat format;
+        const char *text;
+    } cases[] = {
+        {INT64_MAX, NumberFormat::FourDecimals, "922337203685477.5807"},
+        {INT64_MAX, NumberFormat::None, "922337203685477.5807"},
+        {INT64_MIN, NumberFormat::GeneralNumber, "-922337203685477.5808"},
+        {INT64_MAX, NumberFormat::Fixed, "922337203685477.58"},
+        {INT64_MAX, NumberFormat::Standard, "922,337,203,685,477.58"},
+        {INT64_MAX, NumberFormat::Percent, "92233720368547758.07%"},
+        {1234567890123456, NumberFormat::None, "123456789012.3456"},
+        {15000, NumberFormat::None, "1.5"},
+        {-1, NumberFormat::None, "-0.0001"},
+        {-1, NumberFormat::Fixed, "0.00"},
+        {0, NumberFormat::GeneralNumber, "0"},
+        {-50, NumberFormat::Fixed, "-0.01"},
+        {125, NumberFormat::Percent, "1.25%"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(formatNumber(Currency::fromRaw(c.raw), c.format, english), c.text)
+            << c.raw << " format " << static_cast<int>(c.format);
+
+    // Amounts of up to 15 digits show as the same amount held in a double does.
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 20000; ++i) {
+        const auto raw = static_cast<std::int64_t>(random() % 2'000'000'000'000) - 1'000'000'000'000;
+        const Currency amount = Currency::fromRaw(raw);
+        for (NumberFormat format :
+             {NumberFormat::None, NumberFormat::Fixed, NumberFormat::Standard,
+              NumberFormat::Percent, NumberFormat::GeneralNumber, NumberFormat::FourDecimals})
+            for (const QLocale &locale : {english, german})
+                ASSERT_EQ(formatNumber(amount, format, locale),
+                          formatNumber(amount.toDouble(), format, locale))
+                    << raw << " format " << static_cast<int>(format);
+    }
+}
+
 TEST(FormatDates, ShortDateHasAFourDigitYear)
 {
     EXPECT_EQ(formatShortDate(QDate(1998, 1, 5), english), "1/5/1998");

@@ -12,11 +12,12 @@
 #include "dialogs/aboutbox.h"
 #include "dialogs/downloadwindow.h"
 #include "filewatch.h"
+#include "frameharness.h"
 #include "instrument/chartlogic/chartcontrol.h"
 #include "instrument/widgets/captionedgrid.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/statgridmodel.h"
-#include "netfile/widgets/screenpointer.h"
+#include "core/widgets/screenpointer.h"
 #include "networkfixture.h"
 #include "tempdir.h"
 
@@ -72,29 +73,6 @@ void recordObjectWarnings(QtMsgType type, const QMessageLogContext &context, con
         g_previousHandler(type, context, text);
 }
 
-class RecordingNotices : public netfile::NoticePresenter {
-public:
-    void present(const netfile::Notice &notice) override { shown.push_back(notice); }
-    std::vector<netfile::Notice> shown;
-};
-
-class ObservedEnd : public app::ProgramEnd {
-protected:
-    void onEnd(int) override {}
-};
-
-// Lets events run, as the real pump does, with a hook for the test at that moment.
-class ObservedPump : public app::EventPump {
-public:
-    void processPendingEvents() override
-    {
-        if (onPump)
-            onPump();
-        QCoreApplication::processEvents();
-    }
-    std::function<void()> onPump;
-};
-
 const QStringList instrumentEntries = {
     "DEM",    "JPY",    "GBP",     "NZD",     "CHF",     "AUD",     "SP500",   "DAX",
     "FTSE",   "AEX",    "AORD",    "NZ40",    "mnuKO",   "mnuMO",   "mnuGE",   "mnuIBM",
@@ -116,46 +94,11 @@ void writeFile(const std::string &path, int lastWithRows)
 }
 
 // The main window after start-up through load(), with the command layer on it; nothing modal.
-struct Harness {
-    RecordingNotices notices;
-    ObservedEnd end;
-    ObservedPump pump;
-    core::FixedClock clock{QDate(2026, 12, 5)};
-    int helpOpened = 0;
-    QStringList failures;
+struct Harness : testsupport::FrameHarness {
+    using FrameHarness::FrameHarness;
+
     QList<std::pair<QString, QString>> messages; // chart refusals shown by the open window
-    std::unique_ptr<app::MainWindow> main;
-    app::Commands *commands = nullptr;
     QPointer<InstrumentWindow> quietened;
-
-    explicit Harness(const std::string &folder)
-    {
-        app::AppContext context;
-        context.clock = &clock;
-        context.notices = &notices;
-        context.programEnd = &end;
-        context.eventPump = &pump;
-        context.programLocation = [folder] { return folder; };
-        // The file beside the program only, and an installation taken as complete: nothing
-        // depends on this machine's data folder or fonts.
-        context.userDataFolder = [] { return std::string(); };
-        context.checkInstallation = [](const std::string &) {
-            return netfile::InstallationCheck{};
-        };
-        main = std::make_unique<app::MainWindow>(context);
-        if (!main->load())
-            throw std::runtime_error("start-up did not complete");
-        commands = new app::Commands(*main);
-        commands->setHelpOpener([this](const QString &) { ++helpOpened; });
-        commands->setFailurePresenter([this](const QString &text) { failures << text; });
-    }
-
-    ~Harness()
-    {
-        delete dialogs::AboutBox::instance();
-        main.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 
     // The open instrument window, its messages recorded instead of shown in a modal box.
     InstrumentWindow *window()
@@ -170,34 +113,8 @@ struct Harness {
         return w;
     }
 
-    int openChildren() const
-    {
-        int open = 0;
-        for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
-            open += sub->isVisible() ? 1 : 0;
-        return open;
-    }
-
     void click(int button) { main->toolbarButton(button)->click(); }
     void menu(const QString &entry) { main->menuEntry(entry)->trigger(); }
-
-    bool downloadOk()
-    {
-        dialogs::DownloadWindow *w = commands->downloadWindow();
-        auto *ok = w ? w->findChild<QPushButton *>(QStringLiteral("Command1")) : nullptr;
-        if (ok)
-            ok->click();
-        return ok;
-    }
-
-    bool aboutOk()
-    {
-        dialogs::AboutBox *box = dialogs::AboutBox::instance();
-        auto *ok = box ? box->findChild<QPushButton *>(QStringLiteral("Command1")) : nullptr;
-        if (ok)
-            ok->click();
-        return ok;
-    }
 };
 
 bool refusedField(const QString &field)
@@ -240,7 +157,7 @@ void GuiRobustTest::init()
 
 void GuiRobustTest::cleanup()
 {
-    netfile::ScreenPointer::setNormal();
+    core::ScreenPointer::setNormal();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY2(g_objectWarnings.isEmpty(), qPrintable(g_objectWarnings.join(QLatin1Char('\n'))));
 }
@@ -259,7 +176,7 @@ void GuiRobustTest::randomCommands()
     QString failedAt;
 
     const auto checkChildren = [&](const char *where) {
-        const int open = h.openChildren();
+        const int open = static_cast<int>(h.openChildren().size());
         maxChildren = std::max(maxChildren, open);
         if (open > 1 && failedAt.isEmpty())
             failedAt = QStringLiteral("%1 children open %2").arg(open).arg(QLatin1String(where));
@@ -345,15 +262,15 @@ void GuiRobustTest::randomCommands()
             chartRequest(random.bounded(2) == 0);
             break;
         case 7:
-            if (h.downloadOk())
+            if (h.pressDownloadOk())
                 ++counts["DownLoad OK"];
-            else if (h.aboutOk())
+            else if (h.pressAboutOk())
                 ++counts["About OK"];
             break;
         default:
-            if (h.aboutOk())
+            if (h.pressAboutOk())
                 ++counts["About OK"];
-            else if (h.downloadOk())
+            else if (h.pressDownloadOk())
                 ++counts["DownLoad OK"];
             break;
         }
@@ -404,7 +321,7 @@ void GuiRobustTest::randomCommands()
     h.click(7);
     QVERIFY(h.end.hasEnded());
     QCOMPARE(h.end.status(), 0);
-    QVERIFY(h.openChildren() <= 1);
+    QVERIFY(h.openChildren().size() <= 1);
 }
 
 void GuiRobustTest::nothingWritten_data()
@@ -467,12 +384,12 @@ void GuiRobustTest::nothingWritten()
         QVERIFY(charted > 0);
 
         h.menu(QStringLiteral("About"));
-        QVERIFY(h.aboutOk());
+        QVERIFY(h.pressAboutOk());
         h.click(1);
-        QVERIFY(h.downloadOk());
+        QVERIFY(h.pressDownloadOk());
         h.click(6);
         h.menu(QStringLiteral("KORHELP"));
-        QCOMPARE(h.helpOpened, 2);
+        QCOMPARE(h.helpOpened.size(), 2);
         h.click(7);
         QVERIFY(h.end.hasEnded());
         QVERIFY(h.failures.isEmpty());

@@ -73,32 +73,37 @@ TEST(InstrumentTable, MenuEntriesInMenuOrder)
             EXPECT_EQ(entries[i]->menuName, menu.entries[i].first);
             EXPECT_EQ(entries[i]->menuCaption, menu.entries[i].second);
             EXPECT_EQ(entries[i]->menuPosition, static_cast<int>(i) + 1);
-            EXPECT_EQ(entries[i]->mainMenu, menu.mainMenu);
         }
+        EXPECT_EQ(windowTraits(menu.window).mainMenuCaption, menu.mainMenu);
     }
     EXPECT_EQ(menuEntries(WindowKind::Cur)[4]->id, 12);
     EXPECT_EQ(menuEntries(WindowKind::Cur)[5]->id, 5);
     EXPECT_EQ(menuEntries(WindowKind::Indx)[0]->id, 8);
 }
 
-TEST(InstrumentTable, EveryIdOnceAndButtonsAgreeWithTheWindowTraits)
+TEST(InstrumentTable, EveryIdOnceOnTheButtonsOfItsWindow)
 {
+    const std::pair<WindowKind, std::array<int, 6>> buttonIds[] = {
+        {WindowKind::Cur, {1, 3, 2, 4, 12, 5}},
+        {WindowKind::Indx, {6, 7, 8, 9, 10, 11}},
+        {WindowKind::Nyse1, {13, 14, 15, 16, 17, 18}},
+        {WindowKind::Nasdaq1, {19, 20, 21, 22, 23, 24}},
+    };
     std::set<int> seen;
-    for (WindowKind kind : allWindowKinds) {
-        const WindowTraits &traits = windowTraits(kind);
+    for (const auto &[kind, ids] : buttonIds) {
         const auto inOrder = windowInstruments(kind);
         ASSERT_EQ(inOrder.size(), 6u);
         for (int button = 1; button <= 6; ++button) {
             const Instrument *instrument = instrumentAt(kind, button);
             ASSERT_NE(instrument, nullptr);
-            EXPECT_EQ(instrument->id, traits.buttonIds[button - 1]) << traits.name.toStdString();
+            EXPECT_EQ(instrument->id, ids[button - 1]) << windowName(kind).toStdString();
+            EXPECT_EQ(instrument->window, kind);
             EXPECT_EQ(inOrder[button - 1], instrument);
             EXPECT_EQ(instrumentById(instrument->id), instrument);
             EXPECT_TRUE(seen.insert(instrument->id).second);
         }
     }
     EXPECT_EQ(seen.size(), 24u);
-    EXPECT_EQ(windowTraits(WindowKind::Cur).buttonIds, (std::array<int, 6>{1, 3, 2, 4, 12, 5}));
     EXPECT_EQ(instrumentById(11)->toolTip, "All ORD");
     EXPECT_EQ(instrumentById(17)->menuName, "mnuXon");
 }
@@ -122,6 +127,8 @@ TEST(WindowTraits, TheFourWindowsDiffer)
         {WindowKind::Nasdaq1, "Nasdaq1", "NASDAQ", "NASDAQ", "Nasdaq", 5, 0, 4455, 555, 1440, 720,
          true, TimeLabelRule::AlwaysClose, JoinerSet::Long},
     };
+    EXPECT_EQ(windowOfMainToolbarButton(1), std::nullopt);
+    EXPECT_EQ(windowOfMainToolbarButton(6), std::nullopt);
     for (const auto &r : rows) {
         const WindowTraits &t = windowTraits(r.kind);
         SCOPED_TRACE(r.name);
@@ -130,8 +137,9 @@ TEST(WindowTraits, TheFourWindowsDiffer)
         EXPECT_EQ(t.caption, r.caption);
         EXPECT_EQ(t.mainToolbarCaption, r.toolbarCaption);
         EXPECT_EQ(t.mainMenuName, r.menuName);
-        EXPECT_EQ(t.mainMenuCaption, instrumentById(t.buttonIds[0])->mainMenu);
         EXPECT_EQ(t.mainToolbarButton, r.mainButton);
+        EXPECT_EQ(windowOfMainToolbarButton(r.mainButton), r.kind);
+        EXPECT_NE(t.mainMenuCaption.indexOf(QLatin1Char(t.mainMenuKey)), -1);
         EXPECT_EQ(t.ssPanel1Top, r.top);
         EXPECT_EQ(t.toolbarWidth, r.toolbarWidth);
         EXPECT_EQ(t.toolbarHeight, r.toolbarHeight);

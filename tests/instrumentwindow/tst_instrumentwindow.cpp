@@ -220,7 +220,7 @@ private slots:
         clickButton(*w, button);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), id);
-        QCOMPARE(m_session->currentInstrumentId, id);
+        QCOMPARE(w->instrumentId(), id);
         QVERIFY(w->isBound());
         QCOMPARE(w->problem(), QString());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -297,7 +297,7 @@ private slots:
                 panelsEmpty = panelsEmpty && w->panelText(i).isEmpty();
             seen.push_back({!w->statGrid()->isVisible(), !w->adviceGrid()->isVisible(),
                             !child(*w, "Frame3D5")->isVisible(), w->signalCaption().isEmpty(),
-                            panelsEmpty, m_session->currentInstrumentId});
+                            panelsEmpty, w->instrumentId()});
         });
         QVERIFY(w->selectInstrument(12));
         // Two pumps inside ClearWindow, two in the reveal of the signal summary.
@@ -380,7 +380,7 @@ private slots:
         auto w = makeWindow(WindowKind::Nasdaq1);
         QSignalSpy finished(w.get(), &InstrumentWindow::selectionFinished);
         clickButton(*w, 5);
-        QCOMPARE(m_session->currentInstrumentId, noRowsId);
+        QCOMPARE(w->instrumentId(), noRowsId);
         QCOMPARE(finished.count(), 1);
         QVERIFY(w->problem().contains(QStringLiteral("No statistics for Intel Corp.")));
         QVERIFY(child(*w, "Notice")->isVisible());
@@ -440,7 +440,7 @@ private slots:
         clickButton(*w, 3);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), 2);
-        QCOMPARE(m_session->currentInstrumentId, 2);
+        QCOMPARE(w->instrumentId(), 2);
         QCOMPARE(w->data1().sentQueries().size(), 1);
         QVERIFY(!w->isSelecting());
     }
@@ -463,20 +463,22 @@ private slots:
             }
         });
         ignoringFailure([&] { w->clearWindow(); });
-        m_session->currentInstrumentId = noRowsId;
-        ignoringFailure([&] { w->bindInstrument(); });
+        const InstrumentSelection noRows =
+            computeSelection(*m_session->network, WindowKind::Nasdaq1, noRowsId);
+        ignoringFailure([&] { w->bindInstrument(noRows); });
         ignoringFailure([&] { w->drawNetProfitChart(); });
         ignoringFailure([&] { w->showSignalSummary(); });
         QVERIFY(pressed);
-        QCOMPARE(m_session->currentInstrumentId, noRowsId);
+        QCOMPARE(w->instrumentId(), noRowsId);
         QVERIFY(w->problem().contains(QStringLiteral("No statistics for Intel Corp.")));
         QVERIFY(child(*w, "Notice")->isVisible());
         QVERIFY(!w->isSelecting());
 
         // The same steps for an instrument with rows build the whole window.
         ignoringFailure([&] { w->clearWindow(); });
-        m_session->currentInstrumentId = 21;
-        ignoringFailure([&] { w->bindInstrument(); });
+        ignoringFailure([&] {
+            w->bindInstrument(computeSelection(*m_session->network, WindowKind::Nasdaq1, 21));
+        });
         ignoringFailure([&] { w->drawNetProfitChart(); });
         ignoringFailure([&] { w->showSignalSummary(); });
         QCOMPARE(w->problem(), QString());
@@ -566,7 +568,7 @@ private slots:
             expected << toolbar << child(*w, "Frame3D5");
         expected << child(*w, "Panel3D8_2");
         QCOMPARE(dragged, expected);
-        QCOMPARE(m_session->currentInstrumentId, instrumentAt(kind, 1)->id); // nothing selected
+        QCOMPARE(w->instrumentId(), instrumentAt(kind, 1)->id); // nothing selected
         QCOMPARE(w->statGrid()->view()->contextMenuPolicy(),
                  marked ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
     }

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(IdKinds, StatQuery,
                          ::testing::Values(ColumnType::Byte, ColumnType::Int16, ColumnType::Int32,
                                            ColumnType::Double, ColumnType::Float, ColumnType::Money,
                                            ColumnType::Numeric),
-                         [](const auto &info) { return std::string(columnTypeName(info.param)); });
+                         [](const auto &test) { return std::string(columnTypeName(test.param)); });
 
 TEST(QueryExecutor, NamesMatchWithoutCaseAndKeepTheStoredSpelling)
 {
@@ -324,8 +324,8 @@ TEST(QueryExecutor, IntegerWhereAgreesWithAScanAndFollowsAppends)
                                                       (random() % 5 - 2) * 10000)},
                              random() % 11 == 0 ? Value{} : Value{random() % 2 == 0}});
         };
-        const auto check = [&](const Database &db) {
-            const Table &table = db.tables.front();
+        const auto check = [&](const Database &checked) {
+            const Table &table = checked.tables.front();
             std::vector<std::pair<std::string, std::int64_t>> probes = {
                 {"m", -2}, {"m", 0}, {"m", 2}, {"m", 3}, {"ok", -1}, {"ok", 0}, {"ok", 1}};
             for (int k = 0; k < 7; ++k)

@@ -235,7 +235,7 @@ TEST_P(BadInput, EndsInAClearReadErrorWithinSeconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInput, ::testing::ValuesIn(badFiles),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 TEST(ReadDatabase, AMissingTableIsAnErrorNamingIt)
 {
@@ -322,7 +322,7 @@ TEST_P(Client, TurnsAMisbehavingReaderIntoAReadError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Client, ::testing::ValuesIn(fakeReaders),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 // A reader program that is missing or cannot start is the installation's fault, named as such.
 // Missing or not executable, that is known before the file is looked at, whether the file is there

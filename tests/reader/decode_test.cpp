@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         Jet4TextCase{"SurrogatePair", {0x3D, 0xD8, 0x00, 0xDE}, "\xF0\x9F\x98\x80"},
         Jet4TextCase{"LoneSurrogate", {0x3D, 0xD8, 'x', 0}, "\xEF\xBF\xBDx"},
         Jet4TextCase{"OddTrailingByteDropped", {'a', 0, 'b'}, "a"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 TEST(Cp1252Text, MapsTheHighHalfThroughTheCodePage)
 {

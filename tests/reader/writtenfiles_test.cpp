@@ -136,8 +136,8 @@ TEST_P(WrittenFile, ATableSpanningManyPagesReadsInStoredOrder)
 
 INSTANTIATE_TEST_SUITE_P(Formats, WrittenFile,
                          ::testing::Values(JetVersion::Jet3, JetVersion::Jet4),
-                         [](const auto &info) {
-                             return info.param == JetVersion::Jet3 ? "Jet3" : "Jet4";
+                         [](const auto &test) {
+                             return test.param == JetVersion::Jet3 ? "Jet3" : "Jet4";
                          });
 
 TEST(Dump, PrintsTablesAndCellsInTheCsvConventions)

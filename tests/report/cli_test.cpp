@@ -154,8 +154,11 @@ TEST_F(ReportCli, TextIsTheSelectionsText)
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     std::unique_ptr<netfile::NetworkFile> file =
         netfile::NetworkFile::openFile(s_path.toStdString());
-    const instrument::InstrumentSelection s = instrument::selectInstrumentTexts(
-        *file, instrument::WindowKind::Nyse1, 16, QLocale(QLocale::German, QLocale::Germany));
+    instrument::SelectionOptions options;
+    options.locale = QLocale(QLocale::German, QLocale::Germany);
+    options.statTexts = true;
+    const instrument::InstrumentSelection s =
+        instrument::computeSelection(*file, instrument::WindowKind::Nyse1, 16, options);
     EXPECT_EQ(run.out, report::selectionText(s, true));
     EXPECT_TRUE(run.out.contains(QStringLiteral("04.01.2024,\"99,7500\",SELL,")));
 }

@@ -28,34 +28,26 @@ std::string writeReportFixture(const std::string &path)
     NetworkFixture f;
     std::vector<StatRow> stat = statSeries(1, day(2024, 1, 2), {1.81, 1.8, 1.7965}, "BUY");
 
-    StatRow older;
-    older.id = 6;
-    older.date = day(1998, 1, 1);
-    older.close = 90.0;
-    older.sign = "SELL";
-    older.dailyProfit = 7.0;
-    older.avgProfit = 9.0;
-    older.avgLoss = -9.0;
-    older.hitRatio = 0.1;
-    stat.push_back(older);
-    StatRow newest;
-    newest.id = 6;
-    newest.date = day(1998, 1, 2);
-    newest.close = 100.0;
-    newest.sign = "BUY";
-    newest.dailyProfit = 1.5;
-    newest.netProfit = 3.0;
-    newest.avgProfit = 2.0;
-    newest.avgLoss = -1.25;
-    newest.hitRatio = 0.6;
-    stat.push_back(newest);
-
-    StatRow noAvgLoss;
-    noAvgLoss.id = 7;
-    noAvgLoss.date = day(1998, 1, 2);
-    noAvgLoss.sign = "SELL";
-    noAvgLoss.avgLoss = Cell{};
-    stat.push_back(noAvgLoss);
+    // Built whole rather than field by field: assigning a text to a cell one at a time makes
+    // GCC 12 warn falsely about freeing memory it did not allocate.
+    stat.push_back({.id = 6,
+                    .date = day(1998, 1, 1),
+                    .close = 90.0,
+                    .sign = "SELL",
+                    .dailyProfit = 7.0,
+                    .hitRatio = 0.1,
+                    .avgProfit = 9.0,
+                    .avgLoss = -9.0});
+    stat.push_back({.id = 6,
+                    .date = day(1998, 1, 2),
+                    .close = 100.0,
+                    .sign = "BUY",
+                    .dailyProfit = 1.5,
+                    .netProfit = 3.0,
+                    .hitRatio = 0.6,
+                    .avgProfit = 2.0,
+                    .avgLoss = -1.25});
+    stat.push_back({.id = 7, .date = day(1998, 1, 2), .sign = "SELL", .avgLoss = Cell{}});
 
     for (const StatRow &r : statSeries(16, day(2024, 1, 2), {100.5, 101.25, 99.75}, "SELL"))
         stat.push_back(r);

@@ -28,9 +28,12 @@ protected:
         delete s_file;
         delete s_dir;
     }
-    static InstrumentSelection select(WindowKind kind, int id)
+    static InstrumentSelection select(WindowKind kind, int id, bool statTexts = true)
     {
-        return selectInstrumentTexts(*s_file, kind, id, german);
+        SelectionOptions options;
+        options.locale = german;
+        options.statTexts = statTexts;
+        return computeSelection(*s_file, kind, id, options);
     }
 
     static inline const QLocale german{QLocale::German, QLocale::Germany};
@@ -93,8 +96,7 @@ TEST_F(SelectionTest, GridCellsAsEachWindowFormatsThemAfterASelection)
         EXPECT_EQ(s.statRows[c.row][c.column], QString::fromUtf8(c.text))
             << "id " << c.id << " row " << c.row << " column " << c.column;
     }
-    EXPECT_TRUE(
-        selectInstrumentTexts(*s_file, WindowKind::Nyse1, 16, german, false).statRows.empty());
+    EXPECT_TRUE(select(WindowKind::Nyse1, 16, false).statRows.empty());
 }
 
 TEST_F(SelectionTest, CurrencyLabelAndCloseRounding)
@@ -129,27 +131,90 @@ TEST_F(SelectionTest, InstrumentWithoutStatRowsIsNotShown)
 
 TEST_F(SelectionTest, ChartAsTheSelectionLeavesIt)
 {
+    const InstrumentSelection ibm = select(WindowKind::Nyse1, 16);
     ChartControl chart;
-    ChartResult result = drawSelectionChart(chart, *s_file, 16);
+    ChartResult result = drawSelectionChart(chart, ibm, *s_file);
     EXPECT_TRUE(result.drawn());
     EXPECT_EQ(chart.pointCount(), 3);
     EXPECT_EQ(chart.title(), QStringLiteral("IBM \"Big Blue\" - Net Profit"));
     EXPECT_EQ(chart.drawingState(), int(ChartControl::Drawn));
 
     ChartControl column;
-    result = drawSelectionChart(column, *s_file, 16, QStringLiteral("Close"));
+    result = drawSelectionChart(column, ibm, *s_file, QStringLiteral("Close"));
     EXPECT_TRUE(result.drawn());
     EXPECT_EQ(column.title(), QStringLiteral("IBM \"Big Blue\" - Close"));
     EXPECT_EQ(column.values(), (std::vector<double>{100.5, 101.25, 99.75}));
 
     ChartControl refused;
-    result = drawSelectionChart(refused, *s_file, 16, QStringLiteral("Sign"));
+    result = drawSelectionChart(refused, ibm, *s_file, QStringLiteral("Sign"));
     EXPECT_EQ(result.outcome, ChartOutcome::Refused);
     EXPECT_EQ(result.message, QString::fromLatin1(noGraphMessage));
     EXPECT_EQ(refused.title(), QStringLiteral("IBM \"Big Blue\" - Net Profit"));
 
     ChartControl none;
-    EXPECT_EQ(drawSelectionChart(none, *s_file, 20).outcome, ChartOutcome::NoRows);
+    EXPECT_EQ(drawSelectionChart(none, select(WindowKind::Nasdaq1, 20), *s_file).outcome,
+              ChartOutcome::NoRows);
+}
+
+// The machine values beside the texts: the newest row, the signal letter, the next signal date
+// and the stop levels as currency, from the worked example (Close 100, DailyProfit 1.5,
+// AvgProfit 2, AvgLoss -1.25, HitRatio 0.6, BUY).
+TEST_F(SelectionTest, KeepsTheValuesItsTextsShow)
+{
+    const InstrumentSelection s = select(WindowKind::Indx, 6);
+    ASSERT_TRUE(s.newestRow);
+    EXPECT_EQ(s.newestRow->date, QDate(1998, 1, 2));
+    EXPECT_EQ(s.newestRow->close, 100.0);
+    ASSERT_TRUE(s.summary);
+    EXPECT_EQ(s.summary->signalLetter, QStringLiteral("B"));
+    EXPECT_EQ(s.summary->nextSignalDate, QDate(1998, 1, 5));
+    ASSERT_TRUE(s.stop);
+    ASSERT_TRUE(s.stop->advice.profit && s.stop->advice.loss);
+    EXPECT_EQ(s.stop->advice.profit->stop, core::Currency::fromRaw(1035000));
+    EXPECT_EQ(s.stop->advice.profit->again, core::Currency::fromRaw(1036500));
+    EXPECT_DOUBLE_EQ(s.stop->advice.profit->alternative, 99.5);
+    EXPECT_EQ(s.stop->advice.loss->stop, core::Currency::fromRaw(972500));
+    EXPECT_EQ(s.stop->advice.loss->again, core::Currency::fromRaw(971000));
+    EXPECT_EQ(s.formats, selectedFormats(WindowKind::Indx));
+    EXPECT_EQ(s.chart.values, (std::vector<double>{0.0, 3.0}));
+    EXPECT_EQ(s.chart.title, QStringLiteral("DAX 40 - Net Profit"));
+}
+
+// A part that cannot be worked out takes only what needs it along: the others are still there,
+// as the menu path, which goes on past each failing step, shows them.
+TEST(SelectionParts, AFailedQueryLeavesTheOtherParts)
+{
+    const auto fileWithout = [](const std::string &field) {
+        testsupport::NetworkFixture f;
+        f.omitFields = {field};
+        jet::Database db;
+        db.tables = testsupport::networkTables(f);
+        return netfile::NetworkFile::fromDatabase(std::move(db));
+    };
+
+    const auto noSortnr = fileWithout("advice.sortnr");
+    const InstrumentSelection advice = computeSelection(*noSortnr, WindowKind::Cur, 1);
+    EXPECT_FALSE(advice.shown());
+    EXPECT_TRUE(advice.problem.contains(advice.adviceFailure)) << advice.problem.toStdString();
+    EXPECT_TRUE(advice.adviceLines.isEmpty());
+    EXPECT_EQ(advice.rows, 5u);
+    EXPECT_EQ(advice.chart.outcome, ChartOutcome::Drawn);
+    EXPECT_EQ(advice.chart.values.size(), 5u);
+    EXPECT_TRUE(advice.summary);
+    EXPECT_TRUE(advice.stop);
+
+    const auto noTotalDeal = fileWithout("STAT.TotalDeal");
+    const InstrumentSelection stat = computeSelection(*noTotalDeal, WindowKind::Cur, 1);
+    EXPECT_FALSE(stat.shown());
+    EXPECT_TRUE(stat.statFailure.contains(QStringLiteral("TotalDeal")))
+        << stat.statFailure.toStdString();
+    EXPECT_EQ(stat.problem, selectionFailedText(1, stat.statFailure));
+    EXPECT_EQ(stat.adviceLines.size(), 2);
+    EXPECT_EQ(stat.rows, 0u);
+    EXPECT_EQ(stat.chart.outcome, ChartOutcome::NoRows);
+    EXPECT_FALSE(stat.summary);
+    EXPECT_FALSE(stat.summaryFailure.isEmpty());
+    EXPECT_FALSE(stat.stop);
 }
 
 // The values for machines: the worked example's levels as exact numbers, whatever the locale

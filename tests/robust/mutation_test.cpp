@@ -190,7 +190,7 @@ public:
             if (v.outcome != Outcome::Normal)
                 return v;
         }
-        if (seed.network && !reportProgram().empty())
+        if (seed.network)
             return driveReport(seed, path);
         return driveDump(seed, path);
     }
@@ -390,9 +390,6 @@ std::vector<Seed> *Mutation::s_seeds = nullptr;
 TEST_F(Mutation, UnmutatedSeedsReadInFull)
 {
     ASSERT_FALSE(s_seeds->empty());
-    if (reportProgram().empty())
-        std::printf("korvane-report is not built: network files are driven through korvane-ntw "
-                    "dump\n");
     MutationRun run(*s_seeds, s_dir->path());
     for (const Seed &s : *s_seeds) {
         const Verdict v = run.drive(s, s.path);

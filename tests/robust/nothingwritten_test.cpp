@@ -41,8 +41,6 @@ struct Session {
 
 void reportSession(const std::string &file, const std::string &outDir)
 {
-    if (reportProgram().empty())
-        GTEST_SKIP() << "korvane-report is not built";
     const ChildResult all = run({reportProgram(), "--file", file, "all", "--json", "--stats"});
     ASSERT_EQ(all.exitStatus, 0) << all.err;
     // Every statistics column charted (Date and Sign are refused with the program's message).
@@ -129,6 +127,6 @@ TEST_P(NothingWritten, ReadOnlyFileOpensNormally)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, NothingWritten, ::testing::ValuesIn(sessions),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 } // namespace

@@ -13,7 +13,6 @@ inline std::string jetreadProgram()
 {
     return KORVANE_JETREAD_PROGRAM;
 }
-// Empty while the headless report is not part of the build.
 inline std::string reportProgram()
 {
     return KORVANE_REPORT_PROGRAM;

@@ -72,8 +72,6 @@ class ReportEdges : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (reportProgram().empty())
-            GTEST_SKIP() << "korvane-report is not built";
         m_file = testsupport::writeNetworkFile(m_dir.file("KOR.ntw"));
     }
     testsupport::TempDir m_dir;
@@ -184,8 +182,8 @@ TEST(ReportEdgesInMemory, TenThousandCharacterTextsStayOneJsonLine)
     jet::Database db;
     db.tables = testsupport::networkTables(f);
     const auto file = netfile::NetworkFile::fromDatabase(std::move(db));
-    const instrument::InstrumentSelection s = instrument::selectInstrumentTexts(
-        *file, instrument::instrumentById(1)->window, 1, QLocale::c(), true);
+    const instrument::InstrumentSelection s = instrument::computeSelection(
+        *file, instrument::instrumentById(1)->window, 1, {QLocale::c(), true, false});
     ASSERT_TRUE(s.shown()) << s.problem.toStdString();
     const std::string line = report::selectionJson(s, true).toStdString();
     EXPECT_EQ(line.find('\n'), std::string::npos);

@@ -1,6 +1,8 @@
-// Drives the real program: a copy of korvane with its reader process and help file in a folder of
-// their own, with or without a network file beside them, each run with fontconfig pinned to a
-// known set of fonts and the user's data folder inside the test's folder.
+// Drives the viewer as the program runs it: a copy of korvane-startup-probe (the viewer with a
+// probe that reports its notices and the idle main window, built for this test) under the name
+// korvane, with the reader process and help file in a folder of their own, with or without a
+// network file beside them, each run with fontconfig pinned to a known set of fonts and the
+// user's data folder inside the test's folder.
 
 #ifndef Q_MOC_RUN // moc need not parse the fixture library
 #include "networkfixture.h"
@@ -52,19 +54,21 @@ QString pinnedFonts(const testsupport::TempDir &dir, const QStringList &folders)
     return path;
 }
 
-// The program reports its notices and "idle" on standard output and answers at once when this
-// variable is set (a test-only probe).
+// The probe reports the notices and "idle" on standard output and answers at once.
 Run runProgram(const testsupport::TempDir &dir, const Setup &setup = {})
 {
     // Every program of the build lies in one folder, this test's own.
     const QString bin = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    QStringList parts{QStringLiteral("korvane")};
+    QStringList parts{QStringLiteral("korvane-startup-probe")};
     if (setup.reader)
         parts << QStringLiteral("korvane-jetread");
     if (setup.helpFile)
         parts << QStringLiteral("KORVANE.hlp");
     for (const QString &part : parts) {
-        const QString target = QString::fromStdString(dir.file(part.toStdString()));
+        // The probe stands in for the program under the program's own name.
+        const QString name =
+            part == QLatin1String("korvane-startup-probe") ? QStringLiteral("korvane") : part;
+        const QString target = QString::fromStdString(dir.file(name.toStdString()));
         if (!QFile::exists(target) && !QFile::copy(bin + part, target))
             return {};
         QFile::setPermissions(target, QFile::permissions(bin + part));
@@ -72,7 +76,6 @@ Run runProgram(const testsupport::TempDir &dir, const Setup &setup = {})
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("KORVANE_TEST_IDLE_PROBE"), QStringLiteral("1"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(dir.file("data")));
     QStringList fonts{dejavuFonts};
     if (setup.liberation)

@@ -7,9 +7,10 @@
 #include "netfile/widgets/dialognoticepresenter.h"
 #include "netfile/widgets/newtrainingdialog.h"
 #include "netfile/widgets/noticedialog.h"
-#include "netfile/widgets/screenpointer.h"
+#include "core/widgets/screenpointer.h"
 #include "netfile/widgets/textpanel.h"
 #include "networkfixture.h"
+#include "seamdoubles.h"
 #include "tempdir.h"
 
 #include <QDir>
@@ -37,34 +38,10 @@ using korvane::testsupport::Cell;
 
 namespace {
 
-class RecordingNotices : public netfile::NoticePresenter {
-public:
-    void present(const netfile::Notice &notice) override
-    {
-        shown.push_back(notice);
-        if (onPresent)
-            onPresent(notice);
-    }
-    std::vector<netfile::Notice> shown;
-    std::function<void(const netfile::Notice &)> onPresent;
-};
-
-class ObservedEnd : public app::ProgramEnd {
-protected:
-    void onEnd(int) override {}
-};
-
-class ObservedPump : public app::EventPump {
-public:
-    void processPendingEvents() override
-    {
-        ++calls;
-        if (onPump)
-            onPump();
-    }
-    int calls = 0;
-    std::function<void()> onPump;
-};
+using testsupport::ObservedEnd;
+using testsupport::ObservedPump;
+using testsupport::RecordingNotices;
+using testsupport::shownCaption;
 
 class CountingClock : public core::Clock {
 public:
@@ -95,6 +72,7 @@ struct Harness {
 
     Harness()
     {
+        pump.letEventsRun = false; // the order of the steps is what counts
         notices.onPresent = [this](const netfile::Notice &n) {
             log << QStringLiteral("notice ") + QString::fromLatin1(netfile::noticeName(n.kind));
         };
@@ -139,11 +117,6 @@ MemoryNetwork freshFile(const QDate &newest = QDate(2026, 12, 16))
     spec.stat = {{1, day(newest.year(), newest.month(), newest.day())}, {2, day(2026, 12, 1)}};
     spec.idname = {{1, std::string("DEM Net"), false, jet::Value{}}};
     return spec;
-}
-
-QString shown(const QString &caption)
-{
-    return QString(caption).replace(QLatin1String("&&"), QLatin1String("&"));
 }
 
 } // namespace
@@ -256,13 +229,13 @@ void StartupWindowTest::menus()
         QMenu *menu = tops[m]->menu();
         QVERIFY(menu);
         QCOMPARE(menu->objectName(), menuNames[m]);
-        QCOMPARE(shown(tops[m]->text()), menuCaptions[m]);
+        QCOMPARE(shownCaption(tops[m]->text()), menuCaptions[m]);
         QCOMPARE(w.menu(menuNames[m]), menu);
         const QList<QAction *> actions = menu->actions();
         QCOMPARE(actions.size() * 2, entries[m].size());
         for (int e = 0; e < actions.size(); ++e) {
             QCOMPARE(actions[e]->objectName(), entries[m][2 * e]);
-            QCOMPARE(shown(actions[e]->text()), entries[m][2 * e + 1]);
+            QCOMPARE(shownCaption(actions[e]->text()), entries[m][2 * e + 1]);
             QCOMPARE(w.menuEntry(entries[m][2 * e]), actions[e]);
         }
     }
@@ -281,7 +254,7 @@ void StartupWindowTest::menuEntriesSignalTheirInstrument()
         QCOMPARE(entry.last().at(0).toString(), QString::fromLatin1(name));
         QCOMPARE(instrument.last().at(0).toInt(), id);
     }
-    const int instrumentCount = instrument.size();
+    const qsizetype instrumentCount = instrument.size();
     w.menuEntry(QStringLiteral("About"))->trigger();
     QCOMPARE(entry.last().at(0).toString(), QStringLiteral("About"));
     QCOMPARE(instrument.size(), instrumentCount);
@@ -370,7 +343,7 @@ void StartupWindowTest::startupPaths()
     if (idle) {
         QVERIFY(w.splash());
         QVERIFY(!w.splash()->statusBar()->isVisible());
-        QVERIFY(!netfile::ScreenPointer::isHourglass());
+        QVERIFY(!core::ScreenPointer::isHourglass());
     }
 }
 
@@ -628,10 +601,10 @@ void StartupWindowTest::noticeWindows()
 
 void StartupWindowTest::noticeWindowsCentreAndRestoreThePointer()
 {
-    netfile::ScreenPointer::setHourglass();
-    QVERIFY(netfile::ScreenPointer::isHourglass());
+    core::ScreenPointer::setHourglass();
+    QVERIFY(core::ScreenPointer::isHourglass());
     netfile::NoticeDialog dialog(netfile::networkUpNotice(3));
-    QVERIFY(!netfile::ScreenPointer::isHourglass());
+    QVERIFY(!core::ScreenPointer::isHourglass());
 
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));

@@ -138,8 +138,9 @@ TEST(CsvWrite, valuesReadBackExactly)
         ASSERT_EQ(records.size(), 1u) << text;
         const Value back = parseCsvValue(records[0].cells[0], type);
         EXPECT_EQ(back, value) << text;
-        if (const auto *d = std::get_if<double>(&value))
+        if (const auto *d = std::get_if<double>(&value)) {
             EXPECT_EQ(std::signbit(*d), std::signbit(std::get<double>(back))) << text;
+        }
     }
     EXPECT_EQ(csvValue(korvane::core::Currency::fromRaw(12345000)), "1234.5");
     EXPECT_EQ(csvValue(DateTime::fromCivil(2024, 1, 2)), "2024-01-02");

@@ -221,7 +221,7 @@ const RefusedCase refusedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, JetWriterRefuses, ::testing::ValuesIn(refusedCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 TEST(JetWriterIndex, fullLeafStillWrites)
 {
@@ -239,7 +239,9 @@ TEST(JetWriter, fileSizeIsWholePagesAndHeaderIsEncoded)
 {
     TempDir dir;
     for (auto version : {JetVersion::Jet4, JetVersion::Jet3}) {
-        const std::string path = writeNetworkFile(dir.file("n.mdb"), {.format = version});
+        NetworkFixture fixture;
+        fixture.format = version;
+        const std::string path = writeNetworkFile(dir.file("n.mdb"), fixture);
         const std::string file = readBytes(path);
         const std::size_t page = version == JetVersion::Jet4 ? 4096 : 2048;
         EXPECT_EQ(file.size() % page, 0u);

@@ -211,8 +211,9 @@ TEST(NtwDemo, statisticsAgreeWithEachOther)
             const auto date = std::get<jet::DateTime>(stat.value(r, col("Date")));
             const int dow = date.toCivil().dayOfWeek;
             ASSERT_TRUE(dow >= 2 && dow <= 6) << date.toIsoString();
-            if (k > 0)
+            if (k > 0) {
                 ASSERT_LT(previous, date);
+            }
             previous = date;
             const double daily = v("DailyProfit");
             if (k > 0) {

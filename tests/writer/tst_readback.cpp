@@ -353,6 +353,6 @@ TEST_P(ReadBack, interleavedTablesKeepTheirRowOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ReadBack, ::testing::Values(JetVersion::Jet4, JetVersion::Jet3),
-                         [](const auto &info) { return formatName(info.param); });
+                         [](const auto &test) { return formatName(test.param); });
 
 } // namespace

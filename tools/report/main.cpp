@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocale>
 #include <QSaveFile>
@@ -94,12 +95,12 @@ int notInstalled(const std::vector<std::string> &problems)
 
 // A chart drawn at Graph1's size, saved as PNG; false with why when it cannot be. The file is
 // replaced whole or not at all, and a failed write (a full disk) is reported, not ignored.
-bool writeChart(netfile::NetworkFile &file, int id, const QString &chartField, const QString &path,
-                QString &why)
+bool writeChart(netfile::NetworkFile &file, const instrument::InstrumentSelection &selection,
+                const QString &chartField, const QString &path, QString &why)
 {
     instrument::ChartControl chart;
     const instrument::ChartResult result =
-        instrument::drawSelectionChart(chart, file, id, chartField);
+        instrument::drawSelectionChart(chart, selection, file, chartField);
     if (!result.drawn()) {
         why = result.message;
         return false;
@@ -217,8 +218,12 @@ int main(int argc, char **argv)
         printTo(stdout, report::statValuesCsvHeading());
     for (int id : options.ids) {
         const instrument::Instrument *in = instrument::instrumentById(id);
+        instrument::SelectionOptions what;
+        what.locale = locale;
+        what.statTexts = options.stats;
+        what.chart = !options.pngPath.isEmpty();
         const instrument::InstrumentSelection s =
-            instrument::selectInstrumentTexts(*file, in->window, id, locale, options.stats);
+            instrument::computeSelection(*file, in->window, id, what);
         if (!s.shown()) {
             if (!flushOutput())
                 return outputFailed();
@@ -243,7 +248,7 @@ int main(int argc, char **argv)
         QString why;
         if (!flushOutput())
             return outputFailed();
-        if (writeChart(*file, id, options.chartField, path, why)) {
+        if (writeChart(*file, s, options.chartField, path, why)) {
             printTo(
                 stderr,
                 QStringLiteral("korvane-report: chart of %1 written to %2\n").arg(id).arg(path));

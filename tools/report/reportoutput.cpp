@@ -148,14 +148,16 @@ QString selectionValuesJson(const InstrumentSelection &s, bool withStats)
         o.addNull(QStringLiteral("signal"));
     o.addRaw(QStringLiteral("nextSignalDate"),
              jsonDate(s.summary ? s.summary->nextSignalDate : QDate()));
+    const std::optional<instrument::StopHalf> none;
     const std::pair<const char *, const std::optional<instrument::StopHalf> &> halves[] = {
-        {"stopProfit", s.stopProfit}, {"stopLoss", s.stopLoss}};
+        {"stopProfit", s.stop ? s.stop->advice.profit : none},
+        {"stopLoss", s.stop ? s.stop->advice.loss : none}};
     for (const auto &[name, half] : halves) {
         const QString n = QString::fromLatin1(name);
-        const QString none = QStringLiteral("null");
-        o.addRaw(n, half ? jsonCurrency(half->stop) : none);
-        o.addRaw(n + QLatin1String("Again"), half ? jsonCurrency(half->again) : none);
-        o.addRaw(n + QLatin1String("AgainOr"), half ? jsonNumber(half->alternative) : none);
+        const QString null = QStringLiteral("null");
+        o.addRaw(n, half ? jsonCurrency(half->stop) : null);
+        o.addRaw(n + QLatin1String("Again"), half ? jsonCurrency(half->again) : null);
+        o.addRaw(n + QLatin1String("AgainOr"), half ? jsonNumber(half->alternative) : null);
     }
     if (withStats) {
         QStringList names;

@@ -1,11 +1,11 @@
-#include "netfile/widgets/legacyfont.h"
+#include "core/widgets/layoutfont.h"
 
 #include <QFontDatabase>
 #include <QStringList>
 
-namespace korvane::netfile {
+namespace korvane::core {
 
-QFont legacyFont(const QString &family, qreal pointSize, bool bold)
+QFont layoutFont(const QString &family, qreal pointSize, bool bold)
 {
     const bool serif =
         family.contains(QLatin1String("Serif")) && !family.contains(QLatin1String("Sans"));
@@ -16,13 +16,13 @@ QFont legacyFont(const QString &family, qreal pointSize, bool bold)
         families << QStringLiteral("Arial Narrow") << QStringLiteral("Liberation Sans Narrow");
     if (serif)
         families << QStringLiteral("Times New Roman") << QStringLiteral("Liberation Serif")
-                 << QStringLiteral("Nimbus Roman");
+                 << QStringLiteral("Nimbus Roman") << QStringLiteral("DejaVu Serif");
     else
         families << QStringLiteral("Microsoft Sans Serif") << QStringLiteral("Arial")
-                 << QStringLiteral("Liberation Sans") << QStringLiteral("Nimbus Sans");
-    families << QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-
-    QFont font;
+                 << QStringLiteral("Liberation Sans") << QStringLiteral("Nimbus Sans")
+                 << QStringLiteral("Helvetica");
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    families << font.family();
     font.setFamilies(families);
     font.setStyleHint(serif ? QFont::Serif : QFont::SansSerif);
     font.setPointSizeF(pointSize);
@@ -30,4 +30,4 @@ QFont legacyFont(const QString &family, qreal pointSize, bool bold)
     return font;
 }
 
-} // namespace korvane::netfile
+} // namespace korvane::core

@@ -1,9 +1,9 @@
-#include "netfile/widgets/screenpointer.h"
+#include "core/widgets/screenpointer.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 
-namespace korvane::netfile {
+namespace korvane::core {
 
 void ScreenPointer::setHourglass()
 {
@@ -23,4 +23,4 @@ bool ScreenPointer::isHourglass()
     return cursor && cursor->shape() == Qt::WaitCursor;
 }
 
-} // namespace korvane::netfile
+} // namespace korvane::core

@@ -1,0 +1,38 @@
+#pragma once
+
+// The frame's own toolbar buttons and menus, written once: the frame builds them from here and the
+// command layer knows them by these names. Buttons 2 to 5 and the instrument menus belong to the
+// instrument windows (windowTraits and the instrument table).
+namespace korvane::app {
+
+// Toolbar1's buttons are numbered 1 to 7 from the left.
+inline constexpr int toolbarButtonCount = 7;
+inline constexpr int downLoadButton = 1;
+inline constexpr int helpButton = 6;
+inline constexpr int exitButton = 7;
+
+struct OwnButton {
+    int button;
+    const char *caption;
+    const char *toolTip; // null: none
+};
+inline constexpr OwnButton ownButtons[] = {
+    {downLoadButton, "Down Load", "Down Load"},
+    {helpButton, "Help", nullptr},
+    {exitButton, "Exit", nullptr},
+};
+
+// A menu or menu entry: its control name, its caption and its keyboard mnemonic (a letter of the
+// caption).
+struct MenuFact {
+    const char *controlName;
+    const char *caption;
+    char key;
+};
+inline constexpr MenuFact downloadMenu = {"DownL", "Download", 'D'};
+inline constexpr MenuFact webMenuEntry = {"Web", "KORVANE Website", 'K'};
+inline constexpr MenuFact helpMenu = {"Help", "Help", 'H'};
+inline constexpr MenuFact helpFileMenuEntry = {"KORHELP", "KORVANE Helpfile Contents", 'H'};
+inline constexpr MenuFact aboutMenuEntry = {"About", "About", 'A'};
+
+} // namespace korvane::app

@@ -1,0 +1,86 @@
+#include "app/viewer.h"
+
+#include "app/application.h"
+#include "app/commands.h"
+#include "app/mainwindow.h"
+
+#include <QFile>
+#include <QTimer>
+#include <cstdio>
+#include <exception>
+#include <string_view>
+
+namespace korvane::app {
+
+namespace {
+
+constexpr char usageText[] =
+    "usage: korvane [FILE]\n"
+    "Shows the trading networks of the network file FILE, or else of KOR.ntw beside the program\n"
+    "or in $XDG_DATA_HOME/korvane/ (by default ~/.local/share/korvane/).\n";
+
+} // namespace
+
+bool answeredAtOnce(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (arg == "--")
+            break;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usageText, stdout);
+            return true;
+        }
+        if (arg == "--version") {
+            std::printf("korvane %s\n", KORVANE_VERSION);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool fileArgument(QStringList args, std::string &file)
+{
+    if (!args.isEmpty())
+        args.removeFirst();
+    bool optionsEnd = false;
+    QStringList files;
+    for (const QString &arg : args) {
+        if (!optionsEnd && arg == QLatin1String("--")) {
+            optionsEnd = true;
+        } else if (!optionsEnd && arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            std::fprintf(stderr, "korvane: unknown option %s\n%s", qPrintable(arg), usageText);
+            return false;
+        } else {
+            files << arg;
+        }
+    }
+    if (files.size() > 1) {
+        std::fprintf(stderr, "korvane: one file at most\n%s", usageText);
+        return false;
+    }
+    if (!files.isEmpty())
+        file = QFile::encodeName(files.front()).toStdString();
+    return true;
+}
+
+int runViewer(Application &application, AppContext context,
+              const std::function<void(MainWindow &)> &whenIdle)
+{
+    MainWindow window(std::move(context));
+    bool idle = false;
+    try {
+        idle = window.load();
+    } catch (const std::exception &e) {
+        Application::reportUncaught(e.what());
+    }
+    if (!idle)
+        return window.context().programEnd->status();
+    new Commands(window); // owned by the window
+
+    if (whenIdle)
+        QTimer::singleShot(0, &application, [&window, &whenIdle] { whenIdle(window); });
+    return application.exec();
+}
+
+} // namespace korvane::app
