@@ -25,8 +25,8 @@
 
 namespace korvane::app {
 
-using instrument::InstrumentWindow;
 using core::ScreenPointer;
+using instrument::InstrumentWindow;
 
 namespace {
 
@@ -63,8 +63,8 @@ netfile::NetworkFile &need(netfile::NetworkFile *file)
     return *file;
 }
 
-const instrument::InstrumentSelection &need(
-    const std::optional<instrument::InstrumentSelection> &selection)
+const instrument::InstrumentSelection &
+need(const std::optional<instrument::InstrumentSelection> &selection)
 {
     if (!selection)
         throw std::runtime_error("the selection could not be worked out");
@@ -266,7 +266,8 @@ void Commands::enableButtonsBut(int button)
 
 void Commands::toolbarCommand(int button)
 {
-    if (button < 1 || button > toolbarButtonCount || isBusy() || m_main.context().programEnd->hasEnded())
+    if (button < 1 || button > toolbarButtonCount || isBusy() ||
+        m_main.context().programEnd->hasEnded())
         return;
     Running running(m_running);
     try {
@@ -282,7 +283,8 @@ void Commands::runToolbarCommand(int button)
 {
     ScreenPointer::setHourglass();
     closeActiveChild();
-    const std::optional<instrument::WindowKind> window = instrument::windowOfMainToolbarButton(button);
+    const std::optional<instrument::WindowKind> window =
+        instrument::windowOfMainToolbarButton(button);
     if (button == downLoadButton || window) {
         // The switch to the button's window, whose child was closed just above. The window's
         // activation (or DownLoad's load) restores the pointer.

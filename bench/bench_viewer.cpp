@@ -169,8 +169,7 @@ void chartRedraw(benchmark::State &state)
     view.resize(chartSize);
     view.show();
     QCoreApplication::processEvents();
-    instrument::drawColumnChart(view.control(), data->db, netProfitColumn(points), data->name,
-                                1);
+    instrument::drawColumnChart(view.control(), data->db, netProfitColumn(points), data->name, 1);
     for (auto _ : state) {
         state.PauseTiming();
         view.control().setInt(instrument::ChartControl::DrawingState,
@@ -193,8 +192,7 @@ void chartZoom(benchmark::State &state)
     view.resize(chartSize);
     view.show();
     QCoreApplication::processEvents();
-    instrument::drawColumnChart(view.control(), data->db, netProfitColumn(points), data->name,
-                                1);
+    instrument::drawColumnChart(view.control(), data->db, netProfitColumn(points), data->name, 1);
     benchmark::DoNotOptimize(view.grab());
     const double middle = view.chart()->plotArea().center().x();
     bool in = true;

@@ -2,8 +2,8 @@
 
 #include "core/twips.h"
 #include "core/vendor.h"
-#include "dialogs/abouttexts.h"
 #include "core/widgets/layoutfont.h"
+#include "dialogs/abouttexts.h"
 #include "dialogs/placement.h"
 
 #include <QCloseEvent>

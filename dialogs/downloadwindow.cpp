@@ -1,11 +1,11 @@
 #include "dialogs/downloadwindow.h"
 
 #include "core/twips.h"
+#include "core/vendor.h"
 #include "core/widgets/layoutfont.h"
 #include "core/widgets/screenpointer.h"
 #include "dialogs/downloadtexts.h"
 #include "dialogs/placement.h"
-#include "core/vendor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -70,7 +70,8 @@ DownloadWindow::DownloadWindow(const QString &fullAddress, QWidget *parent) : QW
     auto *frame = new QGroupBox(QString::fromUtf8(download::heading), this);
     frame->setObjectName(QStringLiteral("Frame3D1"));
     frame->setGeometry(rectOf(download::frame));
-    frame->setFont(core::layoutFont(QStringLiteral("MS Sans Serif"), download::headingPointSize, true));
+    frame->setFont(
+        core::layoutFont(QStringLiteral("MS Sans Serif"), download::headingPointSize, true));
 
     m_titleLine = makePanel(download::titleLine(), Qt::red, download::titlePointSize, frame);
     m_titleLine->setObjectName(QStringLiteral("SSPanel1"));

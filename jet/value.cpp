@@ -47,21 +47,36 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 const char *columnTypeName(ColumnType type)
 {
     switch (type) {
-    case ColumnType::Bool: return "yesno";
-    case ColumnType::Byte: return "byte";
-    case ColumnType::Int16: return "integer";
-    case ColumnType::Int32: return "long";
-    case ColumnType::Money: return "currency";
-    case ColumnType::Float: return "single";
-    case ColumnType::Double: return "double";
-    case ColumnType::DateTime: return "datetime";
-    case ColumnType::Binary: return "binary";
-    case ColumnType::Text: return "text";
-    case ColumnType::Ole: return "ole";
-    case ColumnType::Memo: return "memo";
-    case ColumnType::Guid: return "guid";
-    case ColumnType::Numeric: return "decimal";
-    case ColumnType::Complex: return "complex";
+    case ColumnType::Bool:
+        return "yesno";
+    case ColumnType::Byte:
+        return "byte";
+    case ColumnType::Int16:
+        return "integer";
+    case ColumnType::Int32:
+        return "long";
+    case ColumnType::Money:
+        return "currency";
+    case ColumnType::Float:
+        return "single";
+    case ColumnType::Double:
+        return "double";
+    case ColumnType::DateTime:
+        return "datetime";
+    case ColumnType::Binary:
+        return "binary";
+    case ColumnType::Text:
+        return "text";
+    case ColumnType::Ole:
+        return "ole";
+    case ColumnType::Memo:
+        return "memo";
+    case ColumnType::Guid:
+        return "guid";
+    case ColumnType::Numeric:
+        return "decimal";
+    case ColumnType::Complex:
+        return "complex";
     }
     return "unknown";
 }
@@ -100,11 +115,13 @@ DateTime DateTime::fromCivil(int year, int month, int day, int hour, int minute,
         daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
         jetEpochDays;
     return DateTime{d * msecsPerDay +
-                    ((static_cast<std::int64_t>(hour) * 60 + minute) * 60 + second) * 1000 +
-                    msec};
+                    ((static_cast<std::int64_t>(hour) * 60 + minute) * 60 + second) * 1000 + msec};
 }
 
-std::int64_t DateTime::days() const { return floorDiv(msecs, msecsPerDay); }
+std::int64_t DateTime::days() const
+{
+    return floorDiv(msecs, msecsPerDay);
+}
 
 DateTime::Civil DateTime::toCivil() const
 {
@@ -154,7 +171,10 @@ std::string Decimal::toString() const
     return digits;
 }
 
-double Decimal::toDouble() const { return std::strtod(toString().c_str(), nullptr); }
+double Decimal::toDouble() const
+{
+    return std::strtod(toString().c_str(), nullptr);
+}
 
 std::optional<double> toNumber(const Value &v)
 {

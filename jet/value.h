@@ -78,9 +78,13 @@ using Bytes = std::vector<std::uint8_t>;
 using Value = std::variant<std::monostate, bool, std::int64_t, double, core::Currency, Decimal,
                            DateTime, std::string, Bytes>;
 
-inline bool isNull(const Value &v) { return std::holds_alternative<std::monostate>(v); }
+inline bool isNull(const Value &v)
+{
+    return std::holds_alternative<std::monostate>(v);
+}
 
-// The value as a number, for the numeric kinds and yes/no (True is -1, as in Jet); nullopt otherwise.
+// The value as a number, for the numeric kinds and yes/no (True is -1, as in Jet); nullopt
+// otherwise.
 std::optional<double> toNumber(const Value &v);
 
 // Total order used by ORDER BY: nulls first, then by kind, numbers compared numerically.

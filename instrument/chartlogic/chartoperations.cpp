@@ -128,7 +128,8 @@ NetProfitSeries netProfitSeries(const jet::ResultSet &stat, const std::optional<
     series.labels.reserve(stat.rowCount());
     for (std::size_t row = 0; row < stat.rowCount(); ++row) {
         series.values.push_back(pointValue(stat.value(row, static_cast<std::size_t>(valueColumn))));
-        series.labels.push_back(dayMonthLabel(stat.value(row, static_cast<std::size_t>(dateColumn))));
+        series.labels.push_back(
+            dayMonthLabel(stat.value(row, static_cast<std::size_t>(dateColumn))));
     }
     series.outcome = name ? ChartOutcome::Drawn : ChartOutcome::DrawnNoName;
     if (!name)
@@ -158,8 +159,8 @@ ChartResult drawNetProfitChart(ChartControl &chart, const NetProfitSeries &serie
     chart.setInt(ChartControl::TitleFontSize, 11);
 
     // Each pass sets as many points as member 30 holds, from the first.
-    const auto points = static_cast<std::size_t>(
-        std::max<std::int64_t>(0, chart.member(ChartControl::PointCount)));
+    const auto points =
+        static_cast<std::size_t>(std::max<std::int64_t>(0, chart.member(ChartControl::PointCount)));
     for (std::size_t i = 0; i < points && i < series.values.size(); ++i)
         chart.setDouble(ChartControl::NextValue, series.values[i]);
     chart.setInt(ChartControl::RewindPoints, 1);
@@ -201,8 +202,8 @@ ChartResult drawColumnChart(ChartControl &chart, const jet::Database &db,
 
     jet::Recordset data3;
     try {
-        data3 = jet::Recordset::openDynaset(
-            db, columnChartQuery(field, instrumentId).toStdString());
+        data3 =
+            jet::Recordset::openDynaset(db, columnChartQuery(field, instrumentId).toStdString());
     } catch (const std::exception &e) {
         return failure(ChartOutcome::QueryFailed,
                        QStringLiteral("The column %1 cannot be charted: %2")

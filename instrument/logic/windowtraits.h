@@ -58,8 +58,8 @@ struct WindowTraits {
     QString mainToolbarToolTip; // and its tool tip
     QString mainMenuName;       // control name of the main window's menu with its instruments
     QString mainMenuCaption;
-    char mainMenuKey;           // the menu's keyboard mnemonic, a letter of its caption
-    Rgb buttonColour;           // the badge colour of the pictures of its Toolbar1 buttons
+    char mainMenuKey; // the menu's keyboard mnemonic, a letter of its caption
+    Rgb buttonColour; // the badge colour of the pictures of its Toolbar1 buttons
     int ssPanel1Top;
     int toolbarWidth;
     int toolbarHeight;

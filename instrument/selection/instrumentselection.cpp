@@ -111,7 +111,8 @@ InstrumentSelection computeSelection(netfile::NetworkFile &file, WindowKind kind
         s.summaryFailure = QString::fromUtf8(e.what());
     }
     if (s.summary) {
-        s.stop = readStopAdvice(db, id, s.summary->signalLetter, windowTraits(kind).joiners, locale);
+        s.stop =
+            readStopAdvice(db, id, s.summary->signalLetter, windowTraits(kind).joiners, locale);
         s.stopLines = s.stop->lines();
         s.stopProblem = s.stop->problem;
     }

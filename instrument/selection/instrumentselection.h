@@ -29,15 +29,15 @@ struct InstrumentSelection {
     std::optional<QString> name; // Name of the IDname row; none when IDname has no row for id
 
     // The two grids: their queries and rows, and the statistics grid's formats afterwards.
-    std::string statQuery;         // Data1's source
-    std::string adviceQuery;       // Data2's source
-    jet::ResultSet stat;           // the instrument's STAT rows, oldest first
-    jet::ResultSet advice;         // its advice lines in sortnr order
-    QString statFailure;           // why the statistics query could not run; "" when it ran
-    QString adviceFailure;         // why the advice query could not run; "" when it ran
-    std::size_t rows = 0;          // the instrument's STAT rows
-    StatGridFormats formats{};     // TDBGridS1's number formats once the selection is shown
-    QStringList adviceLines;       // TDBGridS2's cells in sortnr order
+    std::string statQuery;             // Data1's source
+    std::string adviceQuery;           // Data2's source
+    jet::ResultSet stat;               // the instrument's STAT rows, oldest first
+    jet::ResultSet advice;             // its advice lines in sortnr order
+    QString statFailure;               // why the statistics query could not run; "" when it ran
+    QString adviceFailure;             // why the advice query could not run; "" when it ran
+    std::size_t rows = 0;              // the instrument's STAT rows
+    StatGridFormats formats{};         // TDBGridS1's number formats once the selection is shown
+    QStringList adviceLines;           // TDBGridS2's cells in sortnr order
     std::vector<QStringList> statRows; // TDBGridS1's rows, 16 texts each (when asked for)
 
     // The net-profit chart (when asked for).

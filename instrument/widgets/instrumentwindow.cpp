@@ -331,9 +331,10 @@ void InstrumentWindow::buildToolbar()
     m_toolbar->setIconSize(QSize(icon, icon));
     for (int button = 1; button <= 6; ++button) {
         const Instrument *instrument = instrumentAt(m_kind, button);
-        QAction *action = m_toolbar->addAction(
-            instrumentButtonIcon(buttonCode(instrument->menuCaption), toColor(m_traits.buttonColour), icon),
-            QString());
+        QAction *action =
+            m_toolbar->addAction(instrumentButtonIcon(buttonCode(instrument->menuCaption),
+                                                      toColor(m_traits.buttonColour), icon),
+                                 QString());
         action->setToolTip(instrument->toolTip);
         action->setData(instrument->id);
         action->setObjectName(QStringLiteral("Button%1").arg(button));
@@ -543,14 +544,14 @@ void InstrumentWindow::drawColumnChart()
 {
     if (m_busy > 0 || !m_session.network || !m_isBound || !m_selection)
         return;
-    const ChartResult result = instrument::drawColumnChart(
-        chart(), m_session.network->database(), m_chartState, m_selection->name, m_selection->id,
-        [](bool busy) {
-            if (busy)
-                core::ScreenPointer::setHourglass();
-            else
-                core::ScreenPointer::setNormal();
-        });
+    const ChartResult result =
+        instrument::drawColumnChart(chart(), m_session.network->database(), m_chartState,
+                                    m_selection->name, m_selection->id, [](bool busy) {
+                                        if (busy)
+                                            core::ScreenPointer::setHourglass();
+                                        else
+                                            core::ScreenPointer::setNormal();
+                                    });
     if (!result.drawn() && !result.message.isEmpty())
         m_presentMessage(result.title.isEmpty() ? QString::fromLatin1(chartMessageTitle)
                                                 : result.title,

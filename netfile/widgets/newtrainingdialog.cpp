@@ -1,10 +1,10 @@
 #include "netfile/widgets/newtrainingdialog.h"
 
 #include "core/twips.h"
-#include "netfile/notice.h"
 #include "core/widgets/layoutfont.h"
-#include "netfile/widgets/noticedialog.h"
 #include "core/widgets/screenpointer.h"
+#include "netfile/notice.h"
+#include "netfile/widgets/noticedialog.h"
 #include "netfile/widgets/textpanel.h"
 
 #include <QFrame>

@@ -3,8 +3,8 @@
 
 #include <cmath>
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace korvane;
 using namespace korvane::instrument;

@@ -2,13 +2,13 @@
 #include "app/mainwindow.h"
 #include "app/splashwindow.h"
 #include "core/clock.h"
+#include "core/widgets/screenpointer.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/downloadwindow.h"
+#include "frameharness.h"
 #include "instrument/widgets/captionedgrid.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/statgridmodel.h"
-#include "core/widgets/screenpointer.h"
-#include "frameharness.h"
 #include "networkfixture.h"
 #include "tempdir.h"
 
@@ -501,7 +501,8 @@ void CommandsTest::keyboardAccess()
         keys.insert(title.at(title.indexOf(QLatin1Char('&')) + 1).toUpper());
     }
     QCOMPARE(keys.size(), menus.size()); // no two menus share a key
-    QCOMPARE(shownCaption(main.menuEntry(QStringLiteral("SP500"))->text()), QStringLiteral("S&P 500"));
+    QCOMPARE(shownCaption(main.menuEntry(QStringLiteral("SP500"))->text()),
+             QStringLiteral("S&P 500"));
     QCOMPARE(shownCaption(main.menuEntry(QStringLiteral("Web"))->text()),
              QStringLiteral("KORVANE Website"));
 

@@ -369,7 +369,8 @@ TEST(FormatNumber, CurrencyShowsItsExactAmount)
     // Amounts of up to 15 digits show as the same amount held in a double does.
     std::mt19937_64 random(11);
     for (int i = 0; i < 20000; ++i) {
-        const auto raw = static_cast<std::int64_t>(random() % 2'000'000'000'000) - 1'000'000'000'000;
+        const auto raw =
+            static_cast<std::int64_t>(random() % 2'000'000'000'000) - 1'000'000'000'000;
         const Currency amount = Currency::fromRaw(raw);
         for (NumberFormat format :
              {NumberFormat::None, NumberFormat::Fixed, NumberFormat::Standard,

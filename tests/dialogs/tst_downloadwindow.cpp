@@ -1,6 +1,6 @@
+#include "core/vendor.h"
 #include "dialogs/downloadwindow.h"
 #include "dialogs/placement.h"
-#include "core/vendor.h"
 #include "shots.h"
 
 #include <QApplication>

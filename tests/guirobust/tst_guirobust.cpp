@@ -9,6 +9,7 @@
 #include "app/commands.h"
 #include "app/mainwindow.h"
 #include "core/clock.h"
+#include "core/widgets/screenpointer.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/downloadwindow.h"
 #include "filewatch.h"
@@ -17,7 +18,6 @@
 #include "instrument/widgets/captionedgrid.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/statgridmodel.h"
-#include "core/widgets/screenpointer.h"
 #include "networkfixture.h"
 #include "tempdir.h"
 

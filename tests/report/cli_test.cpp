@@ -29,9 +29,9 @@ struct ReportRun {
 // The environment of a report run: the locale named, glibc's locale files from locPath when
 // given, no display. dataHome: XDG_DATA_HOME of the run; by default a folder that does not exist,
 // so that no run depends on this machine's data folder.
-QProcessEnvironment reportEnvironment(
-    const QString &locale, const QString &locPath = {},
-    const QString &dataHome = QStringLiteral("/nonexistent/korvane-test-data"))
+QProcessEnvironment
+reportEnvironment(const QString &locale, const QString &locPath = {},
+                  const QString &dataHome = QStringLiteral("/nonexistent/korvane-test-data"))
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LC_ALL", locale);
@@ -419,7 +419,8 @@ TEST_F(ReportCli, InstalledTheFileIsLookedForInTheUsersDataFolder)
     const QString home = QString::fromStdString(dataHome.path());
 
     // Found in neither place: expected in the data folder, since bin/ is no place for it.
-    ReportRun run = runReport({"6"}, installed.program(), {}, reportEnvironment("de_DE.UTF-8", {}, home));
+    ReportRun run =
+        runReport({"6"}, installed.program(), {}, reportEnvironment("de_DE.UTF-8", {}, home));
     EXPECT_EQ(run.status, 3) << run.err.toStdString();
     EXPECT_TRUE(
         run.err.contains(QStringLiteral("Folder of the network file: %1/korvane/\n").arg(home)))

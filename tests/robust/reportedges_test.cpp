@@ -70,10 +70,7 @@ std::string hostile(std::size_t length)
 
 class ReportEdges : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_file = testsupport::writeNetworkFile(m_dir.file("KOR.ntw"));
-    }
+    void SetUp() override { m_file = testsupport::writeNetworkFile(m_dir.file("KOR.ntw")); }
     testsupport::TempDir m_dir;
     std::string m_file;
 };

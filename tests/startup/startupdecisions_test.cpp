@@ -221,8 +221,7 @@ TEST(NewTraining, ADateShowsInTheShortDateForm)
     spec.idname = {{2, std::string("JPY Net"), true, day(2026, 11, 30)}};
     auto file = openMemory(spec);
     const std::string expected =
-        "JPY Net  -  " +
-        core::formatShortDate(QDate(2026, 11, 30), QLocale()).toStdString();
+        "JPY Net  -  " + core::formatShortDate(QDate(2026, 11, 30), QLocale()).toStdString();
     EXPECT_EQ(netfile::newTrainingLines(file->idnameSet()), std::vector<std::string>{expected});
 }
 

@@ -213,9 +213,9 @@ DemoSummary generateDemoNetwork(const DemoOptions &options, const DemoRowSink &s
             if (i > 0)
                 logPrice += ret - 0.002 * (logPrice - logStart);
             const double price = std::exp(logPrice);
-            std::int64_t close =
-                std::llround(price * static_cast<double>(ticksPerUnit) / static_cast<double>(tickStep)) *
-                tickStep;
+            std::int64_t close = std::llround(price * static_cast<double>(ticksPerUnit) /
+                                              static_cast<double>(tickStep)) *
+                                 tickStep;
             if (close < tickStep)
                 close = tickStep;
             std::int64_t daily = 0;
