@@ -24,9 +24,10 @@ QString plural(std::size_t n, const char *one, const char *many)
 
 } // namespace
 
-TrustSheet trustSheet(std::vector<TrustRow> rows, JoinerSet joiners)
+TrustSheet trustSheet(std::vector<TrustRow> rows, JoinerSet joiners, bool fourDecimals)
 {
     TrustSheet s;
+    s.decimals = fourDecimals ? 4 : 2;
     s.rows = std::move(rows);
     s.equity = equityFigures(s.rows);
     s.months = monthTable(s.rows);
@@ -42,27 +43,28 @@ QString dateText(const TrustSheet &s, std::size_t row)
     return date.isValid() ? date.toString(Qt::ISODate) : QStringLiteral("(no date)");
 }
 
-QString amountText(double value, const QLocale &locale)
+QString amountText(const TrustSheet &s, double value, const QLocale &locale)
 {
-    return locale.toString(value, 'f', 2);
+    return locale.toString(value, 'f', s.decimals);
 }
 
 QString drawdownText(const TrustSheet &s, const Drawdown &d, const QLocale &locale)
 {
     QString text = QStringLiteral("%1 deep, %2 from the peak on %3 (lowest on %4)")
-                       .arg(amountText(d.depth, locale), plural(d.length, "day", "days"),
+                       .arg(amountText(s, d.depth, locale), plural(d.length, "day", "days"),
                             dateText(s, d.peak), dateText(s, d.trough));
     if (d.recovery)
         return text + QStringLiteral(", recovered on %1").arg(dateText(s, *d.recovery));
     return text + QStringLiteral(", not recovered");
 }
 
-QString rollingText(const RollingFigures &r, const RollingFigure &f, const QLocale &locale)
+QString rollingText(const TrustSheet &s, const RollingFigure &f, const QLocale &locale)
 {
+    const RollingFigures &r = s.rolling;
     return QStringLiteral("last %1: hit ratio %2 (all-time %3), net profit %4 (all-time %5 per %6 "
                           "days)")
         .arg(plural(f.window, "day", "days"), percent(f.hitRatio), percent(r.allTimeHitRatio),
-             amountText(f.netProfit, locale), amountText(f.allTimeNetPerWindow, locale))
+             amountText(s, f.netProfit, locale), amountText(s, f.allTimeNetPerWindow, locale))
         .arg(f.window);
 }
 
@@ -86,6 +88,16 @@ QString monthName(int month)
                                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     return month >= 1 && month <= 12 ? QLatin1String(names[static_cast<std::size_t>(month - 1)])
                                      : QString();
+}
+
+QString monthCellText(const TrustSheet &s, const std::optional<core::Currency> &profit,
+                      const QLocale &locale)
+{
+    if (!profit)
+        return QString();
+    return core::formatNumber(
+        *profit, s.decimals == 4 ? core::NumberFormat::FourDecimals : core::NumberFormat::Fixed,
+        locale);
 }
 
 QStringList trustSummaryLines(const TrustSheet &s, const QLocale &locale)
@@ -112,17 +124,17 @@ QStringList trustSummaryLines(const TrustSheet &s, const QLocale &locale)
         lines << QStringLiteral("Best month: %1 %2, %3")
                      .arg(monthName(m.best->month))
                      .arg(m.best->year)
-                     .arg(core::formatNumber(m.best->profit, core::NumberFormat::Fixed, locale));
+                     .arg(monthCellText(s, m.best->profit, locale));
     if (m.worst)
         lines << QStringLiteral("Worst month: %1 %2, %3")
                      .arg(monthName(m.worst->month))
                      .arg(m.worst->year)
-                     .arg(core::formatNumber(m.worst->profit, core::NumberFormat::Fixed, locale));
+                     .arg(monthCellText(s, m.worst->profit, locale));
     if (m.rowsLeftOut > 0)
         lines << QStringLiteral("Rows left out of the month table: %1").arg(m.rowsLeftOut);
 
     for (const RollingFigure &f : s.rolling.recent)
-        lines << QStringLiteral("Rolling ") + rollingText(s.rolling, f, locale);
+        lines << QStringLiteral("Rolling ") + rollingText(s, f, locale);
     lines << QStringLiteral("Signals: ") + habitsText(s.habits, locale);
     lines << QStringLiteral("Stop levels: ") + stopSummaryText(s.stops);
     for (const RowWithoutLevels &w : s.stops.without)

@@ -22,17 +22,22 @@ struct TrustSheet {
     RollingFigures rolling;
     SignalHabits habits;
     StopHistory stops;
+    int decimals = 2; // of every amount shown: 4 in the windows that show four decimals
 };
 
-TrustSheet trustSheet(std::vector<TrustRow> rows, JoinerSet joiners);
+// The sheet of rows for a window with these joiners; fourDecimals as the window's grid.
+TrustSheet trustSheet(std::vector<TrustRow> rows, JoinerSet joiners, bool fourDecimals = false);
 
-// The texts both show, numbers with two decimals in `locale`, dates as YYYY-MM-DD.
+// The texts both show, amounts with the sheet's decimals in `locale`, dates as YYYY-MM-DD.
 QString dateText(const TrustSheet &s, std::size_t row);
-QString amountText(double value, const QLocale &locale);
+QString amountText(const TrustSheet &s, double value, const QLocale &locale);
 QString drawdownText(const TrustSheet &s, const Drawdown &d, const QLocale &locale);
-QString rollingText(const RollingFigures &r, const RollingFigure &f, const QLocale &locale);
+QString rollingText(const TrustSheet &s, const RollingFigure &f, const QLocale &locale);
 QString habitsText(const SignalHabits &h, const QLocale &locale);
 QString monthName(int month); // "Jan" .. "Dec"
+// A cell of the month table: the profit, "" for a month without rows.
+QString monthCellText(const TrustSheet &s, const std::optional<core::Currency> &profit,
+                      const QLocale &locale);
 
 // The sheet as lines of text: drawdowns, months, rolling figures, signals and stop levels.
 QStringList trustSummaryLines(const TrustSheet &s, const QLocale &locale);

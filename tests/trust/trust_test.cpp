@@ -154,7 +154,9 @@ TEST(Rolling, RecentWindowsAgainstAllTime)
     EXPECT_DOUBLE_EQ(*f.recent[1].hitRatio, 1.0 / 3);
     EXPECT_DOUBLE_EQ(f.recent[1].netProfit, -2);
     EXPECT_EQ(f.hitRatioSeries, (std::vector<Opt>{std::nullopt, 0.5, 0.0, 1.0, 0.5}));
-    EXPECT_EQ(rollingText(f, f.recent[0], QLocale::c()),
+    TrustSheet s;
+    s.rolling = f;
+    EXPECT_EQ(rollingText(s, f.recent[0], QLocale::c()),
               "last 2 days: hit ratio 50 % (all-time 50 %), net profit -1.00 (all-time -0.40 per "
               "2 days)");
 }
