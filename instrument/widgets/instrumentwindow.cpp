@@ -10,6 +10,7 @@
 #include "instrument/logic/signalsummary.h"
 #include "instrument/logic/stopadvice.h"
 #include "instrument/selection/instrumentselection.h"
+#include "instrument/trustview/trustview.h"
 #include "instrument/widgets/advicegridmodel.h"
 #include "instrument/widgets/buttonpictures.h"
 #include "instrument/widgets/captionedgrid.h"
@@ -32,6 +33,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -317,6 +319,67 @@ void InstrumentWindow::buildLayout()
     }
     for (QLabel *panel : m_panels)
         makeDraggable(panel);
+
+    // Beside the window's own controls, in the top right corner: the way to the trust page.
+    m_trustButton = new QToolButton(m_ssPanel1);
+    m_trustButton->setObjectName(QStringLiteral("TrustButton"));
+    m_trustButton->setText(tr("Trust Sheet"));
+    m_trustButton->setToolTip(
+        tr("Can this network still be trusted? Drawdowns, profit per month, recent against "
+           "all-time figures and the stop levels tested through history"));
+    m_trustButton->setEnabled(false);
+    connect(m_trustButton, &QToolButton::clicked, this, [this] { showTrustPage(true); });
+    m_trustView = new TrustView(this);
+    m_trustView->hide();
+    connect(m_trustView, &TrustView::backRequested, this, [this] { showTrustPage(false); });
+}
+
+void InstrumentWindow::placeTrustControls()
+{
+    const QSize hint = m_trustButton->sizeHint();
+    m_trustButton->setGeometry(std::max(0, m_ssPanel1->width() - hint.width() - 8), 8, hint.width(),
+                               hint.height());
+    m_trustView->setGeometry(rect());
+}
+
+void InstrumentWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeTrustControls();
+}
+
+bool InstrumentWindow::isTrustPageShown() const
+{
+    return m_trustView->isVisibleTo(this);
+}
+
+bool InstrumentWindow::showTrustPage(bool show)
+{
+    if (show && (!m_selection || m_selection->rows == 0 || m_busy > 0))
+        return false;
+    if (show == isTrustPageShown())
+        return true;
+    if (show) {
+        updateTrustPage();
+        placeTrustControls();
+        m_ssPanel1->hide();
+        m_trustView->show();
+        m_trustView->raise();
+    } else {
+        m_trustView->hide();
+        m_ssPanel1->show();
+    }
+    emit trustPageToggled(show);
+    return true;
+}
+
+void InstrumentWindow::updateTrustPage()
+{
+    if (!m_trustStale || !m_selection)
+        return;
+    core::ScreenPointer::Hourglass hourglass;
+    m_trustView->showSelection(*m_selection);
+    m_trustStale = false;
 }
 
 void InstrumentWindow::buildToolbar()
@@ -375,6 +438,7 @@ void InstrumentWindow::load(const QSize &mainWindowSize)
     setWindowState(windowState() | Qt::WindowMaximized);
     m_ssPanel1->setGeometry(0, core::twips(m_traits.ssPanel1Top), mainWindowSize.width(),
                             static_cast<int>(0.82 * mainWindowSize.height()));
+    placeTrustControls();
     m_label1->show();
     m_image1->show();
     m_statGrid->hide();
@@ -486,6 +550,14 @@ void InstrumentWindow::bindInstrument(const InstrumentSelection &selection)
 {
     m_isBound = true;
     m_selection = selection;
+    m_trustStale = true;
+    m_trustButton->setEnabled(selection.rows > 0);
+    if (isTrustPageShown()) {
+        if (selection.rows > 0)
+            updateTrustPage();
+        else
+            showTrustPage(false);
+    }
     const int id = selection.id;
     m_data1.setSource(selection.statQuery, selection.statFailure.isEmpty()
                                                ? std::optional<jet::ResultSet>(selection.stat)

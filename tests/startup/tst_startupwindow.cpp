@@ -209,9 +209,9 @@ void StartupWindowTest::menus()
     Harness h;
     app::MainWindow &w = h.make();
     const QList<QAction *> tops = w.menuBar()->actions();
-    const QStringList menuNames{"DownL", "Currencies", "Indices", "NYSE", "Nasdaq", "Help"};
-    const QStringList menuCaptions{"Download",    "Currencies",    "Indices",
-                                   "Stocks NYSE", "Stocks Nasdaq", "Help"};
+    const QStringList menuNames{"DownL", "Currencies", "Indices", "NYSE", "Nasdaq", "View", "Help"};
+    const QStringList menuCaptions{"Download",      "Currencies", "Indices", "Stocks NYSE",
+                                   "Stocks Nasdaq", "View",       "Help"};
     const QList<QStringList> entries{
         {"Web", "KORVANE Website"},
         {"DEM", "US$-DM", "JPY", "US$-JPY", "GBP", "GBP-US$", "NZD", "NZ$-US$", "CHF", "US$-CHF",
@@ -222,6 +222,7 @@ void StartupWindowTest::menus()
          "WMT"},
         {"mnuORCL", "ORCL", "mnuCOMS", "COMS", "mnuCSCO", "CSCO", "mnuWCOM", "WCOM", "mnuINTC",
          "INTC", "mnuMSFT", "MSFT"},
+        {"TrustSheet", "Trust Sheet"},
         {"KORHELP", "KORVANE Helpfile Contents", "About", "About"},
     };
     QCOMPARE(tops.size(), menuNames.size());
