@@ -71,6 +71,7 @@ TrustView::TrustView(QWidget *parent) : QWidget(parent)
     m_months->setObjectName(QStringLiteral("MonthTable"));
     m_months->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_months->verticalHeader()->setDefaultSectionSize(m_months->fontMetrics().height() + 4);
+    m_months->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 
     m_stopModel = new StopLevelModel(this);
     m_stopTable = new QTableView(this);
