@@ -137,6 +137,8 @@ QString reachedText(const StopOutcome &o, std::size_t horizon)
     case StopOutcome::Reached::Neither:
         break;
     }
+    if (o.laterRows == 0)
+        return QStringLiteral("no later day yet");
     return QStringLiteral("neither within %1").arg(std::min(o.laterRows, horizon));
 }
 

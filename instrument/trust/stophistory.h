@@ -63,7 +63,7 @@ std::optional<double> reachedShare(const StopHistory &h, bool profit, std::size_
 QString stopSummaryText(const StopHistory &h);
 
 // "Reached" column text of an outcome: "profit after 2", "loss after 1", "both: profit after 3,
-// loss after 1", or "neither within 20".
+// loss after 1", "neither within 20" (or within the fewer days left), or "no later day yet".
 QString reachedText(const StopOutcome &o, std::size_t horizon);
 
 } // namespace korvane::instrument::trust

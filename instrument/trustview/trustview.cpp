@@ -176,7 +176,7 @@ void TrustView::fillMonths()
     QStringList heads;
     for (int m = 1; m <= 12; ++m)
         heads << trust::monthName(m);
-    heads << tr("Year");
+    heads << tr("Total");
     m_months->setHorizontalHeaderLabels(heads);
     double largestMonth = 0;
     double largestYear = 0;

@@ -627,7 +627,7 @@ private slots:
         QCOMPARE(cell(0, StopLevelModel::ReachedColumn),
                  QStringLiteral("both: profit after 2, loss after 1"));
         QCOMPARE(cell(1, StopLevelModel::ReachedColumn), QStringLiteral("profit after 1"));
-        QCOMPARE(cell(2, StopLevelModel::ReachedColumn), QStringLiteral("neither within 0"));
+        QCOMPARE(cell(2, StopLevelModel::ReachedColumn), QStringLiteral("no later day yet"));
         QVERIFY(t->summaryLabel()->text().contains(
             QStringLiteral("Stop levels: stop profit reached within 1 day in 50 % of days, "
                            "within 5 days in 100 %; stop loss reached within 1 day in 50 %")));

@@ -209,6 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReachedCase{"BuyLevelItselfCounts", "B", 100, {99, 103.5}, "profit after 2"},
         ReachedCase{"BuyBoth", "B", 100, {97, 104}, "both: profit after 2, loss after 1"},
         ReachedCase{"BuyNeverAtTheEnd", "B", 100, {100, 101}, "neither within 2"},
+        ReachedCase{"NewestHasNoLaterDay", "B", 100, {}, "no later day yet"},
         ReachedCase{"EmptyCloseReachesNothing", "B", 100, {std::nullopt, 104}, "profit after 2"},
         ReachedCase{"SellProfitBelow", "S", 102, {98}, "profit after 1"},
         ReachedCase{"SellLossAbove", "S", 102, {105}, "loss after 1"},
