@@ -20,11 +20,36 @@ bool hasLetterOrDigit(QStringView word)
     return std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
-// The stretches of text that no break may divide: words, with a token of neither letters nor
-// digits joined to the words beside it.
+enum class Quote { None, Opening, Closing };
+
+// A token that is a quotation mark or bracket on its own: which side of its words it stands on.
+// A straight quote opens where an even number of the same quote came before it.
+Quote quoteOf(QStringView token, int earlierSame)
+{
+    if (token.size() != 1)
+        return Quote::None;
+    const QChar c = token.front();
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+        return earlierSame % 2 == 0 ? Quote::Opening : Quote::Closing;
+    static const QString opening = QStringLiteral("([{\u2018\u201C\u00AB");
+    static const QString closing = QStringLiteral(")]}\u2019\u201D\u00BB");
+    if (opening.contains(c))
+        return Quote::Opening;
+    if (closing.contains(c))
+        return Quote::Closing;
+    return Quote::None;
+}
+
+// The stretches of text that no break may divide: words, joined with the tokens of neither
+// letters nor digits beside them ("<=", "-"), a quotation mark with the words it encloses.
 std::vector<Span> unbreakableUnits(const QString &text)
 {
-    std::vector<Span> words;
+    struct Token {
+        Span span;
+        bool word;   // holds a letter or digit
+        Quote quote; // for a token that is a quotation mark on its own
+    };
+    std::vector<Token> tokens;
     for (qsizetype i = 0; i < text.size();) {
         if (text.at(i).isSpace()) {
             ++i;
@@ -33,23 +58,31 @@ std::vector<Span> unbreakableUnits(const QString &text)
         qsizetype end = i;
         while (end < text.size() && !text.at(end).isSpace())
             ++end;
-        words.push_back({i, end});
+        const QStringView token = QStringView(text).mid(i, end - i);
+        int earlierSame = 0;
+        for (const Token &t : tokens)
+            if (t.span.end - t.span.start == 1 && text.at(t.span.start) == token.front())
+                ++earlierSame;
+        tokens.push_back({{i, end}, hasLetterOrDigit(token), quoteOf(token, earlierSame)});
         i = end;
     }
     std::vector<Span> units;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const QStringView word =
-            QStringView(text).mid(words[i].start, words[i].end - words[i].start);
-        if (!units.empty()) {
-            const Span &previous = words[i - 1];
-            const QStringView before =
-                QStringView(text).mid(previous.start, previous.end - previous.start);
-            if (!hasLetterOrDigit(before) || !hasLetterOrDigit(word)) {
-                units.back().end = words[i].end;
-                continue;
-            }
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        bool join = false;
+        if (i > 0) {
+            const Token &previous = tokens[i - 1];
+            const Token &current = tokens[i];
+            if (current.quote == Quote::Opening || previous.quote == Quote::Closing)
+                join = false;
+            else if (current.quote == Quote::Closing || previous.quote == Quote::Opening)
+                join = true;
+            else
+                join = !previous.word || !current.word;
         }
-        units.push_back(words[i]);
+        if (join)
+            units.back().end = tokens[i].span.end;
+        else
+            units.push_back(tokens[i].span);
     }
     return units;
 }

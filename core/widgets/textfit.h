@@ -46,9 +46,10 @@ struct GroupFit {
 int lineCapacity(const QFont &designedFont, qreal roomHeight);
 
 // Breaks text into lines no wider than width (trailing blanks do not count). Breaks fall only on
-// blanks between two words; a token without a letter or digit ("'", "-", "<=") stays with its
-// neighbours, so a closing quote is never separated from its word. A single word wider than the
-// line is split between characters as a last resort, so that nothing is lost.
+// blanks between two words; a token without a letter or digit ("-", "<=") stays with the words on
+// both sides, a quotation mark on its own with the words it encloses (so "' KORmmddyy.ZIP '"
+// stays whole). A single word wider than the line is split between characters as a last resort,
+// so that nothing is lost.
 QStringList breakLines(const QFont &font, const QString &text, qreal width);
 
 // The font at a scale of a designed one.

@@ -119,7 +119,7 @@ private slots:
     {
         const QFont font = stepFont();
         // The quoted file name never leaves its quotes, at any width that holds it.
-        const qreal unit = advance(font, QStringLiteral("named ' KORmmddyy.ZIP ' where"));
+        const qreal unit = advance(font, QStringLiteral("' KORmmddyy.ZIP '"));
         for (qreal width = unit; width < advance(font, downloadStep4); width += 7) {
             const QStringList lines = core::breakLines(font, downloadStep4, width);
             QCOMPARE(testsupport::withoutBlanks(lines.join(QString())),
@@ -130,6 +130,10 @@ private slots:
                     QVERIFY2(line.contains(QLatin1String("' KORmmddyy.ZIP '")), qPrintable(line));
             }
         }
+
+        // The opening quote may start a line: the words before it are not held back.
+        const QString before = QStringLiteral("4. Download the newest File named");
+        QCOMPARE(core::breakLines(font, downloadStep4, advance(font, before) + 1).value(0), before);
 
         // A stop line breaks after its joiner, keeping each level with its lead-in.
         const QString stop =
