@@ -103,10 +103,6 @@ std::vector<int> fitTogether(const QList<FittedLabel *> &labels)
     return growth;
 }
 
-} // namespace korvane::core
-
-namespace korvane::core {
-
 int fitStack(const QList<FittedLabel *> &labels)
 {
     const std::vector<int> growth = fitTogether(labels);

@@ -244,9 +244,9 @@ void InstrumentWindow::buildLayout()
     m_frame3d5 = new QGroupBox(m_frame3d2);
     m_frame3d5->setObjectName(QStringLiteral("Frame3D5"));
     place(m_frame3d5, 120, 240, 4215, stopFrameHeight);
-    // The period caption names two dates and two time labels: longer than one line of the
-    // frame's width, so it is drawn as a caption that wraps above the panels.
-    // It is shrunk onto one line where it can be, and wraps between words where it cannot.
+    // The period caption names two dates and two time labels, often more than the frame's width
+    // holds at its size: it is drawn above the panels, shrunk onto one line where it can be and
+    // wrapped between words where it cannot.
     m_stopCaption = new core::FittedLabel(m_frame3d5);
     m_stopCaption->setObjectName(QStringLiteral("Frame3D5Caption"));
     m_stopCaption->setDesignedFont(smallBoldFont());
