@@ -209,10 +209,11 @@ void StartupWindowTest::menus()
     Harness h;
     app::MainWindow &w = h.make();
     const QList<QAction *> tops = w.menuBar()->actions();
-    const QStringList menuNames{"DownL", "Currencies", "Indices", "NYSE", "Nasdaq", "Help"};
-    const QStringList menuCaptions{"Download",    "Currencies",    "Indices",
+    const QStringList menuNames{"File", "DownL", "Currencies", "Indices", "NYSE", "Nasdaq", "Help"};
+    const QStringList menuCaptions{"File",        "Download",      "Currencies", "Indices",
                                    "Stocks NYSE", "Stocks Nasdaq", "Help"};
     const QList<QStringList> entries{
+        {"SignalBoard", "Signal Board", "Compare", "Compare with an older file..."},
         {"Web", "KORVANE Website"},
         {"DEM", "US$-DM", "JPY", "US$-JPY", "GBP", "GBP-US$", "NZD", "NZ$-US$", "CHF", "US$-CHF",
          "AUD", "AU$-US$"},
