@@ -42,7 +42,9 @@ SignalBoardWindow *SignalBoardWindow::open(QMdiArea *area, std::vector<BoardRow>
                                            const QString &changes)
 {
     auto *window = new SignalBoardWindow(std::move(rows), today, comparedWith, changes);
-    QMdiSubWindow *sub = area->addSubWindow(window);
+    // A title only, as the instrument windows have: another window or command replaces it.
+    QMdiSubWindow *sub =
+        area->addSubWindow(window, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(title());
     sub->showMaximized();
