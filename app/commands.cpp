@@ -492,6 +492,10 @@ void Commands::reloadEntry()
         netfile::Session &session = m_main.session();
         m_retiredFiles.push_back(std::move(session.network));
         session.network = m_watcher->takeNewer();
+        // What an earlier comparison found was measured against the file just replaced.
+        m_comparedSignals.clear();
+        m_comparedName.clear();
+        m_comparedChanges.clear();
         m_main.reloadBar()->hide();
     }
     if (instrumentId != 0)

@@ -7,6 +7,7 @@
 #include "app/reloadbar.h"
 #include "frameharness.h"
 #include "instrument/widgets/instrumentwindow.h"
+#include "instrument/widgets/signalboardwindow.h"
 #include "netfile/startupdecisions.h"
 #include "networkfixture.h"
 #include "tempdir.h"
@@ -104,10 +105,17 @@ void ReloadTest::replacedByRenameOrCopyIsOfferedAndReloaded()
     writeFile(path, networkFileBytes(7));
     QTRY_COMPARE(bar->text(), QStringLiteral("A newer network file is here (data to 2026-12-08)."));
     QVERIFY(bar->isVisible());
-    h->run(QStringLiteral("SignalBoard"));
+    // The board compared with the first file, then reloaded: the comparison was with the file
+    // replaced, so the new board shows none.
+    const QString first = QString::fromStdString(dir.file("first.ntw"));
+    writeFile(first, networkFileBytes(5));
+    h->commands->setOlderFileChooser([&](QWidget *) { return first; });
+    h->run(QStringLiteral("Compare"));
+    QVERIFY(!h->commands->boardWindow()->changes().isEmpty());
     bar->reloadButton()->click();
     QCOMPARE(newestDate(*h->main), QDate(2026, 12, 8));
     QCOMPARE(h->openChild(), QStringLiteral("SignalBoard"));
+    QVERIFY(h->commands->boardWindow()->changes().isEmpty());
     QVERIFY(h->failures.isEmpty());
 }
 
