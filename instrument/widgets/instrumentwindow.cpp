@@ -1,6 +1,7 @@
 #include "instrument/widgets/instrumentwindow.h"
 
 #include "core/twips.h"
+#include "core/widgets/fittedlabel.h"
 #include "core/widgets/layoutfont.h"
 #include "core/widgets/screenpointer.h"
 #include "instrument/chartlogic/chartoperations.h"
@@ -36,6 +37,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 namespace korvane::instrument {
 
@@ -68,6 +70,9 @@ const QColor lightGrey = toColor(stopPanelBackground);
 // Tops of Panel3D8(0..3) in Frame3D5, and the bottom of the frame's inner area, in twips.
 constexpr std::array<int, 4> panelTops = {360, 600, 960, 1200};
 constexpr int stopFrameInnerBottom = 1680;
+// Heights of Frame3D5 and of Frame3D2 around it, in twips.
+constexpr int stopFrameHeight = 1695;
+constexpr int stopOuterFrameHeight = 2055;
 
 // A short code for a button picture from the menu entry's caption: "US$-JPY" gives "JPY",
 // "S&P 500" gives "S&P", "ORCL" stays.
@@ -235,24 +240,26 @@ void InstrumentWindow::buildLayout()
     m_frame3d2 = new QFrame(m_ssPanel1);
     m_frame3d2->setObjectName(QStringLiteral("Frame3D2"));
     m_frame3d2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    place(m_frame3d2, 120, 2760, 4455, 2055);
+    place(m_frame3d2, 120, 2760, 4455, stopOuterFrameHeight);
     m_frame3d5 = new QGroupBox(m_frame3d2);
     m_frame3d5->setObjectName(QStringLiteral("Frame3D5"));
-    place(m_frame3d5, 120, 240, 4215, 1695);
-    // The period caption names two dates and two time labels: longer than one line of the
-    // frame's width, so it is drawn as a caption that wraps above the panels.
-    m_stopCaption = new QLabel(m_frame3d5);
+    place(m_frame3d5, 120, 240, 4215, stopFrameHeight);
+    // The period caption names two dates and two time labels, often more than the frame's width
+    // holds at its size: it is drawn above the panels, shrunk onto one line where it can be and
+    // wrapped between words where it cannot.
+    m_stopCaption = new core::FittedLabel(m_frame3d5);
     m_stopCaption->setObjectName(QStringLiteral("Frame3D5Caption"));
-    m_stopCaption->setFont(smallBoldFont());
+    m_stopCaption->setDesignedFont(smallBoldFont());
     m_stopCaption->setWordWrap(true);
+    m_stopCaption->setMaxLines(1);
     m_stopCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(m_stopCaption, 120, 45, 3975, 315);
     for (int i = 0; i < 4; ++i) {
-        auto *panel = new QLabel(m_frame3d5);
+        auto *panel = new core::FittedLabel(m_frame3d5);
         panel->setObjectName(QStringLiteral("Panel3D8_%1").arg(i));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setAutoFillBackground(true);
-        panel->setFont(smallBoldFont());
+        panel->setDesignedFont(smallBoldFont());
         QPalette pal = panel->palette();
         pal.setColor(QPalette::Window, lightGrey);
         pal.setColor(QPalette::WindowText, toColor(stopPanelColour(i)));
@@ -581,6 +588,7 @@ void InstrumentWindow::showSignalSummary()
     m_frame1->setTitle(summary.frame1Caption);
     m_adviceGrid->setCaption(summary.adviceGridCaption);
     m_stopCaption->setText(summary.stopFrameCaption);
+    core::fitTogether({m_stopCaption});
 
     for (int c = 0; c < statGridColumnCount; ++c)
         m_statModel->setColumnWidth(c, statColumnWidth);
@@ -614,10 +622,25 @@ void InstrumentWindow::showStopAdvice(const InstrumentSelection &selection)
     for (int i = 0; i < 4; ++i)
         if (reading.advice.panels[i])
             m_panels[i]->setText(*reading.advice.panels[i]);
+    fitStopPanels();
     if (!reading.problem.isEmpty()) {
         const bool lossHalf = reading.advice.problem && reading.advice.problem->lossHalf;
         showStopProblem(reading.problem, lossHalf ? 2 : 0);
     }
+}
+
+void InstrumentWindow::fitStopPanels()
+{
+    // The four lines share one size. Where even the smallest size leaves a line too long, its
+    // panel grows to two lines and pushes the ones below it down, into the room the frame has
+    // below its last panel, and beyond it the frames grow.
+    for (int i = 0; i < 4; ++i)
+        place(m_panels[i], 120, panelTops[i], 3975, 255);
+    const int growth = core::fitStack(QList<core::FittedLabel *>(m_panels.begin(), m_panels.end()));
+    const int spare = core::twips(stopFrameInnerBottom) - m_panels[3]->geometry().bottom() - 1;
+    const int frameGrowth = growth > 0 ? std::max(0, -spare) : 0;
+    m_frame3d5->resize(m_frame3d5->width(), core::twips(stopFrameHeight) + frameGrowth);
+    m_frame3d2->resize(m_frame3d2->width(), core::twips(stopOuterFrameHeight) + frameGrowth);
 }
 
 void InstrumentWindow::activate()

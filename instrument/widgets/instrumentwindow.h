@@ -23,6 +23,10 @@ class QMdiSubWindow;
 class QToolBar;
 class QFrame;
 
+namespace korvane::core {
+class FittedLabel;
+}
+
 namespace korvane::netfile {
 struct Session;
 }
@@ -141,6 +145,7 @@ private:
     void syncStatGridRow();
     void showProblem(const QString &text);
     void showStopProblem(const QString &text, int firstUnwrittenPanel = 0);
+    void fitStopPanels();
     void showGridMenu(CaptionedGrid *grid, const QPoint &pos);
     void copyCells(CaptionedGrid *grid, const QPoint &pos);
     void pumpEvents();
@@ -172,8 +177,8 @@ private:
     CaptionedGrid *m_adviceGrid = nullptr;
     QFrame *m_frame3d2 = nullptr;
     QGroupBox *m_frame3d5 = nullptr;
-    QLabel *m_stopCaption = nullptr;
-    std::array<QLabel *, 4> m_panels{};
+    core::FittedLabel *m_stopCaption = nullptr;
+    std::array<core::FittedLabel *, 4> m_panels{};
     QLabel *m_stopNotice = nullptr;
     QFrame *m_ssFrame1 = nullptr;
     CaptionedGrid *m_statGrid = nullptr;
