@@ -3,11 +3,11 @@
 #include "app/mainwindow.h"
 #include "benchargs.h"
 #include "demonetwork.h"
+#include "instrument/board/signalboard.h"
 #include "instrument/chartlogic/chartoperations.h"
 #include "instrument/chartview/chartview.h"
 #include "instrument/logic/windowkind.h"
 #include "instrument/selection/instrumentselection.h"
-#include "instrument/board/signalboard.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/signalboardwindow.h"
 #include "netfile/session.h"
@@ -70,8 +70,8 @@ void signalBoard(benchmark::State &state, const std::string &dir)
     QCoreApplication::processEvents();
     std::size_t shown = 0;
     for (auto _ : state) {
-        auto *board =
-            instrument::SignalBoardWindow::open(&area, instrument::signalBoard(*file, today), today);
+        auto *board = instrument::SignalBoardWindow::open(
+            &area, instrument::signalBoard(*file, today), today);
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(board->grab());
         shown = static_cast<std::size_t>(board->view()->model()->rowCount());
