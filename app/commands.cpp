@@ -2,23 +2,32 @@
 
 #include "app/framefacts.h"
 #include "app/mainwindow.h"
+#include "app/networkfilewatcher.h"
+#include "app/reloadbar.h"
 #include "app/splashwindow.h"
 #include "core/widgets/screenpointer.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/downloadwindow.h"
 #include "dialogs/helpviewer.h"
+#include "instrument/board/networkdiff.h"
+#include "instrument/board/signalboard.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/windowtraits.h"
 #include "instrument/selection/instrumentselection.h"
 #include "instrument/widgets/instrumentwindow.h"
+#include "instrument/widgets/signalboardwindow.h"
 #include "netfile/installation.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTimer>
 #include <QToolButton>
 #include <optional>
 #include <stdexcept>
@@ -80,16 +89,33 @@ Commands::Commands(MainWindow &main) : QObject(&main), m_main(main)
     m_presentFailure = [this](const QString &text) {
         QMessageBox::warning(&m_main, QStringLiteral("KORVANE"), text);
     };
+    m_chooseOlderFile = [](QWidget *parent) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Compare with an older file"),
+                                            QString(),
+                                            QStringLiteral("Network files (*.ntw *.NTW);;All "
+                                                           "files (*)"));
+    };
     connect(&main, &MainWindow::toolbarButtonClicked, this, &Commands::toolbarCommand);
     connect(&main, &MainWindow::menuEntryTriggered, this, &Commands::menuEntry);
     connect(&main, &MainWindow::instrumentEntryTriggered, this, &Commands::instrumentEntry);
     installKeyboardAccess();
+
+    if (netfile::NetworkFile *file = main.session().network.get(); file && !file->path().empty()) {
+        m_watcher = new NetworkFileWatcher(QFile::decodeName(file->path().c_str()),
+                                           main.context().openNetworkFile, this);
+        ReloadBar *bar = main.reloadBar();
+        connect(m_watcher, &NetworkFileWatcher::newerFileReady, bar, &ReloadBar::offer);
+        connect(m_watcher, &NetworkFileWatcher::newerFileDamaged, bar, &ReloadBar::reportDamage);
+        connect(bar, &ReloadBar::reloadRequested, this, &Commands::reloadEntry);
+    }
 }
 
 void Commands::installKeyboardAccess()
 {
     if (QAction *help = m_main.menuEntry(QString::fromLatin1(helpFileMenuEntry.controlName)))
         help->setShortcut(QKeySequence(Qt::Key_F1));
+    if (QAction *board = m_main.menuEntry(QString::fromLatin1(boardMenuEntry.controlName)))
+        board->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
 
     // Ctrl+D DownLoad, Ctrl+1 to Ctrl+4 the instrument windows in the toolbar's order, Ctrl+Q Exit.
     std::vector<ButtonShortcut> shortcuts = {{downLoadButton, QKeySequence(Qt::CTRL | Qt::Key_D)}};
@@ -160,6 +186,11 @@ dialogs::DownloadWindow *Commands::downloadWindow() const
     return m_downloadWindow;
 }
 
+instrument::SignalBoardWindow *Commands::boardWindow() const
+{
+    return m_boardWindow;
+}
+
 QString Commands::helpFilePath() const
 {
     return QString::fromStdString(netfile::helpFilePath(m_main.session().programDir));
@@ -195,6 +226,8 @@ void Commands::closeActiveChild()
             m_instrumentWindow = nullptr;
         if (m_downloadWindow && content == m_downloadWindow)
             m_downloadWindow = nullptr;
+        if (m_boardWindow && content == m_boardWindow)
+            m_boardWindow = nullptr;
     };
     try {
         sub->close();
@@ -382,9 +415,111 @@ void Commands::trustEntry()
     m_instrumentWindow->showTrustPage(!m_instrumentWindow->isTrustPageShown());
 }
 
+void Commands::boardEntry()
+{
+    if (isBusy() || m_main.context().programEnd->hasEnded())
+        return;
+    Running running(m_running);
+    try {
+        openBoard();
+    } catch (const std::exception &e) {
+        recoverFromFailure(QString::fromUtf8(e.what()));
+    }
+}
+
+void Commands::openBoard()
+{
+    ScreenPointer::setHourglass();
+    closeActiveChild();
+    pumpEvents();
+    const QDate today = m_main.context().clock->today();
+    std::vector<instrument::BoardRow> rows =
+        instrument::signalBoard(need(m_main.session().network.get()), today);
+    for (instrument::BoardRow &row : rows)
+        if (const auto found = m_comparedSignals.find(row.id); found != m_comparedSignals.end())
+            row.comparedSignal = found->second;
+    instrument::SignalBoardWindow *board = instrument::SignalBoardWindow::open(
+        m_main.mdiArea(), std::move(rows), today, m_comparedName, m_comparedChanges);
+    m_boardWindow = board;
+    // The instrument's window replaces the board, after the board's own event has ended.
+    connect(board, &instrument::SignalBoardWindow::instrumentActivated, this,
+            [this](int id) { QTimer::singleShot(0, this, [this, id] { instrumentEntry(id); }); });
+    enableButtonsBut(0);
+    ScreenPointer::setNormal();
+}
+
+void Commands::compareEntry()
+{
+    if (isBusy() || m_main.context().programEnd->hasEnded())
+        return;
+    Running running(m_running);
+    const QString path = m_chooseOlderFile(&m_main);
+    if (path.isEmpty())
+        return;
+    try {
+        ScreenPointer::setHourglass();
+        std::unique_ptr<netfile::NetworkFile> older;
+        try {
+            older = m_main.context().openNetworkFile(QFile::encodeName(path).toStdString());
+        } catch (const netfile::OpenError &e) {
+            throw std::runtime_error(QStringLiteral("%1 cannot be read: %2")
+                                         .arg(path, QString::fromStdString(e.reason()))
+                                         .toStdString());
+        } catch (const std::exception &e) {
+            throw std::runtime_error(QStringLiteral("%1 cannot be read: %2")
+                                         .arg(path, QString::fromUtf8(e.what()))
+                                         .toStdString());
+        }
+        const instrument::NetworkDiff diff =
+            instrument::compareNetworkFiles(*older, need(m_main.session().network.get()));
+        m_comparedSignals.clear();
+        for (const instrument::InstrumentChange &change : diff.instruments)
+            if (change.oldSignal)
+                m_comparedSignals[change.id] = *change.oldSignal;
+        m_comparedName = QFileInfo(path).fileName();
+        m_comparedChanges = instrument::diffText(diff);
+        openBoard();
+    } catch (const std::exception &e) {
+        recoverFromFailure(QString::fromUtf8(e.what()));
+    }
+}
+
+void Commands::reloadEntry()
+{
+    if (!m_watcher || !m_watcher->hasNewer() || isBusy() || m_main.context().programEnd->hasEnded())
+        return;
+    // What is open now opens again on the new data.
+    const int instrumentId = m_instrumentWindow ? m_instrumentWindow->instrumentId() : 0;
+    const int windowButton =
+        m_instrumentWindow ? m_instrumentWindow->traits().mainToolbarButton : 0;
+    const bool board = m_boardWindow != nullptr;
+    {
+        Running running(m_running);
+        runIgnoringFailure([this] { closeActiveChild(); });
+        netfile::Session &session = m_main.session();
+        m_retiredFiles.push_back(std::move(session.network));
+        session.network = m_watcher->takeNewer();
+        // What an earlier comparison found was measured against the file just replaced.
+        m_comparedSignals.clear();
+        m_comparedName.clear();
+        m_comparedChanges.clear();
+        m_main.reloadBar()->hide();
+    }
+    if (instrumentId != 0)
+        instrumentEntry(instrumentId);
+    else if (windowButton != 0)
+        toolbarCommand(windowButton);
+    else if (board)
+        boardEntry();
+}
+
 void Commands::menuEntry(const QString &controlName)
 {
-    if (controlName == QLatin1String(webMenuEntry.controlName))
+    if (controlName == QLatin1String(boardMenuEntry.controlName))
+        boardEntry();
+    else if (controlName == QLatin1String(compareMenuEntry.controlName))
+        compareEntry();
+    else if (controlName == QLatin1String(webMenuEntry.controlName))
         webEntry();
     else if (controlName == QLatin1String(helpFileMenuEntry.controlName))
         helpEntry();

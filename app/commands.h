@@ -1,18 +1,28 @@
 #pragma once
 
+#include "instrument/logic/signalsummary.h"
 #include "instrument/logic/windowkind.h"
+// moc cannot parse the standard library's concepts, which this pulls in.
+#ifndef Q_MOC_RUN
+#include "netfile/networkfile.h"
+#endif
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QMdiSubWindow;
+class QWidget;
 
 namespace korvane::instrument {
 class InstrumentWindow;
-}
+class SignalBoardWindow;
+} // namespace korvane::instrument
 namespace korvane::dialogs {
 class DownloadWindow;
 }
@@ -20,6 +30,7 @@ class DownloadWindow;
 namespace korvane::app {
 
 class MainWindow;
+class NetworkFileWatcher;
 
 // The frame's command layer: the seven toolbar buttons, the menu entries and their keyboard
 // access. Every command that opens a window closes the frame's active child first, so the frame
@@ -42,6 +53,8 @@ public:
     using HelpOpener = std::function<void(const QString &path)>;
     // Shows a failure of a toolbar command; the program goes on. Tests replace it.
     using FailurePresenter = std::function<void(const QString &text)>;
+    // Asks for the older network file to compare with; "" when cancelled. Tests replace it.
+    using FileChooser = std::function<QString(QWidget *parent)>;
 
     // Connects to main's toolbar and menus; main must have finished start-up.
     explicit Commands(MainWindow &main);
@@ -50,8 +63,8 @@ public:
     void toolbarCommand(int button);
     // One of the 24 instrument menu entries, by instrument id.
     void instrumentEntry(int instrumentId);
-    // The frame's own menu entries by control name: "Web", "KORHELP", "About", "TrustSheet"; other
-    // names are
+    // The frame's own menu entries by control name: "SignalBoard", "Compare", "Web", "KORHELP",
+    // "About", "TrustSheet"; other names are
     // left alone (the instrument entries come by their ids).
     void menuEntry(const QString &controlName);
     void webEntry();
@@ -59,6 +72,17 @@ public:
     void aboutEntry();
     // Shows the open instrument window's trust page, or leaves it when it is shown.
     void trustEntry();
+    // Opens the Signal Board in place of the open child and enables the toolbar's buttons.
+    void boardEntry();
+    // Asks for an older network file, compares it with the open one and shows the board with the
+    // signals that changed since and the list of changes. The older file is only read.
+    void compareEntry();
+    // Takes over the newer network file that the reload bar offers: the open window closes, the
+    // file is replaced and the same window opens again with the same instrument.
+    void reloadEntry();
+    // Watches the open network file for a replacement (from the constructor on; the tests set
+    // a shorter settle time through it).
+    NetworkFileWatcher *fileWatcher() const { return m_watcher; }
 
     // A command is running (or the open instrument window is selecting): new ones are ignored.
     bool isBusy() const;
@@ -69,10 +93,13 @@ public:
     instrument::InstrumentWindow *instrumentWindow() const;
     // The open download instructions, or null.
     dialogs::DownloadWindow *downloadWindow() const;
+    // The open Signal Board, or null.
+    instrument::SignalBoardWindow *boardWindow() const;
 
     QString helpFilePath() const;
 
     void setHelpOpener(HelpOpener opener) { m_openHelp = std::move(opener); }
+    void setOlderFileChooser(FileChooser chooser) { m_chooseOlderFile = std::move(chooser); }
     void setFailurePresenter(FailurePresenter presenter)
     {
         m_presentFailure = std::move(presenter);
@@ -96,10 +123,20 @@ private:
     void onDownloadOk();
     void runToolbarCommand(int button);
     void recoverFromFailure(const QString &text);
+    void openBoard();
 
     MainWindow &m_main;
     QPointer<instrument::InstrumentWindow> m_instrumentWindow;
     QPointer<dialogs::DownloadWindow> m_downloadWindow;
+    QPointer<instrument::SignalBoardWindow> m_boardWindow;
+    // The newest signals of the file last compared with (by id), its name and what changed.
+    std::map<int, instrument::Signal> m_comparedSignals;
+    QString m_comparedName, m_comparedChanges;
+    FileChooser m_chooseOlderFile;
+    NetworkFileWatcher *m_watcher = nullptr;
+    // Files replaced by a reload: the windows closed with them may still be painted once before
+    // they are deleted, so the tables they point into stay until the program ends.
+    std::vector<std::unique_ptr<netfile::NetworkFile>> m_retiredFiles;
     bool m_running = false;
     HelpOpener m_openHelp;
     FailurePresenter m_presentFailure;

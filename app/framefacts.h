@@ -29,6 +29,10 @@ struct MenuFact {
     const char *caption;
     char key;
 };
+// The File menu: the Signal Board and the comparison with an older network file.
+inline constexpr MenuFact fileMenu = {"File", "File", 'F'};
+inline constexpr MenuFact boardMenuEntry = {"SignalBoard", "Signal Board", 'S'};
+inline constexpr MenuFact compareMenuEntry = {"Compare", "Compare with an older file...", 'C'};
 inline constexpr MenuFact downloadMenu = {"DownL", "Download", 'D'};
 inline constexpr MenuFact webMenuEntry = {"Web", "KORVANE Website", 'K'};
 // The trust page of the open instrument window, and back.

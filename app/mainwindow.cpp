@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <initializer_list>
 
 namespace korvane::app {
@@ -80,10 +81,17 @@ MainWindow::MainWindow(AppContext context, QWidget *parent)
 
     setObjectName(QStringLiteral("MAIN"));
     setWindowIcon(windowIcon());
-    m_mdiArea = new QMdiArea(this);
+    auto *central = new QWidget(this);
+    m_reloadBar = new ReloadBar(central);
+    m_mdiArea = new QMdiArea(central);
     m_mdiArea->setObjectName(QStringLiteral("MDIArea"));
     m_mdiArea->setBackground(palette().brush(QPalette::Dark)); // application workspace
-    setCentralWidget(m_mdiArea);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_reloadBar);
+    layout->addWidget(m_mdiArea, 1);
+    setCentralWidget(central);
     buildToolbar();
     buildMenus();
 }
@@ -166,6 +174,7 @@ void MainWindow::buildMenus()
                      menuText(QString::fromLatin1(entry.caption), entry.key), 0);
     };
 
+    addOwnMenu(fileMenu, {boardMenuEntry, compareMenuEntry});
     addOwnMenu(downloadMenu, {webMenuEntry});
     for (instrument::WindowKind kind : instrument::allWindowKinds) {
         const instrument::WindowTraits &traits = instrument::windowTraits(kind);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/appcontext.h"
+#include "app/reloadbar.h"
 #include "app/splashwindow.h"
 #include "netfile/session.h"
 
@@ -45,6 +46,9 @@ public:
     SplashWindow *splash() const { return m_splash; }
     SplashWindow *showSplash();
 
+    // The bar along the top that offers a network file replaced while the program runs.
+    ReloadBar *reloadBar() const { return m_reloadBar; }
+
     QToolBar *toolbar() const { return m_toolbar; }
     QToolButton *toolbarButton(int index) const; // 1 to 7, from the left
     // Menus and menu entries by control name ("Currencies", "DEM", "mnuIBM", "KORHELP", ...).
@@ -73,6 +77,7 @@ private:
 
     netfile::Session m_session;
     QMdiArea *m_mdiArea = nullptr;
+    ReloadBar *m_reloadBar = nullptr;
     QPointer<SplashWindow> m_splash;
     QToolBar *m_toolbar = nullptr;
     QToolButton *m_buttons[7] = {};

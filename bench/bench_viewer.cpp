@@ -1,19 +1,24 @@
 // The viewer offscreen: start-up to the idle main window, a full selection in an instrument
-// window, its trust page, and a column chart drawn and zoomed in the chart view.
+// window, its trust page, the Signal Board opened, and a column chart drawn and zoomed in the
+// chart view.
 #include "app/mainwindow.h"
 #include "benchargs.h"
 #include "demonetwork.h"
+#include "instrument/board/signalboard.h"
 #include "instrument/chartlogic/chartoperations.h"
 #include "instrument/chartview/chartview.h"
 #include "instrument/logic/windowkind.h"
 #include "instrument/selection/instrumentselection.h"
 #include "instrument/widgets/instrumentwindow.h"
+#include "instrument/widgets/signalboardwindow.h"
 #include "netfile/session.h"
 #include "seamdoubles.h"
 
 #include <QApplication>
 #include <QChart>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -52,6 +57,31 @@ void startUp(benchmark::State &state, const std::string &dir)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+}
+
+// The Signal Board opened on the open file: the 24 selections worked out, the window built and
+// painted; closed again between the runs.
+void signalBoard(benchmark::State &state, const std::string &dir)
+{
+    const std::unique_ptr<netfile::NetworkFile> file = netfile::NetworkFile::open(dir);
+    const QDate today = QDate::currentDate();
+    QMdiArea area;
+    area.resize(1600, 1000);
+    area.show();
+    QCoreApplication::processEvents();
+    std::size_t shown = 0;
+    for (auto _ : state) {
+        auto *board = instrument::SignalBoardWindow::open(
+            &area, instrument::signalBoard(*file, today), today);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(board->grab());
+        shown = static_cast<std::size_t>(board->view()->model()->rowCount());
+        state.PauseTiming();
+        area.closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(shown);
 }
 
 // A full selection (clear, bind, net-profit chart, summary, advice, stop levels) in an offscreen
@@ -257,6 +287,10 @@ int main(int argc, char **argv)
         const std::string dir = f.path;
         benchmark::RegisterBenchmark(("StartUp/" + f.label).c_str(),
                                      [dir](benchmark::State &s) { startUp(s, dir); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("SignalBoard/" + f.label).c_str(),
+                                     [dir](benchmark::State &s) { signalBoard(s, dir); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("Selection/" + f.label).c_str(),

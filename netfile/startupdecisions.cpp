@@ -100,6 +100,12 @@ std::int64_t jetDayNumber(const QDate &date)
     return QDate(1899, 12, 30).daysTo(date);
 }
 
+bool isAgeWarningDay(const QDate &today)
+{
+    const int weekday = today.dayOfWeek(); // 1 = Monday ... 7 = Sunday
+    return weekday != Qt::Saturday && weekday != Qt::Sunday;
+}
+
 AgeCheck checkNetworkFileAge(const std::optional<jet::DateTime> &newest, const QDate &today)
 {
     AgeCheck result;
@@ -113,8 +119,7 @@ AgeCheck checkNetworkFileAge(const std::optional<jet::DateTime> &newest, const Q
         result.notice = networkNoNotice();
         result.goOn = false;
     } else if (result.age >= 2) {
-        const int weekday = today.dayOfWeek(); // 1 = Monday ... 7 = Sunday
-        if (weekday != Qt::Saturday && weekday != Qt::Sunday)
+        if (isAgeWarningDay(today))
             result.notice = networkUpNotice(result.age);
     }
     return result;

@@ -41,6 +41,9 @@ struct AgeCheck {
 // lie after today (NetworkNo, refuse). 2 days or more: NetworkUp on Monday to Friday, nothing
 // on Saturday and Sunday. No newest date at all: the file is unusable (Network notice with the
 // reason, refuse).
+// Whether today is a day an old file is warned about: Monday to Friday, never on a weekend.
+bool isAgeWarningDay(const QDate &today);
+
 AgeCheck checkNetworkFileAge(const std::optional<jet::DateTime> &newest, const QDate &today);
 
 // Whole days from 1899-12-30, the origin of Jet dates, to date.

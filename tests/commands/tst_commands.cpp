@@ -143,6 +143,11 @@ void CommandsTest::stateTable_data()
                                                   << "";
     QTest::newRow("About changes nothing") << QStringList{"DAX", "About"} << "3"
                                            << "Indx";
+    QTest::newRow("Signal Board enables every window's button")
+        << QStringList{"tb3", "SignalBoard"} << ""
+        << "SignalBoard";
+    QTest::newRow("a window replaces the board") << QStringList{"SignalBoard", "DAX"} << "3"
+                                                 << "Indx";
     QTest::newRow("switching windows") << QStringList{"tb2", "mnuIBM", "tb5", "SP500"} << "3"
                                        << "Indx";
 }
@@ -510,8 +515,8 @@ void CommandsTest::keyboardAccess()
     app::MainWindow &main = *h->main;
 
     // Every menu has a mnemonic and still shows its exact caption.
-    const QStringList menus{"DownL", "Currencies", "Indices", "NYSE", "Nasdaq", "Help"};
-    const QStringList captions{"Download",    "Currencies",    "Indices",
+    const QStringList menus{"File", "DownL", "Currencies", "Indices", "NYSE", "Nasdaq", "Help"};
+    const QStringList captions{"File",        "Download",      "Currencies", "Indices",
                                "Stocks NYSE", "Stocks Nasdaq", "Help"};
     QSet<QChar> keys;
     for (int i = 0; i < menus.size(); ++i) {
@@ -536,6 +541,7 @@ void CommandsTest::keyboardAccess()
     } opens[] = {
         {Qt::CTRL | Qt::Key_1, "Cur"},      {Qt::CTRL | Qt::Key_2, "Indx"},
         {Qt::CTRL | Qt::Key_3, "Nyse1"},    {Qt::CTRL | Qt::Key_4, "Nasdaq1"},
+        {Qt::CTRL | Qt::Key_D, "DownLoad"}, {Qt::CTRL | Qt::Key_B, "SignalBoard"},
         {Qt::CTRL | Qt::Key_D, "DownLoad"},
     };
     for (const auto &o : opens) {

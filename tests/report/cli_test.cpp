@@ -1,9 +1,13 @@
 // korvane-report run as a program on a network file written for the test.
 #include "core/twips.h"
+#include "instrument/board/networkdiff.h"
+#include "instrument/board/signalboard.h"
 #include "instrument/selection/instrumentselection.h"
 #include "instrument/selection/selectionchart.h"
+#include "networkfixture.h"
 #include "reportfixture.h"
 #include "tempdir.h"
+#include "tools/report/boardoutput.h"
 #include "tools/report/reportoutput.h"
 #include "tools/report/reporttrust.h"
 
@@ -15,6 +19,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -245,6 +250,13 @@ TEST_F(ReportCli, ExitStatuses)
         {{"6", "3 com"}, true, 4, "3 COM"},
         {{"--help"}, true, 0, ""},
         {{"--seed", "1", "6"}, true, 2, "unknown option --seed"},
+        {{"board", "6"}, true, 2, "board takes no instrument"},
+        {{"board", "--today", "2024-13-01"}, true, 2, "--today needs a date"},
+        {{"--today", "2024-01-08", "6"}, true, 2, "--today is for board"},
+        {{"diff", s_path}, false, 2, "diff needs two files"},
+        {{"diff", "--csv", s_path, s_path}, false, 2, "diff takes no --csv"},
+        {{"diff", s_path, s_notJet}, false, 3, "Missing Network File"},
+        {{"--file", s_notJet, "board"}, false, 3, "Missing Network File"},
     };
     for (const Case &c : cases) {
         const ReportRun run = c.withFile ? report(c.args) : runReport(c.args);
@@ -506,3 +518,68 @@ TEST_F(ReportCli, AMissingReaderIsAnIncompleteInstallationNotAMissingFile)
         EXPECT_TRUE(run.out.isEmpty());
     }
 }
+
+namespace {
+
+// The board as korvane-report prints it is the board the window shows: the same rows, from the
+// same code, as CSV byte for byte and as JSON lines of the same values.
+TEST_F(ReportCli, BoardPrintsTheWindowsRows)
+{
+    const auto file = netfile::NetworkFile::openFile(s_path.toStdString());
+    const std::vector<instrument::BoardRow> rows =
+        instrument::signalBoard(*file, QDate(2024, 1, 8), QLocale::c());
+
+    const ReportRun csv = report({"board", "--csv", "--today", "2024-01-08"});
+    EXPECT_EQ(csv.status, 0) << csv.err.toStdString();
+    EXPECT_EQ(csv.out, instrument::boardCsv(rows));
+
+    const ReportRun json = report({"board", "--json", "--today=2024-01-08"});
+    EXPECT_EQ(json.status, 0) << json.err.toStdString();
+    const QStringList lines = json.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 24);
+    EXPECT_EQ(json.out, report::boardJsonLines(rows));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QJsonObject o = parseLine(lines.at(i));
+        const instrument::BoardRow &row = rows.at(static_cast<std::size_t>(i));
+        EXPECT_EQ(o.value("id").toInt(), row.id);
+        EXPECT_EQ(o.value("signal").isNull(), !row.signal);
+        if (row.stops[0]) {
+            EXPECT_DOUBLE_EQ(o.value("stopProfit").toDouble(), row.stops[0]->toDouble());
+        }
+    }
+
+    // As text, in the locale of the run, with what the empty cells stand for.
+    const ReportRun text = report({"board", "--today", "2024-01-08"});
+    EXPECT_EQ(text.status, 0) << text.err.toStdString();
+    EXPECT_TRUE(text.out.startsWith(QLatin1String("Window"))) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains(QLatin1String("Stop Profit")));
+    EXPECT_EQ(text.out.count(QLatin1Char('\n')),
+              25 + static_cast<int>(
+                       std::count_if(rows.begin(), rows.end(), [](const instrument::BoardRow &r) {
+                           return !r.problem.isEmpty() || !r.stopProblem.isEmpty();
+                       })));
+}
+
+TEST_F(ReportCli, DiffOfTwoFiles)
+{
+    const ReportRun same = runReport({"diff", s_path, s_path});
+    EXPECT_EQ(same.status, 0) << same.err.toStdString();
+    EXPECT_EQ(same.out, QStringLiteral("No changes.\n"));
+    EXPECT_EQ(runReport({"diff", "--json", s_path, s_path}).out, QString());
+
+    // Against the default test file, every changed instrument on a line of its own, as the
+    // window's comparison words it.
+    const QString other = QString::fromStdString(
+        testsupport::writeNetworkFile(s_dir->file("other.ntw"), testsupport::NetworkFixture{}));
+    const auto older = netfile::NetworkFile::openFile(other.toStdString());
+    const auto newer = netfile::NetworkFile::openFile(s_path.toStdString());
+    const instrument::NetworkDiff diff = instrument::compareNetworkFiles(*older, *newer);
+    ASSERT_FALSE(diff.identical());
+    const ReportRun json = runReport({"diff", "--json", other, s_path});
+    EXPECT_EQ(json.status, 0) << json.err.toStdString();
+    EXPECT_EQ(json.out, report::diffJsonLines(diff));
+    for (const QString &line : json.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(parseLine(line).contains(QStringLiteral("rewrittenDays")));
+}
+
+} // namespace

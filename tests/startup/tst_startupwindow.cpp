@@ -210,10 +210,12 @@ void StartupWindowTest::menus()
     Harness h;
     app::MainWindow &w = h.make();
     const QList<QAction *> tops = w.menuBar()->actions();
-    const QStringList menuNames{"DownL", "Currencies", "Indices", "NYSE", "Nasdaq", "View", "Help"};
-    const QStringList menuCaptions{"Download",      "Currencies", "Indices", "Stocks NYSE",
-                                   "Stocks Nasdaq", "View",       "Help"};
+    const QStringList menuNames{"File", "DownL",  "Currencies", "Indices",
+                                "NYSE", "Nasdaq", "View",       "Help"};
+    const QStringList menuCaptions{"File",        "Download",      "Currencies", "Indices",
+                                   "Stocks NYSE", "Stocks Nasdaq", "View",       "Help"};
     const QList<QStringList> entries{
+        {"SignalBoard", "Signal Board", "Compare", "Compare with an older file..."},
         {"Web", "KORVANE Website"},
         {"DEM", "US$-DM", "JPY", "US$-JPY", "GBP", "GBP-US$", "NZD", "NZ$-US$", "CHF", "US$-CHF",
          "AUD", "AU$-US$"},

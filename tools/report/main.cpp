@@ -10,6 +10,7 @@
 #include "netfile/notice.h"
 #include "netfile/programdir.h"
 #include "tools/common/tooloutput.h"
+#include "tools/report/boardoutput.h"
 #include "tools/report/reportoptions.h"
 #include "tools/report/reportoutput.h"
 #include "tools/report/reporttrust.h"
@@ -186,6 +187,31 @@ int main(int argc, char **argv)
     if (!installation.canRun)
         return notInstalled(installation.problems);
 
+    const QLocale locale; // the system's, from LANG / LC_ALL, as in the window
+    if (options.mode == report::ReportMode::Diff) {
+        // Both files exactly as named; each is only read.
+        std::unique_ptr<netfile::NetworkFile> files[2];
+        const QString paths[2] = {options.olderFile, options.newerFile};
+        for (int i = 0; i < 2; ++i) {
+            const std::string path = QFile::encodeName(paths[i]).toStdString();
+            const std::string folder =
+                QFile::encodeName(QFileInfo(paths[i]).absolutePath()).toStdString();
+            try {
+                files[i] = netfile::NetworkFile::openFile(path);
+            } catch (const netfile::InstallationError &e) {
+                return notInstalled({e.what()});
+            } catch (const netfile::OpenError &e) {
+                return cannotOpen(path, folder, e.reason());
+            } catch (const std::exception &e) {
+                return cannotOpen(path, folder, e.what());
+            }
+        }
+        const instrument::NetworkDiff diff = instrument::compareNetworkFiles(*files[0], *files[1]);
+        printTo(stdout,
+                options.json ? report::diffJsonLines(diff) : instrument::diffText(diff, locale));
+        return standardOutput().finish() ? report::exitOk : outputFailed();
+    }
+
     std::unique_ptr<netfile::NetworkFile> file;
     netfile::NetworkFileLocation where;
     try {
@@ -212,7 +238,16 @@ int main(int argc, char **argv)
         return cannotOpen(where.path, where.folder, e.what());
     }
 
-    const QLocale locale; // the system's, from LANG / LC_ALL, as in the window
+    if (options.mode == report::ReportMode::Board) {
+        const QDate today = options.today.value_or(QDate::currentDate());
+        const std::vector<instrument::BoardRow> rows =
+            instrument::signalBoard(*file, today, locale);
+        printTo(stdout, options.csv    ? instrument::boardCsv(rows)
+                        : options.json ? report::boardJsonLines(rows)
+                                       : report::boardText(rows, locale));
+        return standardOutput().finish() ? report::exitOk : outputFailed();
+    }
+
     const bool several = options.ids.size() > 1;
     int status = report::exitOk;
     if (options.csv)

@@ -38,6 +38,8 @@ QString usageText()
         "FIELD]]\n"
         "                      INSTRUMENT...\n"
         "       korvane-report [--file PATH] [--json] --trust INSTRUMENT...\n"
+        "       korvane-report board [--file PATH] [--json | --csv] [--today YYYY-MM-DD]\n"
+        "       korvane-report diff [--json] OLD NEW\n"
         "  INSTRUMENT  an id 1 to 24, a menu entry (\"S&P 500\", \"US$-DM\", SP500, DEM, IBM),\n"
         "              or all for the 24 in id order\n"
         "  --file PATH the network file (default: KOR.ntw in the program's folder, else in\n"
@@ -53,6 +55,10 @@ QString usageText()
         "              figures, signal changes, and the stop levels of every day tested against\n"
         "              the closes that followed\n"
         "  --version   the program's version; -h, --help this text\n"
+        "board: the Signal Board, one line per instrument: newest signal, stop levels, trading\n"
+        "  days late (counted to --today, default the computer's date), recent net profit\n"
+        "diff: what changed from the network file OLD to NEW: signal flips, days added, new\n"
+        "  training, advice, rewritten history (--json: one object per changed instrument)\n"
         "An option's value may also follow an equals sign: --file=PATH.\n"
         "Dates and numbers follow the locale (LANG, LC_ALL); the JSON member \"values\" and --csv\n"
         "do not.\n"
@@ -160,6 +166,13 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
             options.pngPath = *v;
             continue;
         }
+        if (auto v = optionValue(arg, QStringLiteral("--today"), args, i, missing)) {
+            const QDate date = QDate::fromString(*v, Qt::ISODate);
+            if (missing || !date.isValid())
+                return UsageError{QStringLiteral("--today needs a date as YYYY-MM-DD")};
+            options.today = date;
+            continue;
+        }
         if (auto v = optionValue(arg, QStringLiteral("--chart"), args, i, missing)) {
             if (missing || v->isEmpty())
                 return UsageError{QStringLiteral("--chart needs a field")};
@@ -172,6 +185,29 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
         return options;
     if (options.csv && options.json)
         return UsageError{QStringLiteral("--csv and --json cannot be combined")};
+    if (!instruments.isEmpty() && (instruments.first() == QLatin1String("board") ||
+                                   instruments.first() == QLatin1String("diff"))) {
+        const bool board = instruments.first() == QLatin1String("board");
+        options.mode = board ? ReportMode::Board : ReportMode::Diff;
+        const QString mode = instruments.first();
+        if (options.stats || !options.pngPath.isEmpty() || !options.chartField.isEmpty())
+            return UsageError{QStringLiteral("%1 takes no --stats, --png or --chart").arg(mode)};
+        if (options.trust)
+            return UsageError{QStringLiteral("%1 takes no --trust").arg(mode)};
+        if (board && instruments.size() > 1)
+            return UsageError{QStringLiteral("board takes no instrument")};
+        if (!board) {
+            if (options.csv || options.file || options.today)
+                return UsageError{QStringLiteral("diff takes no --csv, --file or --today")};
+            if (instruments.size() != 3)
+                return UsageError{QStringLiteral("diff needs two files: OLD NEW")};
+            options.olderFile = instruments.at(1);
+            options.newerFile = instruments.at(2);
+        }
+        return options;
+    }
+    if (options.today)
+        return UsageError{QStringLiteral("--today is for board")};
     if (options.trust && (options.csv || options.stats || !options.pngPath.isEmpty()))
         return UsageError{
             QStringLiteral("--trust cannot be combined with --csv, --stats or --png")};

@@ -2,6 +2,7 @@
 
 #include "tools/common/tooloutput.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -19,8 +20,15 @@ inline constexpr int exitNoFile = tools::exitInputFailed; // the network file ca
 inline constexpr int exitNoData = tools::exitNoData; // an instrument has no data (named on stderr)
 inline constexpr int exitNotInstalled = tools::exitNotInstalled; // the reader is missing
 
+// What korvane-report prints: instruments' reports, the Signal Board of all 24, or what changed
+// from one file to another.
+enum class ReportMode { Instruments, Board, Diff };
+
 struct ReportOptions {
-    std::optional<QString> file; // --file; none: KOR.ntw found as the viewer finds it
+    ReportMode mode = ReportMode::Instruments;
+    QString olderFile, newerFile; // diff OLD NEW
+    std::optional<QDate> today;   // --today: the day lateness is counted to on the board
+    std::optional<QString> file;  // --file; none: KOR.ntw found as the viewer finds it
     bool json = false;
     bool stats = false;
     bool csv = false;   // the statistics rows as locale-free CSV instead of the report
@@ -39,9 +47,11 @@ struct UsageError {
     bool showUsage = true; // false for the chart refusal, which is the program's own message
 };
 
-// Parses the arguments after the program name. An unknown option, a missing value, no instrument,
-// an unknown instrument, --chart without --png or with a field that is no statistics column are
-// usage errors; --chart Date or Sign gives the program's "No Graph For This Data Set".
+// Parses the arguments after the program name. A first word "board" or "diff" chooses that
+// mode: board takes --file, --json, --csv and --today; diff takes OLD NEW and --json. An unknown
+// option, a missing value, no instrument, an unknown instrument, --chart without --png or with a
+// field that is no statistics column are usage errors; --chart Date or Sign gives the program's "No
+// Graph For This Data Set".
 std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &args);
 
 // The instrument meant by an argument: an id 1..24, a menu caption ("S&P 500", "US$-DM"), a menu

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "core/currency.h"
+#include "instrument/logic/rgb.h"
+#include "instrument/logic/signalsummary.h"
+#include "instrument/logic/windowkind.h"
+#include "netfile/networkfile.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace korvane::instrument {
+
+// How late an instrument's newest day is, as the board colours it.
+enum class Lateness { Current, Late, Stale }; // no colour, orange, red
+
+inline constexpr Rgb rgbOrange{255, 140, 0};
+
+// One instrument's line on the Signal Board: the newest day's signal and stop levels, as the
+// instrument window shows them, and how the network has been doing lately.
+struct BoardRow {
+    int id = 0;
+    WindowKind window = WindowKind::Cur;
+    QString name;                 // IDname's Name; the toolbar's tool tip when it has none
+    QDate newestDate;             // invalid without rows
+    QString timeLabel;            // " Close ", " 10AM EDT ", ...
+    std::optional<Signal> signal; // none without a newest row
+    std::optional<double> close;
+    QDate nextSignalDate;
+    // Stop profit, its again level, stop loss, its again level: the S and A of the window's
+    // stop lines. None where they cannot be worked out; stopProblem says why.
+    std::array<std::optional<core::Currency>, 4> stops;
+    QString stopProblem;
+    std::optional<int> tradingDaysLate; // Monday to Friday from the newest date to today
+    Lateness lateness = Lateness::Current;
+    // Rows since the signal last changed: 0 when the newest row changed it. When it never
+    // changed, the rows the history holds after its first one, and signalEverChanged is false.
+    std::optional<int> rowsSinceChange;
+    bool signalEverChanged = false;
+    // Change of NetProfit over the last 5, 20 and 250 rows; none when the history is shorter.
+    std::array<std::optional<double>, 3> netProfitOver;
+    std::optional<double> hitRatio; // the newest row's HitRatio, a fraction
+    bool newTraining = false;       // IDname's NewTraining is True
+    QString newTrainDate;           // its NewTrainDate as the new-training list shows it
+    QString problem;                // why the instrument cannot be shown; "" when it can
+    // The newest signal of an older file compared with this one (set by the caller); the
+    // signal cell then says what it was when it has changed since.
+    std::optional<Signal> comparedSignal;
+
+    bool flippedSinceCompared() const
+    {
+        return signal && comparedSignal && *signal != *comparedSignal;
+    }
+};
+
+inline constexpr std::array<int, 3> boardProfitSpans = {5, 20, 250};
+
+// Monday-to-Friday days after `from` up to and including `to`; negative when `to` lies before
+// `from` (then the weekdays after `to` up to and including `from`, counted negatively).
+int tradingDaysBetween(const QDate &from, const QDate &to);
+
+// The colour rule: 2 trading days or more is late, 5 or more stale; data dated after today are
+// stale. As the file-age check, nothing is flagged on Saturday and Sunday.
+Lateness latenessOf(int tradingDaysLate, const QDate &today);
+
+// The board's 24 rows, grouped by window (Cur, Indx, Nyse1, Nasdaq1), each group in its toolbar's
+// order. Every value comes from computeSelection, as in the instrument window.
+std::vector<BoardRow> signalBoard(netfile::NetworkFile &file, const QDate &today,
+                                  const QLocale &locale = QLocale());
+
+// The board's columns: heading and the texts of a row, in one order for the window, the copy,
+// the CSV export and korvane-report.
+enum class BoardColumn {
+    Window,
+    Id,
+    Name,
+    Date,
+    Time,
+    Signal,
+    Close,
+    NextSignal,
+    StopProfit,
+    StopProfitAgain,
+    StopLoss,
+    StopLossAgain,
+    DaysLate,
+    SinceChange,
+    Net5,
+    Net20,
+    Net250,
+    HitRatio,
+    NewTraining,
+};
+inline constexpr int boardColumnCount = 19;
+
+QString boardHeading(BoardColumn column);
+QStringList boardHeadings();
+
+// A cell as the window shows it: dates short, numbers in "#00.00", hit ratio as a percentage,
+// "" for what is missing. A signal that changed since the compared file reads "BUY (was SELL)".
+QString boardCellText(const BoardRow &row, BoardColumn column, const QLocale &locale = QLocale());
+
+// A cell's value the same in every locale: ISO dates, numbers with a point at full precision
+// (currency with its four places), texts as they are. What the CSV export, the JSON of
+// korvane-report and the sort are made of.
+struct BoardValue {
+    enum class Kind { Missing, Number, Text };
+    Kind kind = Kind::Missing;
+    QString text;      // "" when missing
+    double number = 0; // for Number
+};
+BoardValue boardValue(const BoardRow &row, BoardColumn column);
+
+// Orders two rows by a column: missing values first, numbers by value, texts without regard to
+// case; ties keep the board's order (by the caller's stable sort).
+bool boardLess(const BoardRow &a, const BoardRow &b, BoardColumn column);
+
+// The colour of the signal cell (blue BUY, red SELL), the lateness colour of the days-late cell
+// (none when current).
+Rgb boardSignalColour(const BoardRow &row);
+std::optional<Rgb> latenessColour(Lateness lateness);
+
+// The rows as CSV: the headings, then a line per row, of boardValue texts.
+QString boardCsv(const std::vector<BoardRow> &rows);
+
+} // namespace korvane::instrument

@@ -1,0 +1,205 @@
+#include "instrument/widgets/signalboardwindow.h"
+
+#include "core/formats.h"
+#include "instrument/widgets/signalboardmodel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace korvane::instrument {
+
+namespace {
+
+// The sort the user chose last, kept while the program runs.
+int rememberedColumn = -1;
+Qt::SortOrder rememberedOrder = Qt::AscendingOrder;
+
+} // namespace
+
+void SignalBoardWindow::resetRememberedSort()
+{
+    rememberedColumn = -1;
+    rememberedOrder = Qt::AscendingOrder;
+}
+
+SignalBoardWindow *SignalBoardWindow::open(QMdiArea *area, std::vector<BoardRow> rows,
+                                           const QDate &today, const QString &comparedWith,
+                                           const QString &changes)
+{
+    auto *window = new SignalBoardWindow(std::move(rows), today, comparedWith, changes);
+    // A title only, as the instrument windows have: another window or command replaces it.
+    QMdiSubWindow *sub =
+        area->addSubWindow(window, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(title());
+    sub->showMaximized();
+    area->setActiveSubWindow(sub);
+    window->m_view->setFocus();
+    return window;
+}
+
+SignalBoardWindow::SignalBoardWindow(std::vector<BoardRow> rows, const QDate &today,
+                                     const QString &comparedWith, const QString &changes)
+{
+    setObjectName(QStringLiteral("SignalBoard"));
+    setWindowTitle(title());
+    m_choosePath = [](QWidget *parent) {
+        return QFileDialog::getSaveFileName(parent, tr("Export the Signal Board"),
+                                            QStringLiteral("signal-board.csv"),
+                                            tr("CSV files (*.csv);;All files (*)"));
+    };
+    m_present = [this](const QString &text) {
+        QMessageBox::warning(this, QStringLiteral("KORVANE"), text);
+    };
+
+    QDate newest;
+    for (const BoardRow &row : rows)
+        if (row.newestDate.isValid() && (!newest.isValid() || row.newestDate > newest))
+            newest = row.newestDate;
+    m_model = new SignalBoardModel(std::move(rows), QLocale(), this);
+
+    m_caption = new QLabel(this);
+    m_caption->setObjectName(QStringLiteral("BoardCaption"));
+    QString caption = tr("Data to %1; days late counted in trading days to %2.")
+                          .arg(newest.isValid() ? core::formatShortDate(newest) : tr("no date"),
+                               core::formatShortDate(today));
+    if (!comparedWith.isEmpty())
+        caption += QLatin1Char(' ') +
+                   tr("Compared with %1: a changed signal reads \"(was ...)\".").arg(comparedWith);
+    m_caption->setText(caption);
+    m_caption->setWordWrap(true);
+
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("BoardGrid"));
+    m_view->setModel(m_model);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_view->setAlternatingRowColors(true);
+    m_view->setWordWrap(false);
+    m_view->verticalHeader()->hide();
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The board's own order until the user sorts; then the sort chosen last in this run.
+    m_view->horizontalHeader()->setSortIndicator(rememberedColumn, rememberedOrder);
+    m_view->setSortingEnabled(true);
+    connect(m_view->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            [](int column, Qt::SortOrder order) {
+                rememberedColumn = column;
+                rememberedOrder = order;
+            });
+    m_view->resizeColumnsToContents();
+    m_view->horizontalHeader()->setStretchLastSection(true);
+    connect(m_view, &QTableView::activated, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            emit instrumentActivated(m_model->row(index.row()).id);
+    });
+    connect(m_view, &QWidget::customContextMenuRequested, this, &SignalBoardWindow::showMenu);
+    auto *copy = new QAction(tr("&Copy"), m_view);
+    copy->setObjectName(QStringLiteral("BoardCopy"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &SignalBoardWindow::copySelection);
+    m_view->addAction(copy);
+
+    m_changes = new QPlainTextEdit(this);
+    m_changes->setObjectName(QStringLiteral("BoardChanges"));
+    m_changes->setReadOnly(true);
+    m_changes->setPlainText(changes);
+    m_changes->setVisible(!changes.isEmpty());
+    m_changes->setMaximumHeight(m_changes->fontMetrics().lineSpacing() * 8);
+
+    auto *copyButton = new QPushButton(tr("&Copy"), this);
+    copyButton->setObjectName(QStringLiteral("BoardCopyButton"));
+    connect(copyButton, &QPushButton::clicked, this, &SignalBoardWindow::copySelection);
+    auto *exportButton = new QPushButton(tr("&Export CSV..."), this);
+    exportButton->setObjectName(QStringLiteral("BoardExportButton"));
+    connect(exportButton, &QPushButton::clicked, this, &SignalBoardWindow::exportCsv);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_caption, 1);
+    buttons->addWidget(copyButton);
+    buttons->addWidget(exportButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_changes);
+}
+
+QString SignalBoardWindow::caption() const
+{
+    return m_caption->text();
+}
+
+QString SignalBoardWindow::changes() const
+{
+    return m_changes->toPlainText();
+}
+
+QString SignalBoardWindow::selectedText() const
+{
+    QModelIndexList cells = m_view->selectionModel()->selectedIndexes();
+    if (cells.isEmpty() && m_view->currentIndex().isValid())
+        cells.append(m_view->currentIndex());
+    std::sort(cells.begin(), cells.end());
+    QString text;
+    int row = -1;
+    for (const QModelIndex &cell : cells) {
+        if (row >= 0)
+            text += cell.row() == row ? QLatin1Char('\t') : QLatin1Char('\n');
+        row = cell.row();
+        text += cell.data().toString();
+    }
+    return text;
+}
+
+void SignalBoardWindow::copySelection() const
+{
+    QApplication::clipboard()->setText(selectedText());
+}
+
+QString SignalBoardWindow::csv() const
+{
+    return boardCsv(m_model->rows());
+}
+
+bool SignalBoardWindow::exportCsv()
+{
+    const QString path = m_choosePath(this);
+    if (path.isEmpty())
+        return false;
+    const QByteArray bytes = csv().toUtf8();
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        m_present(
+            tr("The Signal Board could not be written to %1: %2").arg(path, out.errorString()));
+        return false;
+    }
+    return true;
+}
+
+void SignalBoardWindow::showMenu(const QPoint &pos)
+{
+    QMenu menu(m_view);
+    QAction *copy = menu.addAction(tr("&Copy"));
+    QAction *exportAction = menu.addAction(tr("&Export CSV..."));
+    QAction *chosen = menu.exec(m_view->viewport()->mapToGlobal(pos));
+    if (chosen == copy)
+        copySelection();
+    else if (chosen == exportAction)
+        exportCsv();
+}
+
+} // namespace korvane::instrument
