@@ -465,7 +465,11 @@ TEST_F(Mutation, NoMutantCrashesHangsBlowsUpOrLosesRows)
             verdicts[i] = run.drive(*s, path);
         }
     };
-    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+    // KORVANE_MUTANTS_JOBS=N runs N at a time (default: one a core, at least two).
+    const char *jobs = std::getenv("KORVANE_MUTANTS_JOBS");
+    const unsigned workers = jobs && std::atoi(jobs) > 0
+                                 ? static_cast<unsigned>(std::atoi(jobs))
+                                 : std::max(2u, std::thread::hardware_concurrency());
     std::vector<std::thread> pool;
     for (unsigned w = 0; w < workers; ++w)
         pool.emplace_back(worker, static_cast<int>(w));
