@@ -405,6 +405,34 @@ TEST_F(Mutation, UnmutatedSeedsReadInFull)
     }
 }
 
+// Kept mutants whose verdict must come from a particular check, not from whichever limit a loop
+// or a fault meets first: a clean error alone would also pass if the check were gone.
+TEST_F(Mutation, KeptMutantsEndAtTheirOwnCheck)
+{
+    static const std::pair<const char *, const char *> cases[] = {
+        // libmdb prints a warning in a loop: the warning budget ends it, not the time limits.
+        {"nwind.mdb data.rowoffset set16@1505292=0xffff", "more than 100 warnings"},
+        // A usage-map pointer to a row that does not exist: refused before libmdb reads the map.
+        {"DateTestDatabase.mdb tdef.usedpages set32@8247=0x6ff", "its page map is missing"},
+    };
+    MutationRun run(*s_seeds, s_dir->path());
+    for (const auto &[recipe, expected] : cases) {
+        const Mutant m = Mutant::parse(recipe);
+        const Seed *s = seed(m.seed);
+        if (s == nullptr) {
+            std::printf("%s: its seed is absent\n", recipe);
+            continue;
+        }
+        std::string bytes = s->bytes;
+        m.apply(bytes);
+        const std::string path = s_dir->file("kept.mdb");
+        writeBytes(path, bytes);
+        const Verdict v = run.drive(*s, path);
+        EXPECT_EQ(v.outcome, Outcome::CleanError) << recipe << ": " << v.detail;
+        EXPECT_NE(v.detail.find(expected), std::string::npos) << recipe << ": " << v.detail;
+    }
+}
+
 TEST_F(Mutation, NoMutantCrashesHangsBlowsUpOrLosesRows)
 {
     // The mutants: the kept regression recipes, then the seeded ones spread over the seeds.
