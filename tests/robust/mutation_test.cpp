@@ -264,6 +264,9 @@ public:
         jet::ReadOptions options;
         for (const auto &t : seed.tables)
             options.tables.push_back(t.first);
+        // Rows are counted here, the time was judged in the run above: on a busy machine the
+        // reader's wall clock would refuse a file that its processor time lets through.
+        options.timeout = driverLimits().wall;
         try {
             const jet::Database db = jet::readDatabase(path, options);
             for (const auto &[name, rows] : seed.tables) {
