@@ -63,12 +63,10 @@ std::unique_ptr<NetworkFile> NetworkFile::openFile(const std::string &path)
     options.tables.assign(std::begin(requiredTables), std::end(requiredTables));
     try {
         // Without the reader no file can be read: that is said first, whether the file is there
-        // or not.
+        // or not. Then the reader says what is wrong with a path that is no file (missing, a
+        // folder, a device).
         options.readerProgram = jet::readerProgramPath();
         jet::checkReaderProgram(options.readerProgram);
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec))
-            throw OpenError("no network file " + path);
         return fromDatabase(jet::readDatabase(path, options), path);
     } catch (const jet::ReaderUnavailable &e) {
         throw InstallationError(e.what());

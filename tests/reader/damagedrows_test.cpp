@@ -119,7 +119,8 @@ const Damage damages[] = {
      "row 2", "the date of column \"Date\" lies outside the years 100 to 9999"},
     {"RowsOverlap",
      [](std::string &b, const RowAt &r) {
-         put16(b, r.countAt + 2 + 2 * (r.row + 1), r.start - r.pageStart + 2);
+         put16(b, r.countAt + 2 + 2 * (r.row + 1),
+               static_cast<unsigned>(r.start - r.pageStart + 2));
      },
      "row 3", "it overlaps the row before it"},
     {"RowOverThePagesRowTable",
@@ -172,9 +173,9 @@ TEST_P(DamagedRow, FailsTheReadNamingTableRowAndFault)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DamagedRow, ::testing::ValuesIn(cases()), [](const auto &info) {
-    return std::string(info.param.version == JetVersion::Jet3 ? "Jet3" : "Jet4") +
-           info.param.damage->name;
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedRow, ::testing::ValuesIn(cases()), [](const auto &test) {
+    return std::string(test.param.version == JetVersion::Jet3 ? "Jet3" : "Jet4") +
+           test.param.damage->name;
 });
 
 // A long value kept on a long-value page, its pointer moved beyond the end of the file (a real

@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "overlaps its page's row table"},
         DamageCase{
             "RowsOverlap", {}, [](Page &p) { put16(p, 16, 4090); }, "overlaps the row before it"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 TEST(PageDecode, ALongValueRowMustExistAndBeLive)
 {

@@ -129,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Sandbox,
                                            ProbeCase{"exec", false}, ProbeCase{"fork", false},
                                            ProbeCase{"write-file", sanitizerBuild()},
                                            ProbeCase{"mmap-exec", false}),
-                         [](const auto &info) {
-                             std::string name = info.param.action;
+                         [](const auto &test) {
+                             std::string name = test.param.action;
                              std::erase(name, '-');
                              return name;
                          });

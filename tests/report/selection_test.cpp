@@ -258,7 +258,7 @@ TEST(SelectionValues, CurrencyKeepsEveryDigit)
     f.stat = std::vector<testsupport::StatRow>{row};
     const auto file =
         netfile::NetworkFile::openFile(testsupport::writeNetworkFile(dir.file("money.ntw"), f));
-    const InstrumentSelection s = selectInstrumentTexts(*file, WindowKind::Cur, 1);
+    const InstrumentSelection s = computeSelection(*file, WindowKind::Cur, 1);
     const std::string values = report::selectionValuesJson(s, true).toStdString();
     EXPECT_NE(values.find("\"close\":922337203685477.5807,"), std::string::npos) << values;
     EXPECT_NE(values.find(",922337203685477.5807,\"BUY\","), std::string::npos) << values;
@@ -290,8 +290,10 @@ TEST(SelectionOfTiedNewestRows, CaptionGridAndStopLinesShareOneRow)
     f.stat = std::vector<testsupport::StatRow>{older, buy, sell};
     const auto file =
         netfile::NetworkFile::openFile(testsupport::writeNetworkFile(dir.file("tied.ntw"), f));
-    const QLocale c = QLocale::c();
-    const InstrumentSelection s = selectInstrumentTexts(*file, WindowKind::Indx, 6, c);
+    SelectionOptions options;
+    options.locale = QLocale::c();
+    options.statTexts = true;
+    const InstrumentSelection s = computeSelection(*file, WindowKind::Indx, 6, options);
     ASSERT_TRUE(s.summary);
     EXPECT_EQ(s.summary->frame1Caption.toStdString(),
               "1998-01-02  Close  Basic Signal: SELL 200.00");

@@ -551,6 +551,9 @@ void StartupWindowTest::noticeWindows()
     case netfile::NoticeKind::NewTraining:
         notice = netfile::newTrainingNotice({"x  -  y"});
         break;
+    case netfile::NoticeKind::Installation:
+        notice = netfile::installationNotice({"x is missing"});
+        break;
     }
     auto dialog = netfile::DialogNoticePresenter::createDialog(notice);
     QCOMPARE(dialog->objectName(), name);
