@@ -168,6 +168,9 @@ public:
             auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i));
             ColumnDef d;
             d.name = col->name;
+            if (!isColumnType(col->col_type))
+                damaged(m_name, "column \"" + d.name + "\" has an unknown type " +
+                                    std::to_string(col->col_type));
             d.type = static_cast<ColumnType>(col->col_type);
             d.size = static_cast<std::uint16_t>(col->col_size);
             if (d.type == ColumnType::Numeric) {

@@ -307,6 +307,9 @@ public:
                 v = *f;
             } else if (r.exitStatus == 3 && r.err.rfind("korvane-ntw: ", 0) == 0) {
                 v = {Outcome::CleanError, firstLine(r.err), r.elapsed, r.cpu};
+            } else if (r.exitStatus == 2 && r.err.find("dump: no table") != std::string::npos) {
+                // The file read, but without a table that the sound file holds.
+                v = {Outcome::Missing, what + ": " + firstLine(r.err), r.elapsed, r.cpu};
             } else if (r.exitStatus != 0) {
                 v = {Outcome::Crash, what + ": undefined " + r.describe() + " " + firstLine(r.err),
                      r.elapsed, r.cpu};
@@ -417,6 +420,8 @@ TEST_F(Mutation, KeptMutantsEndAtTheirOwnCheck)
         {"nwind.mdb data.rowoffset set16@1505292=0xffff", "more than 100 warnings"},
         // A usage-map pointer to a row that does not exist: refused before libmdb reads the map.
         {"DateTestDatabase.mdb tdef.usedpages set32@8247=0x6ff", "its page map is missing"},
+        // A column type no Jet file has: sorting by it took the values from a list never filled.
+        {"demo-jet3 column.type set8@10291=0x7f", "has an unknown type 127"},
     };
     MutationRun run(*s_seeds, s_dir->path());
     for (const auto &[recipe, expected] : cases) {
