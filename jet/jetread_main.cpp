@@ -138,6 +138,29 @@ void checkUsageMap(MdbHandle *mdb, unsigned long tdefPage, const std::string &wh
         bad();
 }
 
+// The catalogue's readable rows against the count its definition states, as for every table read:
+// a catalogue that lost rows (its pages cut off a truncated file, a damaged row skipped) would
+// otherwise give a file without some of its tables and no sign of it.
+void checkCatalogueRows(MdbHandle *mdb)
+{
+    MdbCatalogEntry entry{};
+    entry.mdb = mdb;
+    entry.object_type = MDB_TABLE;
+    entry.table_pg = 2;
+    std::strcpy(entry.object_name, "MSysObjects");
+    std::unique_ptr<MdbTableDef, void (*)(MdbTableDef *)> table(mdb_read_table(&entry),
+                                                                mdb_free_tabledef);
+    if (!table || !mdb_read_columns(table.get()))
+        throw Failure("the file is damaged: its catalogue of tables cannot be read");
+    mdb_rewind_table(table.get());
+    std::uint64_t rows = 0;
+    while (mdb_fetch_row(table.get()))
+        ++rows;
+    if (rows != table->num_rows)
+        throw Failure("the file is damaged: its catalogue of tables holds " + std::to_string(rows) +
+                      " readable rows but states " + std::to_string(table->num_rows));
+}
+
 class TableReader {
 public:
     TableReader(MdbHandle *mdb, wire::Writer &out, Jet3Text &jet3, std::uint64_t fileSize,
@@ -505,6 +528,7 @@ int run(int argc, char **argv, bool withRows, int stream, wire::Writer &out)
     out.begin(jet3 ? JetVersion::Jet3 : JetVersion::Jet4);
 
     checkUsageMap(mdb.get(), 2, "its catalogue of tables");
+    checkCatalogueRows(mdb.get());
     GPtrArray *catalog = mdb_read_catalog(mdb.get(), MDB_TABLE);
     if (catalog == nullptr || catalog->len == 0)
         throw Failure("the file is damaged: its catalogue of tables cannot be read");

@@ -139,6 +139,7 @@ std::string guardOf(const std::string &message)
         {"sandbox forbids", "sandbox"},
         {"memory limit", "reader memory limit"},
         {"crashed (signal", "reader crashed"},
+        {"catalogue of tables holds", "catalogue row count"},
         {"readable rows but states", "stored row count"},
         {"whole number of", "checks before libmdb"},
         {"too small to be", "checks before libmdb"},
@@ -422,6 +423,8 @@ TEST_F(Mutation, KeptMutantsEndAtTheirOwnCheck)
         {"DateTestDatabase.mdb tdef.usedpages set32@8247=0x6ff", "its page map is missing"},
         // A column type no Jet file has: sorting by it took the values from a list never filled.
         {"demo-jet3 column.type set8@10291=0x7f", "has an unknown type 127"},
+        // Cut at a page boundary: the catalogue lost the rows of five of its nine tables.
+        {"nwind.mdb truncate.page truncate@1390592", "its catalogue of tables holds"},
     };
     MutationRun run(*s_seeds, s_dir->path());
     for (const auto &[recipe, expected] : cases) {
