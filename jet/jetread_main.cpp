@@ -152,6 +152,23 @@ void checkCatalogueRows(MdbHandle *mdb)
                                                                 mdb_free_tabledef);
     if (!table || !mdb_read_columns(table.get()))
         throw Failure("the file is damaged: its catalogue of tables cannot be read");
+    // libmdb takes each object's name, kind and flags from the text of these columns: of another
+    // type, they turn a table into no table or a hidden one.
+    for (unsigned i = 0; i < table->columns->len; ++i) {
+        const auto *col = static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, i));
+        const bool integer =
+            col->col_type == MDB_BYTE || col->col_type == MDB_INT || col->col_type == MDB_LONGINT;
+        const bool sound = std::strcmp(col->name, "Name") == 0 ? col->col_type == MDB_TEXT
+                           : std::strcmp(col->name, "Id") == 0 ||
+                                   std::strcmp(col->name, "Type") == 0 ||
+                                   std::strcmp(col->name, "Flags") == 0
+                               ? integer
+                               : true;
+        if (!sound)
+            throw Failure(
+                std::string("the file is damaged: its catalogue of tables has a column \"") +
+                col->name + "\" of the wrong type");
+    }
     mdb_rewind_table(table.get());
     std::uint64_t rows = 0;
     while (mdb_fetch_row(table.get()))

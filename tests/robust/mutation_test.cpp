@@ -140,6 +140,7 @@ std::string guardOf(const std::string &message)
         {"memory limit", "reader memory limit"},
         {"crashed (signal", "reader crashed"},
         {"catalogue of tables holds", "catalogue row count"},
+        {"catalogue of tables has a column", "catalogue column types"},
         {"readable rows but states", "stored row count"},
         {"whole number of", "checks before libmdb"},
         {"too small to be", "checks before libmdb"},
@@ -425,6 +426,8 @@ TEST_F(Mutation, KeptMutantsEndAtTheirOwnCheck)
         {"demo-jet3 column.type set8@10291=0x7f", "has an unknown type 127"},
         // Cut at a page boundary: the catalogue lost the rows of five of its nine tables.
         {"nwind.mdb truncate.page truncate@1390592", "its catalogue of tables holds"},
+        // A catalogue column's type changed to memo: the file read as a file without tables.
+        {"DateTestDatabase.mdb column.type set8@8554=0xc", "of the wrong type"},
     };
     MutationRun run(*s_seeds, s_dir->path());
     for (const auto &[recipe, expected] : cases) {
