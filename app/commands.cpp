@@ -375,6 +375,13 @@ void Commands::aboutEntry()
     dialogs::AboutBox::showSingle();
 }
 
+void Commands::trustEntry()
+{
+    if (isBusy() || m_main.context().programEnd->hasEnded() || !m_instrumentWindow)
+        return;
+    m_instrumentWindow->showTrustPage(!m_instrumentWindow->isTrustPageShown());
+}
+
 void Commands::menuEntry(const QString &controlName)
 {
     if (controlName == QLatin1String(webMenuEntry.controlName))
@@ -383,6 +390,8 @@ void Commands::menuEntry(const QString &controlName)
         helpEntry();
     else if (controlName == QLatin1String(aboutMenuEntry.controlName))
         aboutEntry();
+    else if (controlName == QLatin1String(trustMenuEntry.controlName))
+        trustEntry();
 }
 
 void Commands::onDownloadOk()

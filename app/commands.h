@@ -50,12 +50,15 @@ public:
     void toolbarCommand(int button);
     // One of the 24 instrument menu entries, by instrument id.
     void instrumentEntry(int instrumentId);
-    // The frame's own menu entries by control name: "Web", "KORHELP", "About"; other names are
+    // The frame's own menu entries by control name: "Web", "KORHELP", "About", "TrustSheet"; other
+    // names are
     // left alone (the instrument entries come by their ids).
     void menuEntry(const QString &controlName);
     void webEntry();
     void helpEntry();
     void aboutEntry();
+    // Shows the open instrument window's trust page, or leaves it when it is shown.
+    void trustEntry();
 
     // A command is running (or the open instrument window is selecting): new ones are ignored.
     bool isBusy() const;

@@ -31,6 +31,9 @@ struct MenuFact {
 };
 inline constexpr MenuFact downloadMenu = {"DownL", "Download", 'D'};
 inline constexpr MenuFact webMenuEntry = {"Web", "KORVANE Website", 'K'};
+// The trust page of the open instrument window, and back.
+inline constexpr MenuFact viewMenu = {"View", "View", 'V'};
+inline constexpr MenuFact trustMenuEntry = {"TrustSheet", "Trust Sheet", 'T'};
 inline constexpr MenuFact helpMenu = {"Help", "Help", 'H'};
 inline constexpr MenuFact helpFileMenuEntry = {"KORHELP", "KORVANE Helpfile Contents", 'H'};
 inline constexpr MenuFact aboutMenuEntry = {"About", "About", 'A'};

@@ -174,6 +174,9 @@ void MainWindow::buildMenus()
         for (const instrument::Instrument *entry : instrument::menuEntries(kind))
             addEntry(menu, entry->menuName, menuText(entry->menuCaption), entry->id);
     }
+    addOwnMenu(viewMenu, {trustMenuEntry});
+    if (QAction *trust = menuEntry(QString::fromLatin1(trustMenuEntry.controlName)))
+        trust->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     addOwnMenu(helpMenu, {helpFileMenuEntry, aboutMenuEntry});
 }
 

@@ -1,5 +1,5 @@
 // The viewer offscreen: start-up to the idle main window, a full selection in an instrument
-// window, and a column chart drawn and zoomed in the chart view.
+// window, its trust page, and a column chart drawn and zoomed in the chart view.
 #include "app/mainwindow.h"
 #include "benchargs.h"
 #include "demonetwork.h"
@@ -78,6 +78,39 @@ void selection(benchmark::State &state, const std::string &dir)
     if (!window->problem().isEmpty())
         state.SkipWithError(window->problem().toStdString().c_str());
     state.counters["rows_per_selection"] = static_cast<double>(rows) / std::max(1, button);
+}
+
+// The trust page of a Cur window opened on a freshly selected instrument: the sheet worked out
+// from its STAT rows (every day's stop levels among them), the tables and charts filled and the
+// page painted. The selection itself is not timed.
+void trustPage(benchmark::State &state, const std::string &dir)
+{
+    netfile::Session session;
+    session.network = netfile::NetworkFile::open(dir);
+    QMdiArea area;
+    area.resize(1600, 1000);
+    area.show();
+    instrument::InstrumentWindow *window =
+        instrument::InstrumentWindow::open(&area, instrument::WindowKind::Cur, session);
+    window->setMessagePresenter([](const QString &, const QString &) {});
+    QCoreApplication::processEvents();
+    int button = 0;
+    double rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window->showTrustPage(false);
+        window->pressButton(button % 6 + 1);
+        QCoreApplication::processEvents();
+        ++button;
+        state.ResumeTiming();
+        if (!window->showTrustPage(true)) {
+            state.SkipWithError("the trust page did not open");
+            break;
+        }
+        benchmark::DoNotOptimize(window->grab());
+        rows += static_cast<double>(window->data1().recordset().recordCount());
+    }
+    state.counters["rows"] = rows / std::max(1, button);
 }
 
 // One instrument with `points` STAT rows and the IDname table. The demo generator spans at most
@@ -228,6 +261,10 @@ int main(int argc, char **argv)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("Selection/" + f.label).c_str(),
                                      [dir](benchmark::State &s) { selection(s, dir); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("TrustPage/" + f.label).c_str(),
+                                     [dir](benchmark::State &s) { trustPage(s, dir); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

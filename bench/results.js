@@ -153,6 +153,14 @@ if (sl && sd)
         `${mb(sl.maxrss_kb)}.`);
 if (sel && !sel.error)
     notes.push(`One selection, large Jet 4: ${fmt(sel.ms)} wall, ${fmt(sel.cpu_time * ({ ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 })[sel.time_unit])} CPU.`);
+const trust = viewer["TrustPage/large4"];
+if (trust && !trust.error)
+    rows.push(["9. trust page of a 30-year instrument (sheet, tables, charts, painted), large Jet 4",
+        fmt(trust.ms), `${Math.round(trust.rows)} STAT rows`, "-", "< 300 ms",
+        trust.ms < 300 ? "pass" : "**miss**"]);
+else
+    rows.push(["9. trust page of a 30-year instrument", `not measured: ${why(trust, "bench_viewer did not build or run")}`,
+        "-", "-", "< 300 ms", "not measured"]);
 const rep = report.large4;
 figure("6. korvane-report --file LARGE all --json --stats", rep && rep.wall_ms, "mdb-export",
     mdbExport.large4 && mdbExport.large4.wall_ms, 1,

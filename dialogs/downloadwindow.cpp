@@ -2,6 +2,7 @@
 
 #include "core/twips.h"
 #include "core/vendor.h"
+#include "core/widgets/fittedlabel.h"
 #include "core/widgets/layoutfont.h"
 #include "core/widgets/screenpointer.h"
 #include "dialogs/downloadtexts.h"
@@ -40,9 +41,10 @@ QRect rectOf(const TwipsBox &box)
 
 const QColor lightGrey(192, 192, 192);
 
-QLabel *makePanel(const TextLine &line, const QColor &colour, double pointSize, QWidget *parent)
+core::FittedLabel *makePanel(const TextLine &line, const QColor &colour, double pointSize,
+                             QWidget *parent)
 {
-    auto *panel = new QLabel(line.text, parent);
+    auto *panel = new core::FittedLabel(line.text, parent);
     panel->setGeometry(rectOf(line.box));
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setLineWidth(1);
@@ -52,8 +54,7 @@ QLabel *makePanel(const TextLine &line, const QColor &colour, double pointSize, 
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::Link, colour);
     panel->setPalette(palette);
-    panel->setFont(core::layoutFont(QStringLiteral("MS Sans Serif"), pointSize, true));
-    panel->setTextFormat(Qt::PlainText);
+    panel->setDesignedFont(core::layoutFont(QStringLiteral("MS Sans Serif"), pointSize, true));
     panel->setIndent(6);
     return panel;
 }
@@ -79,7 +80,7 @@ DownloadWindow::DownloadWindow(const QString &fullAddress, QWidget *parent) : QW
 
     const auto steps = download::stepLines(fullAddress);
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        QLabel *panel = makePanel(steps[i], Qt::blue, download::stepPointSize, frame);
+        core::FittedLabel *panel = makePanel(steps[i], Qt::blue, download::stepPointSize, frame);
         panel->setObjectName(QStringLiteral("Panel3D1_%1").arg(i));
         panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         panel->setWordWrap(true);
@@ -88,7 +89,8 @@ DownloadWindow::DownloadWindow(const QString &fullAddress, QWidget *parent) : QW
 
     // The address becomes a link; the panel's text stays the plain line around it.
     if (!fullAddress.isEmpty()) {
-        QLabel *panel = m_stepLines[download::addressStep];
+        core::FittedLabel *panel = m_stepLines[download::addressStep];
+        panel->setFitText(panel->text());
         panel->setTextFormat(Qt::RichText);
         panel->setText(QString::fromUtf8(download::connectPrefix).toHtmlEscaped() +
                        QStringLiteral("<a href=\"%1\">%2</a>")
@@ -98,9 +100,17 @@ DownloadWindow::DownloadWindow(const QString &fullAddress, QWidget *parent) : QW
         connect(panel, &QLabel::linkActivated, this, &DownloadWindow::openLink);
     }
 
+    // The heading line and the steps share one size; a panel that needs more room grows and
+    // moves what lies below it down, the frame, the button and the window with it.
+    QList<core::FittedLabel *> lines{m_titleLine};
+    lines.append(QList<core::FittedLabel *>(m_stepLines.begin(), m_stepLines.end()));
+    const int growth = core::fitStack(lines);
+    frame->resize(frame->width(), frame->height() + growth);
+    setFixedSize(twipsSize(download::width, download::height) + QSize(0, growth));
+
     m_okButton = new QPushButton(QString::fromUtf8(download::okText), this);
     m_okButton->setObjectName(QStringLiteral("Command1"));
-    m_okButton->setGeometry(rectOf(download::okButton));
+    m_okButton->setGeometry(rectOf(download::okButton).translated(0, growth));
     m_okButton->setAutoDefault(true);
     m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &DownloadWindow::pressOk);

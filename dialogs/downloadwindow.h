@@ -4,11 +4,14 @@
 #include <array>
 #include <functional>
 
-class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QPushButton;
 class QUrl;
+
+namespace korvane::core {
+class FittedLabel;
+}
 
 namespace korvane::dialogs {
 
@@ -52,8 +55,8 @@ private:
     void pressOk();
     void openLink(const QString &link);
 
-    QLabel *m_titleLine = nullptr;
-    std::array<QLabel *, 4> m_stepLines{};
+    core::FittedLabel *m_titleLine = nullptr;
+    std::array<core::FittedLabel *, 4> m_stepLines{};
     QPushButton *m_okButton = nullptr;
     bool m_closedEmitted = false;
 };

@@ -1,6 +1,7 @@
 #include "instrument/widgets/instrumentwindow.h"
 
 #include "core/twips.h"
+#include "core/widgets/fittedlabel.h"
 #include "core/widgets/layoutfont.h"
 #include "core/widgets/screenpointer.h"
 #include "instrument/chartlogic/chartoperations.h"
@@ -10,6 +11,7 @@
 #include "instrument/logic/signalsummary.h"
 #include "instrument/logic/stopadvice.h"
 #include "instrument/selection/instrumentselection.h"
+#include "instrument/trustview/trustview.h"
 #include "instrument/widgets/advicegridmodel.h"
 #include "instrument/widgets/buttonpictures.h"
 #include "instrument/widgets/captionedgrid.h"
@@ -32,10 +34,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 namespace korvane::instrument {
 
@@ -68,6 +72,9 @@ const QColor lightGrey = toColor(stopPanelBackground);
 // Tops of Panel3D8(0..3) in Frame3D5, and the bottom of the frame's inner area, in twips.
 constexpr std::array<int, 4> panelTops = {360, 600, 960, 1200};
 constexpr int stopFrameInnerBottom = 1680;
+// Heights of Frame3D5 and of Frame3D2 around it, in twips.
+constexpr int stopFrameHeight = 1695;
+constexpr int stopOuterFrameHeight = 2055;
 
 // A short code for a button picture from the menu entry's caption: "US$-JPY" gives "JPY",
 // "S&P 500" gives "S&P", "ORCL" stays.
@@ -235,24 +242,26 @@ void InstrumentWindow::buildLayout()
     m_frame3d2 = new QFrame(m_ssPanel1);
     m_frame3d2->setObjectName(QStringLiteral("Frame3D2"));
     m_frame3d2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    place(m_frame3d2, 120, 2760, 4455, 2055);
+    place(m_frame3d2, 120, 2760, 4455, stopOuterFrameHeight);
     m_frame3d5 = new QGroupBox(m_frame3d2);
     m_frame3d5->setObjectName(QStringLiteral("Frame3D5"));
-    place(m_frame3d5, 120, 240, 4215, 1695);
-    // The period caption names two dates and two time labels: longer than one line of the
-    // frame's width, so it is drawn as a caption that wraps above the panels.
-    m_stopCaption = new QLabel(m_frame3d5);
+    place(m_frame3d5, 120, 240, 4215, stopFrameHeight);
+    // The period caption names two dates and two time labels, often more than the frame's width
+    // holds at its size: it is drawn above the panels, shrunk onto one line where it can be and
+    // wrapped between words where it cannot.
+    m_stopCaption = new core::FittedLabel(m_frame3d5);
     m_stopCaption->setObjectName(QStringLiteral("Frame3D5Caption"));
-    m_stopCaption->setFont(smallBoldFont());
+    m_stopCaption->setDesignedFont(smallBoldFont());
     m_stopCaption->setWordWrap(true);
+    m_stopCaption->setMaxLines(1);
     m_stopCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(m_stopCaption, 120, 45, 3975, 315);
     for (int i = 0; i < 4; ++i) {
-        auto *panel = new QLabel(m_frame3d5);
+        auto *panel = new core::FittedLabel(m_frame3d5);
         panel->setObjectName(QStringLiteral("Panel3D8_%1").arg(i));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setAutoFillBackground(true);
-        panel->setFont(smallBoldFont());
+        panel->setDesignedFont(smallBoldFont());
         QPalette pal = panel->palette();
         pal.setColor(QPalette::Window, lightGrey);
         pal.setColor(QPalette::WindowText, toColor(stopPanelColour(i)));
@@ -317,6 +326,67 @@ void InstrumentWindow::buildLayout()
     }
     for (QLabel *panel : m_panels)
         makeDraggable(panel);
+
+    // Beside the window's own controls, in the top right corner: the way to the trust page.
+    m_trustButton = new QToolButton(m_ssPanel1);
+    m_trustButton->setObjectName(QStringLiteral("TrustButton"));
+    m_trustButton->setText(tr("Trust Sheet"));
+    m_trustButton->setToolTip(
+        tr("Can this network still be trusted? Drawdowns, profit per month, recent against "
+           "all-time figures and the stop levels tested through history"));
+    m_trustButton->setEnabled(false);
+    connect(m_trustButton, &QToolButton::clicked, this, [this] { showTrustPage(true); });
+    m_trustView = new TrustView(this);
+    m_trustView->hide();
+    connect(m_trustView, &TrustView::backRequested, this, [this] { showTrustPage(false); });
+}
+
+void InstrumentWindow::placeTrustControls()
+{
+    const QSize hint = m_trustButton->sizeHint();
+    m_trustButton->setGeometry(std::max(0, m_ssPanel1->width() - hint.width() - 8), 8, hint.width(),
+                               hint.height());
+    m_trustView->setGeometry(rect());
+}
+
+void InstrumentWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeTrustControls();
+}
+
+bool InstrumentWindow::isTrustPageShown() const
+{
+    return m_trustView->isVisibleTo(this);
+}
+
+bool InstrumentWindow::showTrustPage(bool show)
+{
+    if (show && (!m_selection || m_selection->rows == 0 || m_busy > 0))
+        return false;
+    if (show == isTrustPageShown())
+        return true;
+    if (show) {
+        updateTrustPage();
+        placeTrustControls();
+        m_ssPanel1->hide();
+        m_trustView->show();
+        m_trustView->raise();
+    } else {
+        m_trustView->hide();
+        m_ssPanel1->show();
+    }
+    emit trustPageToggled(show);
+    return true;
+}
+
+void InstrumentWindow::updateTrustPage()
+{
+    if (!m_trustStale || !m_selection)
+        return;
+    core::ScreenPointer::Hourglass hourglass;
+    m_trustView->showSelection(*m_selection);
+    m_trustStale = false;
 }
 
 void InstrumentWindow::buildToolbar()
@@ -375,6 +445,7 @@ void InstrumentWindow::load(const QSize &mainWindowSize)
     setWindowState(windowState() | Qt::WindowMaximized);
     m_ssPanel1->setGeometry(0, core::twips(m_traits.ssPanel1Top), mainWindowSize.width(),
                             static_cast<int>(0.82 * mainWindowSize.height()));
+    placeTrustControls();
     m_label1->show();
     m_image1->show();
     m_statGrid->hide();
@@ -486,6 +557,14 @@ void InstrumentWindow::bindInstrument(const InstrumentSelection &selection)
 {
     m_isBound = true;
     m_selection = selection;
+    m_trustStale = true;
+    m_trustButton->setEnabled(selection.rows > 0);
+    if (isTrustPageShown()) {
+        if (selection.rows > 0)
+            updateTrustPage();
+        else
+            showTrustPage(false);
+    }
     const int id = selection.id;
     m_data1.setSource(selection.statQuery, selection.statFailure.isEmpty()
                                                ? std::optional<jet::ResultSet>(selection.stat)
@@ -581,6 +660,7 @@ void InstrumentWindow::showSignalSummary()
     m_frame1->setTitle(summary.frame1Caption);
     m_adviceGrid->setCaption(summary.adviceGridCaption);
     m_stopCaption->setText(summary.stopFrameCaption);
+    core::fitTogether({m_stopCaption});
 
     for (int c = 0; c < statGridColumnCount; ++c)
         m_statModel->setColumnWidth(c, statColumnWidth);
@@ -614,10 +694,25 @@ void InstrumentWindow::showStopAdvice(const InstrumentSelection &selection)
     for (int i = 0; i < 4; ++i)
         if (reading.advice.panels[i])
             m_panels[i]->setText(*reading.advice.panels[i]);
+    fitStopPanels();
     if (!reading.problem.isEmpty()) {
         const bool lossHalf = reading.advice.problem && reading.advice.problem->lossHalf;
         showStopProblem(reading.problem, lossHalf ? 2 : 0);
     }
+}
+
+void InstrumentWindow::fitStopPanels()
+{
+    // The four lines share one size. Where even the smallest size leaves a line too long, its
+    // panel grows to two lines and pushes the ones below it down, into the room the frame has
+    // below its last panel, and beyond it the frames grow.
+    for (int i = 0; i < 4; ++i)
+        place(m_panels[i], 120, panelTops[i], 3975, 255);
+    const int growth = core::fitStack(QList<core::FittedLabel *>(m_panels.begin(), m_panels.end()));
+    const int spare = core::twips(stopFrameInnerBottom) - m_panels[3]->geometry().bottom() - 1;
+    const int frameGrowth = growth > 0 ? std::max(0, -spare) : 0;
+    m_frame3d5->resize(m_frame3d5->width(), core::twips(stopFrameHeight) + frameGrowth);
+    m_frame3d2->resize(m_frame3d2->width(), core::twips(stopOuterFrameHeight) + frameGrowth);
 }
 
 void InstrumentWindow::activate()

@@ -21,7 +21,12 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QToolBar;
+class QToolButton;
 class QFrame;
+
+namespace korvane::core {
+class FittedLabel;
+}
 
 namespace korvane::netfile {
 struct Session;
@@ -33,6 +38,7 @@ class AdviceGridModel;
 class ChartView;
 class CaptionedGrid;
 class StatGridModel;
+class TrustView;
 
 // One instrument window: Cur, Indx, Nyse1 or Nasdaq1, told apart only by their row of the window
 // table. A toolbar button selects an instrument; the window then shows its statistics, chart,
@@ -113,6 +119,14 @@ public:
     // The advisor's query texts, one per ShowStopAdvice call, oldest first (the last 16).
     const QStringList &stopAdviceQueries() const { return m_stopQueries.texts(); }
 
+    // The trust page: the figures that tell whether the bound instrument's network can still be
+    // trusted, in place of the window's own controls until the page is left. Returns false,
+    // showing nothing, while no instrument with STAT rows is bound.
+    bool showTrustPage(bool show = true);
+    bool isTrustPageShown() const;
+    TrustView *trustView() const { return m_trustView; }
+    QToolButton *trustButton() const { return m_trustButton; }
+
     void setEventPump(EventPump pump) { m_pumpEvents = std::move(pump); }
     void setDragStarter(DragStarter starter) { m_startDrag = std::move(starter); }
     void setMessagePresenter(MessagePresenter presenter)
@@ -123,9 +137,12 @@ public:
 signals:
     // A selection has run to its end (whatever it could show).
     void selectionFinished(int id);
+    // The trust page was shown or left.
+    void trustPageToggled(bool shown);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -141,10 +158,13 @@ private:
     void syncStatGridRow();
     void showProblem(const QString &text);
     void showStopProblem(const QString &text, int firstUnwrittenPanel = 0);
+    void fitStopPanels();
     void showGridMenu(CaptionedGrid *grid, const QPoint &pos);
     void copyCells(CaptionedGrid *grid, const QPoint &pos);
     void pumpEvents();
     void makeDraggable(QWidget *control);
+    void placeTrustControls();
+    void updateTrustPage();
 
     WindowKind m_kind;
     const WindowTraits &m_traits;
@@ -172,14 +192,17 @@ private:
     CaptionedGrid *m_adviceGrid = nullptr;
     QFrame *m_frame3d2 = nullptr;
     QGroupBox *m_frame3d5 = nullptr;
-    QLabel *m_stopCaption = nullptr;
-    std::array<QLabel *, 4> m_panels{};
+    core::FittedLabel *m_stopCaption = nullptr;
+    std::array<core::FittedLabel *, 4> m_panels{};
     QLabel *m_stopNotice = nullptr;
     QFrame *m_ssFrame1 = nullptr;
     CaptionedGrid *m_statGrid = nullptr;
     StatGridModel *m_statModel = nullptr;
     AdviceGridModel *m_adviceModel = nullptr;
     QList<QWidget *> m_draggable;
+    QToolButton *m_trustButton = nullptr;
+    TrustView *m_trustView = nullptr;
+    bool m_trustStale = true; // the trust page shows an older selection than the bound one
 
     EventPump m_pumpEvents;
     DragStarter m_startDrag;

@@ -38,12 +38,14 @@ NewTrainingDialog::NewTrainingDialog(const QStringList &lines, QWidget *parent) 
     auto *intro = new TextPanel(QString::fromLatin1(texts::newBasicTraining),
                                 twipsRect(240, 840, 7575, 375), blue, 9.75, this);
     intro->setObjectName(QStringLiteral("SSPanel2"));
+    // Both lines at one size; what lies below them moves down if one must grow.
+    const int growth = core::fitStack({heading, intro});
 
     // A red rule, two pixels wide, from 960 to 7080 twips at 1440.
     auto *rule = new QFrame(this);
     rule->setObjectName(QStringLiteral("Line1"));
-    rule->setGeometry(core::twips(960), core::twips(1440) - 1, core::twips(7080) - core::twips(960),
-                      2);
+    rule->setGeometry(core::twips(960), core::twips(1440) - 1 + growth,
+                      core::twips(7080) - core::twips(960), 2);
     rule->setAutoFillBackground(true);
     QPalette rulePalette = rule->palette();
     rulePalette.setColor(QPalette::Window, red);
@@ -51,7 +53,7 @@ NewTrainingDialog::NewTrainingDialog(const QStringList &lines, QWidget *parent) 
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("List1"));
-    m_list->setGeometry(twipsRect(1680, 1680, 4695, 780));
+    m_list->setGeometry(twipsRect(1680, 1680, 4695, 780).translated(0, growth));
     m_list->setFont(core::layoutFont(QStringLiteral("MS Sans Serif"), 9.75));
     QPalette listPalette = m_list->palette();
     listPalette.setColor(QPalette::Base, lightGrey);
@@ -61,12 +63,12 @@ NewTrainingDialog::NewTrainingDialog(const QStringList &lines, QWidget *parent) 
 
     m_ok = new QPushButton(QString::fromLatin1(texts::ok), this);
     m_ok->setObjectName(QStringLiteral("OK"));
-    m_ok->setGeometry(twipsRect(3600, 2640, 855, 375));
+    m_ok->setGeometry(twipsRect(3600, 2640, 855, 375).translated(0, growth));
     m_ok->setFont(core::layoutFont(QStringLiteral("MS Sans Serif"), 8.25));
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    resize(core::twipsSize(8040, 3330));
+    resize(core::twipsSize(8040, 3330) + QSize(0, growth));
     core::ScreenPointer::setNormal();
 }
 

@@ -172,15 +172,19 @@ NoticeDialog::NoticeDialog(const Notice &notice, QWidget *parent) : QDialog(pare
         panel->setObjectName(QStringLiteral("Panel3D%1").arg(i + 1));
         m_panels.append(panel);
     }
+    // The lines share one size; a panel that needs more room than its place grows downwards,
+    // and what lies below it moves down with the frame, the button and the window.
+    const int growth = core::fitStack(QList<core::FittedLabel *>(m_panels.begin(), m_panels.end()));
+    m_frame->resize(m_frame->width(), m_frame->height() + growth);
 
     m_ok = new QPushButton(QString::fromLatin1(texts::ok), this);
     m_ok->setObjectName(QStringLiteral("OK"));
-    m_ok->setGeometry(twipsRect(layout.okLeft, layout.okTop, 855, 375));
+    m_ok->setGeometry(twipsRect(layout.okLeft, layout.okTop, 855, 375).translated(0, growth));
     m_ok->setFont(core::layoutFont(QStringLiteral("MS Sans Serif"), 8.25));
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    resize(core::twipsSize(layout.width, layout.height));
+    resize(core::twipsSize(layout.width, layout.height) + QSize(0, growth));
     if (notice.kind == NoticeKind::NetworkNo)
         setFixedSize(size());
     core::ScreenPointer::setNormal();

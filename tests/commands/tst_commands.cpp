@@ -75,6 +75,7 @@ private slots:
     void everyMenuEntry_data();
     void everyMenuEntry();
     void menuEntryReopensItsOpenWindow();
+    void trustSheetEntryTogglesTheOpenWindowsPage();
     void downLoadClosedByAnyPathEnablesButton1();
     void helpFileLiesInProgramDir();
     void aboutStaysOneInstanceAcrossSwitches();
@@ -293,6 +294,26 @@ void CommandsTest::menuEntryReopensItsOpenWindow()
     QVERIFY(!first);
     QCOMPARE(h->main->mdiArea()->subWindowList().size(), 1);
     QCOMPARE(h->disabledButtons(), QStringLiteral("2"));
+}
+
+void CommandsTest::trustSheetEntryTogglesTheOpenWindowsPage()
+{
+    auto h = make();
+    QAction *trust = h->main->menuEntry(QStringLiteral("TrustSheet"));
+    QVERIFY(trust);
+    QCOMPARE(trust->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    trust->trigger(); // no window open: nothing happens
+    QVERIFY(!h->commands->instrumentWindow());
+
+    h->main->menuEntry(QStringLiteral("DEM"))->trigger();
+    instrument::InstrumentWindow *w = h->commands->instrumentWindow();
+    QVERIFY(w);
+    trust->trigger();
+    QVERIFY(w->isTrustPageShown());
+    QVERIFY(!w->statGrid()->isVisible());
+    trust->trigger();
+    QVERIFY(!w->isTrustPageShown());
+    QVERIFY(w->statGrid()->isVisible());
 }
 
 void CommandsTest::downLoadClosedByAnyPathEnablesButton1()

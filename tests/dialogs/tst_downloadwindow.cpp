@@ -1,6 +1,7 @@
 #include "core/vendor.h"
 #include "dialogs/downloadwindow.h"
 #include "dialogs/placement.h"
+#include "fitcheck.h"
 #include "shots.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QTextDocumentFragment>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 using korvane::dialogs::DownloadWindow;
@@ -36,6 +38,7 @@ private slots:
     void cleanup();
     void showsTheFiveLinesExactly_data();
     void showsTheFiveLinesExactly();
+    void linesShareOneSizeAndBreakBetweenWords();
     void hasItsFixedLayout();
     void sitsAtAThirdOfTheFrameHeight();
     void okClosesThenAsksForTheSplash();
@@ -104,19 +107,36 @@ void TestDownloadWindow::showsTheFiveLinesExactly()
     QFETCH(double, points);
     QFETCH(QRect, geometry);
 
-    auto *panel = m_window->findChild<QLabel *>(name);
+    auto *panel = m_window->findChild<korvane::core::FittedLabel *>(name);
     QVERIFY(panel);
     QCOMPARE(shownText(panel), text);
     QCOMPARE(panel->palette().color(QPalette::WindowText), colour);
     QCOMPARE(panel->palette().color(QPalette::Window), QColor(192, 192, 192));
-    QCOMPARE(panel->font().pointSizeF(), points);
+    QCOMPARE(panel->designedFont().pointSizeF(), points);
     QVERIFY(panel->font().bold());
+    // Both pinned font sets fit every line without a panel growing.
     QCOMPARE(panel->geometry(), geometry);
     QVERIFY(panel->isVisible());
-    // The longest line must fit its panel in the fonts this machine has.
-    if (panel->wordWrap())
-        QVERIFY2(panel->heightForWidth(panel->contentsRect().width()) <= panel->height(),
-                 qPrintable(name));
+    const QString problem = korvane::testsupport::fitProblem(panel, text);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestDownloadWindow::linesShareOneSizeAndBreakBetweenWords()
+{
+    QList<const korvane::core::FittedLabel *> lines;
+    for (const char *name : {"SSPanel1", "Panel3D1_0", "Panel3D1_1", "Panel3D1_2", "Panel3D1_3"})
+        lines << m_window->findChild<korvane::core::FittedLabel *>(QLatin1String(name));
+    QVERIFY(!lines.contains(nullptr));
+    const QString problem = korvane::testsupport::groupFitProblem(lines);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // The first four are one line each, as their panels are designed; the quoted file name of
+    // the last one stays whole on one of its lines.
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(lines[i]->fittedLines().size(), 1);
+    const QStringList last = lines[4]->fittedLines();
+    QVERIFY(std::any_of(last.begin(), last.end(), [](const QString &line) {
+        return line.contains(QLatin1String("' KORmmddyy.ZIP '"));
+    }));
 }
 
 void TestDownloadWindow::hasItsFixedLayout()

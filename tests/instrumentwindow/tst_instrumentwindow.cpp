@@ -3,6 +3,9 @@
 #include "instrument/data/statcells.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/windowtraits.h"
+#include "instrument/trustview/stoplevelmodel.h"
+#include "instrument/trustview/trustplot.h"
+#include "instrument/trustview/trustview.h"
 #include "instrument/widgets/advicegridmodel.h"
 #include "instrument/widgets/captionedgrid.h"
 #include "instrument/widgets/instrumentwindow.h"
@@ -16,10 +19,13 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <memory>
 
 using namespace korvane;
@@ -587,6 +593,88 @@ private slots:
         emit header->sectionDoubleClicked(2); // Sign has no chart
         QCOMPARE(messages, QStringList{"No Graph For This Data Set"});
         QVERIFY(w->chart().title().endsWith(QStringLiteral(" - HitRatio")));
+    }
+
+    void trustPageBesideTheWindowsOwnControls()
+    {
+        auto w = makeWindow(WindowKind::Cur);
+        TrustView *t = w->trustView();
+        QAbstractItemModelTester tester(t->stopModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(!w->trustButton()->isEnabled());
+        QVERIFY(!w->showTrustPage());
+        QVERIFY(w->selectInstrument(1));
+        QVERIFY(w->trustButton()->isVisible());
+        QVERIFY(w->trustButton()->isEnabled());
+        QSignalSpy toggled(w.get(), &InstrumentWindow::trustPageToggled);
+        QTest::mouseClick(w->trustButton(), Qt::LeftButton);
+        QVERIFY(w->isTrustPageShown());
+        QCOMPARE(toggled.size(), 1);
+        QVERIFY(!child(*w, "SSPanel1")->isVisible());
+        QVERIFY(t->isVisible());
+        QCOMPARE(t->geometry(), w->rect());
+        QVERIFY(t->titleLabel()->text().contains(QStringLiteral("Net 1")));
+
+        // SELL on Close 102 gives 100.75 and 103: the next close, 103, reaches the stop loss,
+        // the one after, 1.7965, the stop profit. SELL on 103 gives 101.75 and 104.
+        const QAbstractItemModel *m = t->stopTable()->model();
+        QCOMPARE(m->rowCount(), 3);
+        const auto cell = [m](int row, int column) {
+            return m->index(row, column).data().toString();
+        };
+        QCOMPARE(cell(0, StopLevelModel::ProfitColumn), QStringLiteral("100.75"));
+        QCOMPARE(cell(0, StopLevelModel::LossColumn), QStringLiteral("103.00"));
+        QCOMPARE(cell(0, StopLevelModel::ReachedColumn),
+                 QStringLiteral("both: profit after 2, loss after 1"));
+        QCOMPARE(cell(1, StopLevelModel::ReachedColumn), QStringLiteral("profit after 1"));
+        QCOMPARE(cell(2, StopLevelModel::ReachedColumn), QStringLiteral("no later day yet"));
+        QVERIFY(t->summaryLabel()->text().contains(
+            QStringLiteral("Stop levels: stop profit reached within 1 day in 50 % of days, "
+                           "within 5 days in 100 %; stop loss reached within 1 day in 50 %")));
+        // Every row is in view: the Close chart shows all three with their levels.
+        QTRY_COMPARE(t->closeChartRows(), std::make_pair(0, 2));
+        QCOMPARE(t->closePlot()->series().size(), 3u);
+        QCOMPARE(t->closePlot()->series()[0].values.front(), std::optional<double>(100.75));
+
+        // Profit per month across the year end: two SELL days in December, the BUY in January.
+        QTableWidget *months = t->monthTable();
+        QCOMPARE(months->rowCount(), 2);
+        QCOMPARE(months->verticalHeaderItem(0)->text(), QStringLiteral("1997"));
+        QCOMPARE(months->item(0, 0)->text(), QString());
+        QCOMPARE(months->item(0, 11)->text(), QStringLiteral("-1.00"));
+        QCOMPARE(months->item(1, 0)->text(), QStringLiteral("-0.50"));
+        QCOMPARE(months->item(1, 12)->text(), QStringLiteral("-0.50"));
+        const QColor loss = months->item(0, 11)->background().color();
+        QVERIFY(loss.red() > loss.green());
+        QCOMPARE(t->equityPlot()->valueRange(), std::make_pair(1234.5, 1234.5));
+
+        QTest::mouseClick(t->backButton(), Qt::LeftButton);
+        QVERIFY(!w->isTrustPageShown());
+        QVERIFY(child(*w, "SSPanel1")->isVisible());
+        QCOMPARE(toggled.size(), 2);
+
+        // A selection made while the page is shown shows there; one without rows leaves it.
+        QVERIFY(w->showTrustPage());
+        QVERIFY(w->selectInstrument(nullFieldId));
+        QVERIFY(w->isTrustPageShown());
+        QVERIFY(t->titleLabel()->text().contains(QStringLiteral("Net 9")));
+        QCOMPARE(cell(2, StopLevelModel::ReachedColumn),
+                 QStringLiteral("no levels: no value for AvgLoss"));
+        QVERIFY(t->summaryLabel()->text().contains(QStringLiteral("3 days without levels")));
+        QVERIFY(w->selectInstrument(noRowsId));
+        QVERIFY(!w->isTrustPageShown());
+        QVERIFY(!w->trustButton()->isEnabled());
+    }
+
+    void monthColoursGrowWithSize()
+    {
+        const QColor smallProfit = TrustView::monthColour(1, 10);
+        const QColor bigProfit = TrustView::monthColour(10, 10);
+        const QColor bigLoss = TrustView::monthColour(-10, 10);
+        QVERIFY(bigProfit.green() > bigProfit.red());
+        QVERIFY(bigLoss.red() > bigLoss.green());
+        QVERIFY(bigProfit.red() < smallProfit.red()); // deeper green
+        QCOMPARE(TrustView::monthColour(0, 10), TrustView::monthColour(0, 0));
     }
 
     void modelsPassTheModelTester()

@@ -5,6 +5,7 @@
 #include "reportfixture.h"
 #include "tempdir.h"
 #include "tools/report/reportoutput.h"
+#include "tools/report/reporttrust.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -161,6 +162,59 @@ TEST_F(ReportCli, TextIsTheSelectionsText)
         instrument::computeSelection(*file, instrument::WindowKind::Nyse1, 16, options);
     EXPECT_EQ(run.out, report::selectionText(s, true));
     EXPECT_TRUE(run.out.contains(QStringLiteral("04.01.2024,\"99,7500\",SELL,")));
+}
+
+TEST_F(ReportCli, TrustSheetTestsEveryRowsLevelsWithTheWindowsComputation)
+{
+    const ReportRun run = report({"--json", "--trust", "6", "7"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    const QJsonObject dax = parseLine(lines[0]);
+    EXPECT_EQ(dax.value("rows").toInt(), 2);
+    // The older SELL row (Close 90) gives 74 and 106, which the next close, 100, reaches
+    // neither; the newest row's levels are the ones the window and the report show.
+    const QJsonObject stops = dax.value("stops").toObject();
+    const QJsonArray levels = stops.value("levels").toArray();
+    ASSERT_EQ(levels.size(), 2);
+    EXPECT_EQ(levels.at(0).toArray(),
+              QJsonArray({"1998-01-01", "S", 74, 106, QJsonValue::Null, QJsonValue::Null, 1}));
+    const QJsonObject values =
+        parseLine(report({"--json", "6"}).out.trimmed()).value("values").toObject();
+    EXPECT_EQ(levels.at(1).toArray().at(2), values.value("stopProfit"));
+    EXPECT_EQ(levels.at(1).toArray().at(3), values.value("stopLoss"));
+    EXPECT_EQ(levels.at(1).toArray().at(2).toDouble(), 103.5);
+    EXPECT_EQ(stops.value("summary").toString(),
+              "stop profit reached within 1 day in 0 % of days; stop loss reached within 1 day "
+              "in 0 % of days");
+    const QJsonArray years = dax.value("months").toObject().value("years").toArray();
+    ASSERT_EQ(years.size(), 1);
+    EXPECT_EQ(years.at(0).toObject().value("months").toArray().at(0).toDouble(), 8.5);
+
+    // The row whose levels cannot be worked out is named with why.
+    const QJsonObject one = parseLine(lines[1]);
+    const QJsonArray without = one.value("stops").toObject().value("withoutLevels").toArray();
+    ASSERT_EQ(without.size(), 1);
+    EXPECT_EQ(without.at(0).toObject().value("date").toString(), "1998-01-02");
+    EXPECT_TRUE(without.at(0).toObject().value("reason").toString().startsWith("no value for"));
+    EXPECT_TRUE(one.value("stops").toObject().value("summary").toString().endsWith(
+        "; 1 day without levels"));
+
+    // The text is the sheet's, in the locale of the run.
+    const ReportRun text = report({"--trust", "DAX 40"});
+    ASSERT_EQ(text.status, 0) << text.err.toStdString();
+    std::unique_ptr<netfile::NetworkFile> file =
+        netfile::NetworkFile::openFile(s_path.toStdString());
+    const QLocale german(QLocale::German, QLocale::Germany);
+    instrument::SelectionOptions options;
+    options.locale = german;
+    const instrument::InstrumentSelection s =
+        instrument::computeSelection(*file, instrument::WindowKind::Indx, 6, options);
+    EXPECT_EQ(text.out, report::trustText(s, report::selectionTrustSheet(s), german));
+    EXPECT_TRUE(text.out.contains(QStringLiteral("Best month: Jan 1998, 8,50")));
+
+    EXPECT_EQ(report({"--trust", "--csv", "6"}).status, 2);
+    EXPECT_EQ(report({"--trust", "--png", "x.png", "6"}).status, 2);
 }
 
 TEST_F(ReportCli, ExitStatuses)

@@ -3,6 +3,7 @@
 #include "app/splashwindow.h"
 #include "core/twips.h"
 #include "core/widgets/screenpointer.h"
+#include "fitcheck.h"
 #include "memorynetwork.h"
 #include "netfile/notice.h"
 #include "netfile/widgets/dialognoticepresenter.h"
@@ -209,9 +210,9 @@ void StartupWindowTest::menus()
     Harness h;
     app::MainWindow &w = h.make();
     const QList<QAction *> tops = w.menuBar()->actions();
-    const QStringList menuNames{"DownL", "Currencies", "Indices", "NYSE", "Nasdaq", "Help"};
-    const QStringList menuCaptions{"Download",    "Currencies",    "Indices",
-                                   "Stocks NYSE", "Stocks Nasdaq", "Help"};
+    const QStringList menuNames{"DownL", "Currencies", "Indices", "NYSE", "Nasdaq", "View", "Help"};
+    const QStringList menuCaptions{"Download",      "Currencies", "Indices", "Stocks NYSE",
+                                   "Stocks Nasdaq", "View",       "Help"};
     const QList<QStringList> entries{
         {"Web", "KORVANE Website"},
         {"DEM", "US$-DM", "JPY", "US$-JPY", "GBP", "GBP-US$", "NZD", "NZ$-US$", "CHF", "US$-CHF",
@@ -222,6 +223,7 @@ void StartupWindowTest::menus()
          "WMT"},
         {"mnuORCL", "ORCL", "mnuCOMS", "COMS", "mnuCSCO", "CSCO", "mnuWCOM", "WCOM", "mnuINTC",
          "INTC", "mnuMSFT", "MSFT"},
+        {"TrustSheet", "Trust Sheet"},
         {"KORHELP", "KORVANE Helpfile Contents", "About", "About"},
     };
     QCOMPARE(tops.size(), menuNames.size());
@@ -576,13 +578,9 @@ void StartupWindowTest::noticeWindows()
             QCOMPARE(panel->text(), QString::fromStdString(notice.lines[i]));
             QCOMPARE(panel->x(), core::twips(240));
             QVERIFY(panel->font().bold());
-            // Every line is readable in full in its panel, whichever font stands in.
-            const QFontMetrics metrics(panel->font());
-            const QRect needed = metrics.boundingRect(
-                QRect(0, 0, panel->width() - 4, 10000),
-                Qt::AlignCenter | (panel->wordWrap() ? Qt::TextWordWrap : 0), panel->text());
-            QVERIFY2(needed.width() <= panel->width() && needed.height() <= panel->height(),
-                     qPrintable(panel->text()));
+            // Every line is readable in full in its panel.
+            const QString problem = testsupport::fitProblem(panel);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
         QCOMPARE(framed->panels()[0]->palette().color(QPalette::WindowText), QColor(Qt::red));
     } else {

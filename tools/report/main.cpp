@@ -12,6 +12,7 @@
 #include "tools/common/tooloutput.h"
 #include "tools/report/reportoptions.h"
 #include "tools/report/reportoutput.h"
+#include "tools/report/reporttrust.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -233,7 +234,11 @@ int main(int argc, char **argv)
                 status = report::exitNoData;
             continue;
         }
-        if (options.csv)
+        if (options.trust) {
+            const instrument::trust::TrustSheet sheet = report::selectionTrustSheet(s);
+            printTo(stdout, options.json ? report::trustJson(s, sheet) + QLatin1Char('\n')
+                                         : report::trustText(s, sheet, locale));
+        } else if (options.csv)
             printTo(stdout, report::statValuesCsv(s));
         else if (options.json) {
             printTo(stdout, report::selectionJson(s, options.stats));

@@ -37,6 +37,7 @@ QString usageText()
         "usage: korvane-report [--file PATH] [--json | --csv] [--stats] [--png PATH [--chart "
         "FIELD]]\n"
         "                      INSTRUMENT...\n"
+        "       korvane-report [--file PATH] [--json] --trust INSTRUMENT...\n"
         "  INSTRUMENT  an id 1 to 24, a menu entry (\"S&P 500\", \"US$-DM\", SP500, DEM, IBM),\n"
         "              or all for the 24 in id order\n"
         "  --file PATH the network file (default: KOR.ntw in the program's folder, else in\n"
@@ -48,6 +49,9 @@ QString usageText()
         "  --png PATH  write the net-profit chart as a PNG; with several instruments the id goes\n"
         "              before the extension (chart-8.png)\n"
         "  --chart FIELD  chart the statistics column FIELD instead (e.g. HitRatio)\n"
+        "  --trust     the trust sheet: drawdowns, profit per month, recent against all-time\n"
+        "              figures, signal changes, and the stop levels of every day tested against\n"
+        "              the closes that followed\n"
         "  --version   the program's version; -h, --help this text\n"
         "An option's value may also follow an equals sign: --file=PATH.\n"
         "Dates and numbers follow the locale (LANG, LC_ALL); the JSON member \"values\" and --csv\n"
@@ -135,6 +139,10 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
             options.stats = true;
             continue;
         }
+        if (arg == QLatin1String("--trust")) {
+            options.trust = true;
+            continue;
+        }
         if (arg == QLatin1String("--csv")) {
             options.csv = true;
             continue;
@@ -164,6 +172,9 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
         return options;
     if (options.csv && options.json)
         return UsageError{QStringLiteral("--csv and --json cannot be combined")};
+    if (options.trust && (options.csv || options.stats || !options.pngPath.isEmpty()))
+        return UsageError{
+            QStringLiteral("--trust cannot be combined with --csv, --stats or --png")};
     if (!options.chartField.isEmpty()) {
         if (options.pngPath.isEmpty())
             return UsageError{QStringLiteral("--chart needs --png")};

@@ -24,6 +24,7 @@ struct ReportOptions {
     bool json = false;
     bool stats = false;
     bool csv = false;   // the statistics rows as locale-free CSV instead of the report
+    bool trust = false; // the trust sheet instead of the report
     QString chartField; // --chart, spelled as the grid's data field ("HitRatio"); "" = net profit
     QString pngPath;    // --png; "" = no picture
     std::vector<int> ids;

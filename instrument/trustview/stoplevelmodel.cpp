@@ -1,0 +1,119 @@
+#include "instrument/trustview/stoplevelmodel.h"
+
+#include "core/formats.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+
+namespace korvane::instrument {
+
+StopLevelModel::StopLevelModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void StopLevelModel::setSheet(const trust::TrustSheet *sheet, const QLocale &locale)
+{
+    beginResetModel();
+    m_sheet = sheet;
+    m_locale = locale;
+    m_entry.assign(sheet ? sheet->rows.size() : 0, 0);
+    if (sheet) {
+        for (std::size_t i = 0; i < sheet->stops.outcomes.size(); ++i)
+            m_entry[sheet->stops.outcomes[i].row] = static_cast<long long>(i);
+        for (std::size_t i = 0; i < sheet->stops.without.size(); ++i)
+            m_entry[sheet->stops.without[i].row] = -1 - static_cast<long long>(i);
+    }
+    endResetModel();
+}
+
+int StopLevelModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_entry.size());
+}
+
+int StopLevelModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : columnCountValue;
+}
+
+const trust::StopOutcome *StopLevelModel::outcome(int row) const
+{
+    if (!m_sheet || row < 0 || static_cast<std::size_t>(row) >= m_entry.size())
+        return nullptr;
+    const long long entry = m_entry[static_cast<std::size_t>(row)];
+    return entry >= 0 ? &m_sheet->stops.outcomes[static_cast<std::size_t>(entry)] : nullptr;
+}
+
+QVariant StopLevelModel::data(const QModelIndex &index, int role) const
+{
+    if (!m_sheet || !index.isValid() || index.row() >= rowCount())
+        return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    const trust::TrustRow &r = m_sheet->rows[row];
+    const trust::StopOutcome *o = outcome(index.row());
+    const auto amount = [&](core::Currency c) {
+        return core::formatNumber(c,
+                                  m_sheet->decimals == 4 ? core::NumberFormat::FourDecimals
+                                                         : core::NumberFormat::Fixed,
+                                  m_locale);
+    };
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+        case DateColumn:
+            return trust::dateText(*m_sheet, row);
+        case SignalColumn:
+            return r.sign;
+        case CloseColumn:
+            return r.advisor.close ? m_locale.toString(*r.advisor.close, 'f', m_sheet->decimals)
+                                   : QString();
+        case ProfitColumn:
+            return o ? amount(o->stopProfit) : QString();
+        case LossColumn:
+            return o ? amount(o->stopLoss) : QString();
+        case ReachedColumn:
+            if (o)
+                return trust::reachedText(*o, m_sheet->stops.horizon);
+            return QStringLiteral("no levels: ") +
+                   m_sheet->stops.without[static_cast<std::size_t>(-1 - m_entry[row])].reason;
+        }
+    } else if (role == Qt::TextAlignmentRole) {
+        if (index.column() == CloseColumn || index.column() == ProfitColumn ||
+            index.column() == LossColumn)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    } else if (role == Qt::ForegroundRole) {
+        if (index.column() == ProfitColumn)
+            return QBrush(QColor(0, 0, 255));
+        if (index.column() == LossColumn)
+            return QBrush(QColor(255, 0, 0));
+        if (index.column() == ReachedColumn) {
+            if (!o)
+                return QBrush(QColor(128, 0, 0));
+            switch (o->reached()) {
+            case trust::StopOutcome::Reached::Profit:
+                return QBrush(QColor(0, 0, 255));
+            case trust::StopOutcome::Reached::Loss:
+                return QBrush(QColor(255, 0, 0));
+            case trust::StopOutcome::Reached::Both:
+                return QBrush(QColor(128, 0, 128));
+            case trust::StopOutcome::Reached::Neither:
+                break;
+            }
+        }
+    } else if (role == Qt::FontRole && index.column() == ReachedColumn && !o) {
+        QFont italic;
+        italic.setItalic(true);
+        return italic;
+    }
+    return {};
+}
+
+QVariant StopLevelModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return {};
+    static const char *const names[columnCountValue] = {"Date",        "Signal",    "Close",
+                                                        "Stop profit", "Stop loss", "Reached"};
+    return section >= 0 && section < columnCountValue ? QString::fromLatin1(names[section])
+                                                      : QVariant();
+}
+
+} // namespace korvane::instrument
