@@ -138,6 +138,46 @@ void checkUsageMap(MdbHandle *mdb, unsigned long tdefPage, const std::string &wh
         bad();
 }
 
+// The catalogue's readable rows against the count its definition states, as for every table read:
+// a catalogue that lost rows (its pages cut off a truncated file, a damaged row skipped) would
+// otherwise give a file without some of its tables and no sign of it.
+void checkCatalogueRows(MdbHandle *mdb)
+{
+    MdbCatalogEntry entry{};
+    entry.mdb = mdb;
+    entry.object_type = MDB_TABLE;
+    entry.table_pg = 2;
+    std::strcpy(entry.object_name, "MSysObjects");
+    std::unique_ptr<MdbTableDef, void (*)(MdbTableDef *)> table(mdb_read_table(&entry),
+                                                                mdb_free_tabledef);
+    if (!table || !mdb_read_columns(table.get()))
+        throw Failure("the file is damaged: its catalogue of tables cannot be read");
+    // libmdb takes each object's name, kind and flags from the text of these columns: of another
+    // type, they turn a table into no table or a hidden one.
+    for (unsigned i = 0; i < table->columns->len; ++i) {
+        const auto *col = static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, i));
+        const bool integer =
+            col->col_type == MDB_BYTE || col->col_type == MDB_INT || col->col_type == MDB_LONGINT;
+        const bool sound = std::strcmp(col->name, "Name") == 0 ? col->col_type == MDB_TEXT
+                           : std::strcmp(col->name, "Id") == 0 ||
+                                   std::strcmp(col->name, "Type") == 0 ||
+                                   std::strcmp(col->name, "Flags") == 0
+                               ? integer
+                               : true;
+        if (!sound)
+            throw Failure(
+                std::string("the file is damaged: its catalogue of tables has a column \"") +
+                col->name + "\" of the wrong type");
+    }
+    mdb_rewind_table(table.get());
+    std::uint64_t rows = 0;
+    while (mdb_fetch_row(table.get()))
+        ++rows;
+    if (rows != table->num_rows)
+        throw Failure("the file is damaged: its catalogue of tables holds " + std::to_string(rows) +
+                      " readable rows but states " + std::to_string(table->num_rows));
+}
+
 class TableReader {
 public:
     TableReader(MdbHandle *mdb, wire::Writer &out, Jet3Text &jet3, std::uint64_t fileSize,
@@ -168,6 +208,9 @@ public:
             auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i));
             ColumnDef d;
             d.name = col->name;
+            if (!isColumnType(col->col_type))
+                damaged(m_name, "column \"" + d.name + "\" has an unknown type " +
+                                    std::to_string(col->col_type));
             d.type = static_cast<ColumnType>(col->col_type);
             d.size = static_cast<std::uint16_t>(col->col_size);
             if (d.type == ColumnType::Numeric) {
@@ -502,6 +545,7 @@ int run(int argc, char **argv, bool withRows, int stream, wire::Writer &out)
     out.begin(jet3 ? JetVersion::Jet3 : JetVersion::Jet4);
 
     checkUsageMap(mdb.get(), 2, "its catalogue of tables");
+    checkCatalogueRows(mdb.get());
     GPtrArray *catalog = mdb_read_catalog(mdb.get(), MDB_TABLE);
     if (catalog == nullptr || catalog->len == 0)
         throw Failure("the file is damaged: its catalogue of tables cannot be read");

@@ -1,5 +1,7 @@
 #include "jet/wire.h"
 
+#include "jet/columnsize.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -67,7 +69,10 @@ Table readTableHeader(Cursor &in)
     for (unsigned c = 0; c < columnCount; ++c) {
         ColumnDef def;
         def.name = std::string(in.str());
-        def.type = static_cast<ColumnType>(in.u8());
+        const std::uint8_t type = in.u8();
+        if (!isColumnType(type))
+            throw FormatError("a column has an unknown type");
+        def.type = static_cast<ColumnType>(type);
         def.size = in.fixed<std::uint16_t>();
         def.precision = in.u8();
         def.scale = in.u8();

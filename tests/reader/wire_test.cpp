@@ -148,4 +148,8 @@ TEST(Wire, RejectsStructuralMistakes)
     std::string wrongCount = good;
     wrongCount[wrongCount.size() - 9] = 3; // 'Z' count 3 for 2 rows
     EXPECT_THROW(wire::decode(wrongCount), wire::FormatError);
+    // A column type outside the known ones (the byte after the column's name).
+    std::string unknownType = good;
+    unknownType[unknownType.find("Price") + 5] = 0x7F;
+    EXPECT_THROW(wire::decode(unknownType), wire::FormatError);
 }

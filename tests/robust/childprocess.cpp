@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -178,6 +179,11 @@ ChildResult runChild(const std::vector<std::string> &argvIn, const ChildLimits &
     result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
     result.maxRssKiB = usage.ru_maxrss;
+    const auto ms = [](const timeval &t) {
+        return std::chrono::milliseconds(static_cast<std::int64_t>(t.tv_sec) * 1000 +
+                                         t.tv_usec / 1000);
+    };
+    result.cpu = ms(usage.ru_utime) + ms(usage.ru_stime);
     if (result.errTail.size() > limits.keepErrors)
         result.errTail.erase(0, result.errTail.size() - limits.keepErrors);
     if (WIFEXITED(status)) {

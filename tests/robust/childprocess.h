@@ -30,6 +30,9 @@ struct ChildResult {
     std::string err;     // first keepErrors bytes of standard error
     std::string errTail; // its last keepErrors bytes (a sanitizer reports at the end)
     std::chrono::milliseconds elapsed{0};
+    // Processor time (user and system) of the program and of the children it waited for, such as
+    // the reader process: on a loaded machine the wall clock says more about the machine.
+    std::chrono::milliseconds cpu{0};
 
     std::string describe() const; // "exit 3", "signal 11", "timed out after 30000 ms"
 };

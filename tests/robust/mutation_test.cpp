@@ -5,7 +5,7 @@
 // signal, a time-out, a memory blow-up, an undefined exit status, a sanitizer report, and a read
 // that succeeds with rows missing.
 //
-// KORVANE_MUTANTS=N runs N mutants (default 300);
+// KORVANE_MUTANTS=N runs N mutants (default 300), KORVANE_MUTANTS_FROM=F those after the first F;
 // KORVANE_MUTANT="RECIPE" runs one recipe line; KORVANE_MUTANTS_VERBOSE=1 prints every verdict.
 // Failing recipes are printed; keep one by adding its line to fixtures/mutants.txt.
 
@@ -43,6 +43,7 @@ struct Verdict {
     Outcome outcome = Outcome::Normal;
     std::string detail;
     std::chrono::milliseconds elapsed{0};
+    std::chrono::milliseconds cpu{0}; // processor time, the reader process's included
 };
 
 struct Seed {
@@ -110,7 +111,7 @@ std::map<std::string, std::string> driverEnvironment()
 std::optional<Verdict> processFault(const ChildResult &r, const std::string &what)
 {
     auto fault = [&](Outcome o, const std::string &d) {
-        return Verdict{o, what + ": " + d, r.elapsed};
+        return Verdict{o, what + ": " + d, r.elapsed, r.cpu};
     };
     if (!r.started)
         return fault(Outcome::Crash, "the program could not be started");
@@ -138,6 +139,8 @@ std::string guardOf(const std::string &message)
         {"sandbox forbids", "sandbox"},
         {"memory limit", "reader memory limit"},
         {"crashed (signal", "reader crashed"},
+        {"catalogue of tables holds", "catalogue row count"},
+        {"catalogue of tables has a column", "catalogue column types"},
         {"readable rows but states", "stored row count"},
         {"whole number of", "checks before libmdb"},
         {"too small to be", "checks before libmdb"},
@@ -207,8 +210,8 @@ public:
         const ChildResult r = runChild({jetreadProgram(), path}, limits,
                                        {{"ASAN_OPTIONS", "detect_leaks=0:hard_rss_limit_mb=512"}});
         if (const std::string s = sanitizerReport(r.err + "\n" + r.errTail); !s.empty())
-            return {Outcome::Sanitizer, "korvane-jetread: " + s, r.elapsed};
-        return {Outcome::Normal, "", r.elapsed};
+            return {Outcome::Sanitizer, "korvane-jetread: " + s, r.elapsed, r.cpu};
+        return {Outcome::Normal, "", r.elapsed, r.cpu};
     }
 
     // The report over all instruments; on success, every line a JSON object and the file's
@@ -225,16 +228,17 @@ public:
                 return {Outcome::Crash,
                         "korvane-report exit " + std::to_string(r.exitStatus) +
                             " without a message",
-                        r.elapsed};
+                        r.elapsed, r.cpu};
             // The notice's caption comes first; the reason is on the report's own line.
             const auto own = r.err.find("korvane-report: ");
             return {Outcome::CleanError,
-                    firstLine(own == std::string::npos ? r.err : r.err.substr(own)), r.elapsed};
+                    firstLine(own == std::string::npos ? r.err : r.err.substr(own)), r.elapsed,
+                    r.cpu};
         }
         if (r.exitStatus != 0)
             return {Outcome::Crash,
-                    "korvane-report: undefined " + r.describe() + " " + firstLine(r.err),
-                    r.elapsed};
+                    "korvane-report: undefined " + r.describe() + " " + firstLine(r.err), r.elapsed,
+                    r.cpu};
         std::istringstream lines(r.out);
         std::string line;
         int objects = 0;
@@ -244,24 +248,27 @@ public:
             const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line));
             if (!doc.isObject())
                 return {Outcome::Crash, "korvane-report printed a line that is not a JSON object",
-                        r.elapsed};
+                        r.elapsed, r.cpu};
             ++objects;
         }
         if (objects != 24)
             return {Outcome::Crash,
                     "korvane-report printed " + std::to_string(objects) + " objects for all",
-                    r.elapsed};
-        return checkRowsInFull(seed, path, r.elapsed);
+                    r.elapsed, r.cpu};
+        return checkRowsInFull(seed, path, r.elapsed, r.cpu);
     }
 
     // A successful read must hold every row the seed holds: one mutation cannot both remove rows
     // and keep the stated row count that the reader compares with.
     Verdict checkRowsInFull(const Seed &seed, const std::string &path,
-                            std::chrono::milliseconds elapsed) const
+                            std::chrono::milliseconds elapsed, std::chrono::milliseconds cpu) const
     {
         jet::ReadOptions options;
         for (const auto &t : seed.tables)
             options.tables.push_back(t.first);
+        // Rows are counted here, the time was judged in the run above: on a busy machine the
+        // reader's wall clock would refuse a file that its processor time lets through.
+        options.timeout = driverLimits().wall;
         try {
             const jet::Database db = jet::readDatabase(path, options);
             for (const auto &[name, rows] : seed.tables) {
@@ -270,14 +277,14 @@ public:
                     return {Outcome::Missing,
                             name + " read with " + std::to_string(t->rowCount()) + " rows of " +
                                 std::to_string(rows),
-                            elapsed};
+                            elapsed, cpu};
             }
         } catch (const jet::ReadError &e) {
             return {Outcome::Missing,
                     std::string("the report read the file, the reader now refuses it: ") + e.what(),
-                    elapsed};
+                    elapsed, cpu};
         }
-        return {Outcome::Normal, "", elapsed};
+        return {Outcome::Normal, "", elapsed, cpu};
     }
 
     // korvane-ntw dump: the list of tables, then every table of the seed. Success needs all of
@@ -285,7 +292,7 @@ public:
     // Each run is a verdict of its own: the time is that of the slowest.
     Verdict driveDump(const Seed &seed, const std::string &path) const
     {
-        Verdict worst{Outcome::Normal, "", {}};
+        Verdict worst{Outcome::Normal, "", {}, {}};
         std::vector<std::string> tables{""};
         for (const auto &t : seed.tables)
             tables.push_back(t.first);
@@ -295,15 +302,19 @@ public:
                 argv.push_back(table);
             const ChildResult r = runChild(argv, driverLimits(), driverEnvironment());
             worst.elapsed = std::max(worst.elapsed, r.elapsed);
+            worst.cpu = std::max(worst.cpu, r.cpu);
             const std::string what = "korvane-ntw dump" + (table.empty() ? "" : " " + table);
-            Verdict v{Outcome::Normal, "", r.elapsed};
+            Verdict v{Outcome::Normal, "", r.elapsed, r.cpu};
             if (auto f = processFault(r, what)) {
                 v = *f;
             } else if (r.exitStatus == 3 && r.err.rfind("korvane-ntw: ", 0) == 0) {
-                v = {Outcome::CleanError, firstLine(r.err), r.elapsed};
+                v = {Outcome::CleanError, firstLine(r.err), r.elapsed, r.cpu};
+            } else if (r.exitStatus == 2 && r.err.find("dump: no table") != std::string::npos) {
+                // The file read, but without a table that the sound file holds.
+                v = {Outcome::Missing, what + ": " + firstLine(r.err), r.elapsed, r.cpu};
             } else if (r.exitStatus != 0) {
                 v = {Outcome::Crash, what + ": undefined " + r.describe() + " " + firstLine(r.err),
-                     r.elapsed};
+                     r.elapsed, r.cpu};
             } else if (!table.empty()) {
                 const std::size_t rows =
                     std::find_if(seed.tables.begin(), seed.tables.end(), [&](const auto &t) {
@@ -314,12 +325,13 @@ public:
                     v = {Outcome::Missing,
                          what + " printed " + std::to_string(got) + " records for " +
                              std::to_string(rows) + " rows",
-                         r.elapsed};
+                         r.elapsed, r.cpu};
             }
             if (static_cast<int>(v.outcome) > static_cast<int>(worst.outcome)) {
-                const auto total = worst.elapsed;
+                const Verdict slowest = worst;
                 worst = v;
-                worst.elapsed = total;
+                worst.elapsed = slowest.elapsed;
+                worst.cpu = slowest.cpu;
             }
         }
         return worst;
@@ -401,6 +413,40 @@ TEST_F(Mutation, UnmutatedSeedsReadInFull)
     }
 }
 
+// Kept mutants whose verdict must come from a particular check, not from whichever limit a loop
+// or a fault meets first: a clean error alone would also pass if the check were gone.
+TEST_F(Mutation, KeptMutantsEndAtTheirOwnCheck)
+{
+    static const std::pair<const char *, const char *> cases[] = {
+        // libmdb prints a warning in a loop: the warning budget ends it, not the time limits.
+        {"nwind.mdb data.rowoffset set16@1505292=0xffff", "more than 100 warnings"},
+        // A usage-map pointer to a row that does not exist: refused before libmdb reads the map.
+        {"DateTestDatabase.mdb tdef.usedpages set32@8247=0x6ff", "its page map is missing"},
+        // A column type no Jet file has: sorting by it took the values from a list never filled.
+        {"demo-jet3 column.type set8@10291=0x7f", "has an unknown type 127"},
+        // Cut at a page boundary: the catalogue lost the rows of five of its nine tables.
+        {"nwind.mdb truncate.page truncate@1390592", "its catalogue of tables holds"},
+        // A catalogue column's type changed to memo: the file read as a file without tables.
+        {"DateTestDatabase.mdb column.type set8@8554=0xc", "of the wrong type"},
+    };
+    MutationRun run(*s_seeds, s_dir->path());
+    for (const auto &[recipe, expected] : cases) {
+        const Mutant m = Mutant::parse(recipe);
+        const Seed *s = seed(m.seed);
+        if (s == nullptr) {
+            std::printf("%s: its seed is absent\n", recipe);
+            continue;
+        }
+        std::string bytes = s->bytes;
+        m.apply(bytes);
+        const std::string path = s_dir->file("kept.mdb");
+        writeBytes(path, bytes);
+        const Verdict v = run.drive(*s, path);
+        EXPECT_EQ(v.outcome, Outcome::CleanError) << recipe << ": " << v.detail;
+        EXPECT_NE(v.detail.find(expected), std::string::npos) << recipe << ": " << v.detail;
+    }
+}
+
 TEST_F(Mutation, NoMutantCrashesHangsBlowsUpOrLosesRows)
 {
     // The mutants: the kept regression recipes, then the seeded ones spread over the seeds.
@@ -424,6 +470,9 @@ TEST_F(Mutation, NoMutantCrashesHangsBlowsUpOrLosesRows)
         }
         const char *env = std::getenv("KORVANE_MUTANTS");
         const long total = env && *env ? std::strtol(env, nullptr, 10) : 300;
+        // A campaign in parts: KORVANE_MUTANTS_FROM=F starts where a run of F mutants ended.
+        const char *fromEnv = std::getenv("KORVANE_MUTANTS_FROM");
+        const long from = fromEnv && *fromEnv ? std::strtol(fromEnv, nullptr, 10) : 0;
         // Network files get most: they are what the program opens.
         std::vector<std::pair<const Seed *, int>> weights;
         int weightSum = 0;
@@ -433,8 +482,9 @@ TEST_F(Mutation, NoMutantCrashesHangsBlowsUpOrLosesRows)
         }
         for (const auto &[s, w] : weights) {
             const Mutator mutator(s->name, s->bytes);
-            const long n = total * w / weightSum;
-            for (long i = 0; i < n; ++i)
+            const long first = from * w / weightSum;
+            const long end = (from + total) * w / weightSum;
+            for (long i = first; i < end; ++i)
                 mutants.push_back(mutator.make(static_cast<std::uint64_t>(i)));
         }
         std::printf("%zu mutants (%d kept regression cases)\n", mutants.size(), keptCount);
@@ -457,7 +507,11 @@ TEST_F(Mutation, NoMutantCrashesHangsBlowsUpOrLosesRows)
             verdicts[i] = run.drive(*s, path);
         }
     };
-    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+    // KORVANE_MUTANTS_JOBS=N runs N at a time (default: one a core, at least two).
+    const char *jobs = std::getenv("KORVANE_MUTANTS_JOBS");
+    const unsigned workers = jobs && std::atoi(jobs) > 0
+                                 ? static_cast<unsigned>(std::atoi(jobs))
+                                 : std::max(2u, std::thread::hardware_concurrency());
     std::vector<std::thread> pool;
     for (unsigned w = 0; w < workers; ++w)
         pool.emplace_back(worker, static_cast<int>(w));
@@ -476,22 +530,28 @@ TEST_F(Mutation, NoMutantCrashesHangsBlowsUpOrLosesRows)
         if (v.elapsed > verdicts[slowest].elapsed)
             slowest = i;
         if (verbose && *verbose)
-            std::printf("%s (%lld ms): %s\n  %s\n", outcomeNames[static_cast<int>(v.outcome)],
-                        static_cast<long long>(v.elapsed.count()), mutants[i].recipe().c_str(),
+            std::printf("%s (%lld ms, %lld ms processor): %s\n  %s\n",
+                        outcomeNames[static_cast<int>(v.outcome)],
+                        static_cast<long long>(v.elapsed.count()),
+                        static_cast<long long>(v.cpu.count()), mutants[i].recipe().c_str(),
                         v.detail.c_str());
+        if (verbose && *verbose && v.outcome == Outcome::CleanError)
+            std::printf("  guard: %s\n", guardOf(v.detail).c_str());
         if (v.outcome != Outcome::Normal && v.outcome != Outcome::CleanError)
             ADD_FAILURE() << outcomeNames[static_cast<int>(v.outcome)] << ": " << v.detail
                           << "\n  recipe: " << mutants[i].recipe();
     }
     // Which guard gave the clean errors, and the slowest clean error.
     std::map<std::string, int> guards;
-    std::size_t slowestClean = mutants.size();
+    std::size_t slowestClean = mutants.size(), busiestClean = mutants.size();
     for (std::size_t i = 0; i < verdicts.size(); ++i) {
         const Verdict &v = verdicts[i];
         if (v.outcome != Outcome::CleanError)
             continue;
         if (slowestClean == mutants.size() || v.elapsed > verdicts[slowestClean].elapsed)
             slowestClean = i;
+        if (busiestClean == mutants.size() || v.cpu > verdicts[busiestClean].cpu)
+            busiestClean = i;
         ++guards[guardOf(v.detail)];
     }
     std::printf("clean errors by guard:");
@@ -504,10 +564,15 @@ TEST_F(Mutation, NoMutantCrashesHangsBlowsUpOrLosesRows)
     std::printf("\nslowest mutant: %lld ms, %s\n",
                 static_cast<long long>(verdicts[slowest].elapsed.count()),
                 mutants[slowest].recipe().c_str());
-    if (slowestClean < mutants.size())
-        std::printf("slowest clean error: %lld ms, %s\n  %s\n",
-                    static_cast<long long>(verdicts[slowestClean].elapsed.count()),
-                    mutants[slowestClean].recipe().c_str(), verdicts[slowestClean].detail.c_str());
+    // Wall-clock and processor time of a program's run (the reader process's included); the
+    // slowest by either.
+    for (const auto &[which, i] : {std::pair{"slowest clean error", slowestClean},
+                                   std::pair{"most processor time of a clean error", busiestClean}})
+        if (i < mutants.size())
+            std::printf("%s: %lld ms, %lld ms processor, %s\n  %s\n", which,
+                        static_cast<long long>(verdicts[i].elapsed.count()),
+                        static_cast<long long>(verdicts[i].cpu.count()),
+                        mutants[i].recipe().c_str(), verdicts[i].detail.c_str());
     std::printf("mutants %zu: normal reads %zu, clean errors %zu, crashes %zu, hangs %zu, "
                 "blow-ups %zu, rows missing %zu, sanitizer reports %zu\n",
                 mutants.size(), counts[0], counts[1], counts[2], counts[3], counts[4], counts[5],
