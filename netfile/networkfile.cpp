@@ -62,11 +62,9 @@ std::unique_ptr<NetworkFile> NetworkFile::openFile(const std::string &path)
     jet::ReadOptions options;
     options.tables.assign(std::begin(requiredTables), std::end(requiredTables));
     try {
-        // Without the reader no file can be read: that is said first, whether the file is there
-        // or not. Then the reader says what is wrong with a path that is no file (missing, a
-        // folder, a device).
-        options.readerProgram = jet::readerProgramPath();
-        jet::checkReaderProgram(options.readerProgram);
+        // readDatabase checks the reader program before the file: without it no file can be
+        // read, whether the file is there or not. Then the reader says what is wrong with a path
+        // that is no file (missing, a folder, a device).
         return fromDatabase(jet::readDatabase(path, options), path);
     } catch (const jet::ReaderUnavailable &e) {
         throw InstallationError(e.what());

@@ -1,11 +1,30 @@
 #include "instrument/widgets/captionedgrid.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvane::instrument {
+
+QString selectedCellsText(const QTableView *view, const QModelIndex &fallback)
+{
+    QModelIndexList cells = view->selectionModel()->selectedIndexes();
+    if (cells.isEmpty() && fallback.isValid())
+        cells.append(fallback);
+    std::sort(cells.begin(), cells.end());
+    QString text;
+    int row = -1;
+    for (const QModelIndex &cell : cells) {
+        if (row >= 0)
+            text += cell.row() == row ? QLatin1Char('\t') : QLatin1Char('\n');
+        row = cell.row();
+        text += cell.data().toString();
+    }
+    return text;
+}
 
 CaptionedGrid::CaptionedGrid(QWidget *parent)
     : QFrame(parent), m_caption(new QLabel(this)), m_view(new QTableView(this))

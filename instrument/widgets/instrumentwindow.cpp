@@ -823,20 +823,8 @@ void InstrumentWindow::showGridMenu(CaptionedGrid *grid, const QPoint &pos)
 
 void InstrumentWindow::copyCells(CaptionedGrid *grid, const QPoint &pos)
 {
-    QTableView *view = grid->view();
-    QModelIndexList cells = view->selectionModel()->selectedIndexes();
-    if (cells.isEmpty() && view->indexAt(pos).isValid())
-        cells.append(view->indexAt(pos));
-    std::sort(cells.begin(), cells.end());
-    QString text;
-    int row = -1;
-    for (const QModelIndex &cell : cells) {
-        if (row >= 0)
-            text += cell.row() == row ? QLatin1Char('\t') : QLatin1Char('\n');
-        row = cell.row();
-        text += cell.data().toString();
-    }
-    QApplication::clipboard()->setText(text);
+    const QTableView *view = grid->view();
+    QApplication::clipboard()->setText(selectedCellsText(view, view->indexAt(pos)));
 }
 
 } // namespace korvane::instrument

@@ -1,6 +1,7 @@
 #include "instrument/widgets/signalboardwindow.h"
 
 #include "core/formats.h"
+#include "instrument/widgets/captionedgrid.h"
 #include "instrument/widgets/signalboardmodel.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@
 #include <QSaveFile>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace korvane::instrument {
 
@@ -150,19 +150,7 @@ QString SignalBoardWindow::changes() const
 
 QString SignalBoardWindow::selectedText() const
 {
-    QModelIndexList cells = m_view->selectionModel()->selectedIndexes();
-    if (cells.isEmpty() && m_view->currentIndex().isValid())
-        cells.append(m_view->currentIndex());
-    std::sort(cells.begin(), cells.end());
-    QString text;
-    int row = -1;
-    for (const QModelIndex &cell : cells) {
-        if (row >= 0)
-            text += cell.row() == row ? QLatin1Char('\t') : QLatin1Char('\n');
-        row = cell.row();
-        text += cell.data().toString();
-    }
-    return text;
+    return selectedCellsText(m_view, m_view->currentIndex());
 }
 
 void SignalBoardWindow::copySelection() const

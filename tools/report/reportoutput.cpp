@@ -236,15 +236,20 @@ QString selectionText(const InstrumentSelection &s, bool withStats)
     return out + QLatin1Char('\n');
 }
 
-QString selectionJson(const InstrumentSelection &s, bool withStats)
+void addInstrumentMembers(JsonObject &o, const InstrumentSelection &s)
 {
-    JsonObject o;
     o.add(QStringLiteral("id"), s.id);
     if (s.name)
         o.add(QStringLiteral("name"), *s.name);
     else
         o.addNull(QStringLiteral("name"));
     o.add(QStringLiteral("window"), instrument::windowName(s.window));
+}
+
+QString selectionJson(const InstrumentSelection &s, bool withStats)
+{
+    JsonObject o;
+    addInstrumentMembers(o, s);
     o.add(QStringLiteral("signal"), signalWord(s));
     o.add(QStringLiteral("signalCaption"), s.summary ? s.summary->frame1Caption : QString());
     o.add(QStringLiteral("adviceCaption"), s.summary ? s.summary->adviceGridCaption : QString());

@@ -6,6 +6,12 @@
 
 namespace korvane::report {
 
+class JsonObject;
+
+// The members every instrument's JSON object begins with: id, name (null when IDname has no row
+// for it) and window.
+void addInstrumentMembers(JsonObject &o, const instrument::InstrumentSelection &s);
+
 // One instrument's report as plain text: a heading, the three captions, the four stop lines,
 // the stop problem if any, the advice lines and (withStats) the statistics grid as CSV. Ends in a
 // blank line.

@@ -3,6 +3,7 @@
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/windowtraits.h"
 #include "tools/report/jsontext.h"
+#include "tools/report/reportoutput.h"
 
 #include <cmath>
 
@@ -115,12 +116,7 @@ QString trustText(const instrument::InstrumentSelection &s, const TrustSheet &t,
 QString trustJson(const instrument::InstrumentSelection &s, const TrustSheet &t)
 {
     JsonObject o;
-    o.add(QStringLiteral("id"), s.id);
-    if (s.name)
-        o.add(QStringLiteral("name"), *s.name);
-    else
-        o.addNull(QStringLiteral("name"));
-    o.add(QStringLiteral("window"), instrument::windowName(s.window));
+    addInstrumentMembers(o, s);
     o.add(QStringLiteral("rows"), static_cast<long long>(t.rows.size()));
     o.addRaw(QStringLiteral("summary"), jsonArray(trustSummaryLines(t, QLocale::c())));
 
