@@ -1,6 +1,7 @@
 #include "core/formats.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -340,6 +341,22 @@ QString formatNumber(Currency value, NumberFormat format, const QLocale &locale)
         return formatNumber(value.toDouble(), format, locale);
     }
     return formatNumber(value.toDouble(), format, locale);
+}
+
+QString formatAmount(double value, int places, const QLocale &locale)
+{
+    if (!std::isfinite(value))
+        return nonFinite(value);
+    Decimal d;
+    roundDouble(d, value, std::clamp(places, 0, 15));
+    return render(d, symbolsOf(locale), 1, true);
+}
+
+QString formatAmount(Currency value, int places, const QLocale &locale)
+{
+    Decimal d;
+    roundCurrency(d, value, std::clamp(places, 0, 15));
+    return render(d, symbolsOf(locale), 1, true);
 }
 
 QString formatShortDate(const QDate &date, const QLocale &locale)

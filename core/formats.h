@@ -44,6 +44,12 @@ QString formatNumber(Currency value, NumberFormat format, const QLocale &locale 
 // The locale's short date with the year widened to four digits (1/2/1998, 02.01.1998).
 QString formatShortDate(const QDate &date, const QLocale &locale = QLocale());
 
+// An amount as every window and text beyond the designed ones shows it: `places` decimals (0 to
+// 15), the locale's group separator, no leading zeros, rounded as the fixed formats above. The
+// one display function for amounts outside the designed grids and captions.
+QString formatAmount(double value, int places, const QLocale &locale = QLocale());
+QString formatAmount(Currency value, int places, const QLocale &locale = QLocale());
+
 // "DD-MMM": 5 January gives 05-Jan (English month abbreviations).
 QString formatDayMonth(const QDate &date);
 

@@ -3,6 +3,7 @@
 #include "instrument/data/instrumentqueries.h"
 #include "instrument/data/statcells.h"
 #include "instrument/logic/instrumenttable.h"
+#include "instrument/logic/priceplaces.h"
 #include "jet/qtvalue.h"
 
 namespace korvane::instrument {
@@ -24,6 +25,21 @@ jet::ResultSet runQuery(const jet::Database &db, const std::string &text, QStrin
         failure = QString::fromUtf8(e.what());
         return {};
     }
+}
+
+// The places of the newest closes: enough to tell an instrument quoted to the pip.
+int closePlaces(const jet::ResultSet &stat)
+{
+    const int column = stat.columnIndex("Close");
+    if (column < 0)
+        return pricePlaces({});
+    constexpr std::size_t newest = 250;
+    std::vector<double> closes;
+    const std::size_t n = stat.rowCount();
+    for (std::size_t r = n > newest ? n - newest : 0; r < n; ++r)
+        if (const auto close = jet::toNumber(stat.value(r, static_cast<std::size_t>(column))))
+            closes.push_back(*close);
+    return pricePlaces(closes);
 }
 
 } // namespace
@@ -84,6 +100,7 @@ InstrumentSelection computeSelection(netfile::NetworkFile &file, WindowKind kind
     s.advice = runQuery(db, s.adviceQuery, s.adviceFailure);
     s.rows = s.stat.rowCount();
     s.formats = selectedFormats(kind);
+    s.pricePlaces = closePlaces(s.stat);
     for (std::size_t r = 0; r < s.advice.rowCount(); ++r)
         s.adviceLines.append(
             s.advice.columnCount() == 0

@@ -36,6 +36,7 @@ struct InstrumentSelection {
     QString statFailure;               // why the statistics query could not run; "" when it ran
     QString adviceFailure;             // why the advice query could not run; "" when it ran
     std::size_t rows = 0;              // the instrument's STAT rows
+    int pricePlaces = 2;               // the decimals its prices have (amounts beyond the design)
     StatGridFormats formats{};         // TDBGridS1's number formats once the selection is shown
     QStringList adviceLines;           // TDBGridS2's cells in sortnr order
     std::vector<QStringList> statRows; // TDBGridS1's rows, 16 texts each (when asked for)

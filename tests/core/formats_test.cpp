@@ -382,6 +382,33 @@ TEST(FormatNumber, CurrencyShowsItsExactAmount)
     }
 }
 
+TEST(FormatAmount, PlacesGroupingAndTheGridsRounding)
+{
+    const struct {
+        double value;
+        int places;
+        const char *english, *german;
+    } cases[] = {
+        {0.7034, 4, "0.7034", "0,7034"}, // no leading zero, the price's four places
+        {0.7034, 2, "0.70", "0,70"},
+        {1.005, 2, "1.01", "1,01"}, // 15 digits first, then half away from zero
+        {2.675, 2, "2.68", "2,68"},
+        {-0.004, 2, "0.00", "0,00"},          // a zero carries no sign
+        {6640.47, 2, "6,640.47", "6.640,47"}, // groups
+        {-1234567.5, 0, "-1,234,568", "-1.234.568"},
+        {12.5, 0, "13", "13"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(formatAmount(c.value, c.places, english), QString::fromLatin1(c.english))
+            << c.value;
+        EXPECT_EQ(formatAmount(c.value, c.places, german), QString::fromLatin1(c.german))
+            << c.value;
+    }
+    EXPECT_EQ(formatAmount(Currency::fromRaw(-10050), 2, english), "-1.01");
+    EXPECT_EQ(formatAmount(Currency::fromRaw(67623456), 4, english), "6,762.3456");
+    EXPECT_EQ(formatAmount(std::numeric_limits<double>::quiet_NaN(), 2, english), "NaN");
+}
+
 TEST(FormatDates, ShortDateHasAFourDigitYear)
 {
     EXPECT_EQ(formatShortDate(QDate(1998, 1, 5), english), "1/5/1998");
