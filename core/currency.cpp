@@ -1,5 +1,7 @@
 #include "core/currency.h"
 
+#include "core/machinetext.h"
+
 #include <cmath>
 #include <limits>
 
@@ -60,13 +62,9 @@ std::optional<Currency> Currency::fromDouble(double value)
 
 std::string Currency::toString() const
 {
-    const bool negative = m_raw < 0;
-    // Two's complement magnitude, valid for INT64_MIN too.
-    const std::uint64_t magnitude =
-        negative ? ~static_cast<std::uint64_t>(m_raw) + 1 : static_cast<std::uint64_t>(m_raw);
-    std::string fractionDigits = std::to_string(magnitude % scale);
-    fractionDigits.insert(0, 4 - fractionDigits.size(), '0');
-    return (negative ? "-" : "") + std::to_string(magnitude / scale) + "." + fractionDigits;
+    std::string text;
+    machine::appendCurrency(text, *this);
+    return text;
 }
 
 std::optional<Currency> Currency::checkedAdd(Currency other) const

@@ -1,5 +1,7 @@
 #include "jet/csv.h"
 
+#include "core/machinetext.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -203,35 +205,20 @@ void appendCsvCell(std::string &out, const Value &value, ColumnType type)
 {
     // The kinds a statistics table is made of go straight into out: a report of every row
     // writes millions of them.
-    char buf[64];
     if (const auto *d = std::get_if<double>(&value)) {
         // A single in its own shortest form, not in that of the double it widens to.
-        const auto r = type == ColumnType::Float
-                           ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(*d))
-                           : std::to_chars(buf, buf + sizeof buf, *d);
-        out.append(buf, r.ptr);
+        if (type == ColumnType::Float)
+            core::machine::appendShortest(out, static_cast<float>(*d));
+        else
+            core::machine::appendShortest(out, *d);
         return;
     }
     if (const auto *i = std::get_if<std::int64_t>(&value)) {
-        const auto r = std::to_chars(buf, buf + sizeof buf, *i);
-        out.append(buf, r.ptr);
+        core::machine::appendInteger(out, *i);
         return;
     }
     if (const auto *money = std::get_if<core::Currency>(&value)) {
-        // Always the four decimals Jet keeps.
-        const std::int64_t raw = money->raw();
-        const std::uint64_t magnitude =
-            raw < 0 ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
-        if (raw < 0)
-            out.push_back('-');
-        const auto r = std::to_chars(buf, buf + sizeof buf, magnitude / 10000);
-        out.append(buf, r.ptr);
-        const auto fraction = static_cast<unsigned>(magnitude % 10000);
-        const char digits[5] = {'.', static_cast<char>('0' + fraction / 1000),
-                                static_cast<char>('0' + fraction / 100 % 10),
-                                static_cast<char>('0' + fraction / 10 % 10),
-                                static_cast<char>('0' + fraction % 10)};
-        out.append(digits, 5);
+        core::machine::appendCurrency(out, *money); // always the four decimals Jet keeps
         return;
     }
     if (const auto *b = std::get_if<bool>(&value)) {
@@ -240,6 +227,13 @@ void appendCsvCell(std::string &out, const Value &value, ColumnType type)
     }
     if (!isNull(value))
         out += csvValue(value);
+}
+
+std::string machineText(const Value &value)
+{
+    if (const auto *text = std::get_if<std::string>(&value))
+        return *text;
+    return csvCell(value, ColumnType::Double);
 }
 
 std::string csvCell(const Value &value, ColumnType type)

@@ -65,6 +65,11 @@ std::string csvCell(const Value &value, ColumnType type);
 // The same appended to out, without a string of its own for the numeric kinds.
 void appendCsvCell(std::string &out, const Value &value, ColumnType type);
 
+// A value as machine text, the same in every locale and for every output: text as it is, dates
+// ISO as csvValue writes them, numbers in their shortest exact form, currency with its four
+// decimals, yes/no as true/false; "" for null.
+std::string machineText(const Value &value);
+
 // Fields joined by commas, without the line end.
 std::string csvRecordText(const std::vector<std::string> &fields);
 

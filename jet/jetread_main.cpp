@@ -601,6 +601,7 @@ int main(int argc, char **argv)
     // Unbuffered, so that stdio never needs to look at the descriptor (fstat) inside the sandbox.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     korvane::jet::wire::Writer out(stream);
+    out.start();
     try {
         return run(argc, argv, withRows, stream, out);
     } catch (const Failure &f) {

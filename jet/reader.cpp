@@ -339,6 +339,20 @@ std::string describeFailure(const Outcome &r, const ReadOptions &options, const 
            std::to_string(WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1) + ")" + detail;
 }
 
+// How a reader process that wrote nothing ended.
+std::string howItEnded(const Outcome &r, const Limits &limits)
+{
+    if (r.timedOut)
+        return "it took longer than " + std::to_string(limits.wall.count()) + " ms";
+    if (r.cpuExceeded)
+        return "it took more than " + std::to_string(limits.cpu.count()) + " ms of processor time";
+    if (WIFSIGNALED(r.status))
+        return "it crashed (signal " + std::to_string(WTERMSIG(r.status)) + ")";
+    if (WIFEXITED(r.status))
+        return "it exited with status " + std::to_string(WEXITSTATUS(r.status));
+    return "its end is unknown";
+}
+
 } // namespace
 
 std::string readerProgramPath()
@@ -403,11 +417,17 @@ Database readDatabase(const std::string &path, const ReadOptions &options)
 
     Outcome r;
     runReader(r, program, path, options.tables, options, limits);
-    // 127: exec failed in the child, or the dynamic loader could not start the program (a
-    // library missing); either way the program, not the file, is at fault.
-    if (WIFEXITED(r.status) && WEXITSTATUS(r.status) == 127 && r.outBytes == 0)
-        throw ReaderUnavailable(program + " cannot be started" +
-                                (r.err.empty() ? std::string() : " (" + firstLine(r.err) + ")"));
+    // The reader writes its signature before it looks at the file (libmdb's warnings about the
+    // file come after it): without it, the reader never ran (127: exec failed in the child, or the
+    // dynamic loader could not start the program) or is not the reader it should be. Either way the
+    // program, not the file, is at fault.
+    if (r.outBytes == 0 && !r.tooManyWarnings) {
+        const std::string detail = r.err.empty() ? "" : " (" + firstLine(r.err) + ")";
+        if (WIFEXITED(r.status) && WEXITSTATUS(r.status) == 127)
+            throw ReaderUnavailable(program + " cannot be started" + detail);
+        throw ReaderUnavailable(
+            program + " ended without writing anything: " + howItEnded(r, limits) + detail);
+    }
     Database db;
     try {
         if (r.decodeError)

@@ -1,5 +1,7 @@
 #include "jet/value.h"
 
+#include "core/machinetext.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -144,13 +146,12 @@ DateTime::Civil DateTime::toCivil() const
 std::string DateTime::toIsoString() const
 {
     const Civil c = toCivil();
-    char buf[64];
+    std::string text;
     if (msecsOfDay() == 0)
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", c.year, c.month, c.day);
+        core::machine::appendIsoDate(text, c.year, c.month, c.day);
     else
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day,
-                      c.hour, c.minute, c.second);
-    return buf;
+        core::machine::appendIsoDateTime(text, c.year, c.month, c.day, c.hour, c.minute, c.second);
+    return text;
 }
 
 std::string Decimal::toString() const

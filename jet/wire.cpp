@@ -211,13 +211,16 @@ bool Decoder::step(Cursor &in)
         if (std::memcmp(&signature, magic, 4) != 0)
             throw FormatError("the reader's output does not start with its signature");
         const std::uint8_t version = in.u8();
-        if (version != 3 && version != 4)
+        if (version != 0 && version != 3 && version != 4)
             throw FormatError("the reader's output names an unknown Jet version");
         m_db.version = version == 3 ? JetVersion::Jet3 : JetVersion::Jet4;
+        m_versionKnown = version != 0;
         m_started = true;
         return true;
     }
     const std::uint8_t tag = in.u8();
+    if (!m_versionKnown && tag != 'X')
+        throw FormatError("the reader's output holds data without a Jet version");
     switch (tag) {
     case 'T': {
         if (m_current != nullptr)

@@ -12,7 +12,8 @@
 
 // The byte stream that the reader process writes to its standard output and the client decodes.
 //
-//   "KJR1" u8 jetVersion(3|4)
+//   "KJR1" (written as soon as the reader runs, before it opens the file) u8 jetVersion(3|4, or 0
+//   when the reader fails before it knows the version: then only a failure record follows)
 //   then records, each starting with a tag byte:
 //   'T' table: str name, i64 storedRowCount, u16 columns x (str name, u8 type, u16 size,
 //       u8 precision, u8 scale), u16 indexes x (str name, u8 flags(1 unique, 2 primary key),
@@ -41,6 +42,8 @@ public:
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
 
+    // The signature, sent at once: a reader that has started is told from one that never ran.
+    void start();
     void begin(JetVersion version);
     void tableHeader(std::string_view name, std::int64_t storedRowCount,
                      const std::vector<ColumnDef> &columns, const std::vector<IndexDef> &indexes);
@@ -115,6 +118,8 @@ private:
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
     std::size_t m_rowStart = npos;
+    bool m_started = false; // the signature is written
+    bool m_begun = false;   // the version is written
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 };
 
@@ -152,6 +157,7 @@ private:
     std::string m_buffer;
     std::size_t m_pos = 0;
     bool m_started = false;
+    bool m_versionKnown = false; // false after a version of 0: only a failure may follow
     bool m_ended = false;
     Database m_db;
     Table *m_current = nullptr;

@@ -83,9 +83,18 @@ void Writer::flush()
     m_rowStart = npos;
 }
 
-void Writer::begin(JetVersion version)
+void Writer::start()
 {
     raw(magic, 4);
+    m_started = true;
+    flush();
+}
+
+void Writer::begin(JetVersion version)
+{
+    if (!m_started)
+        raw(magic, 4);
+    m_started = m_begun = true;
     u8(version == JetVersion::Jet3 ? 3 : 4);
 }
 
@@ -143,6 +152,11 @@ void Writer::failure(std::string_view message)
 {
     if (m_rowStart != npos)
         m_size = m_rowStart; // drop the unfinished row
+    if (!m_started)
+        raw(magic, 4);
+    if (!m_begun)
+        u8(0); // no version: the failure came first
+    m_started = m_begun = true;
     u8('X');
     str(message);
     flush();

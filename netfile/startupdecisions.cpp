@@ -63,16 +63,33 @@ std::string defaultText(const jet::Value &value)
     return {};
 }
 
+Training currentTraining(const jet::Recordset &idnameSet)
+{
+    return {isTrue(idnameSet.field("NewTraining")), idnameSet.field("NewTrainDate")};
+}
+
+std::optional<Training> trainingOf(jet::Recordset &idnameSet, int id)
+{
+    try {
+        if (idnameSet.seekEqual(jet::Value{std::int64_t{id}}))
+            return currentTraining(idnameSet);
+    } catch (const std::exception &) {
+        // No index to seek with, or a file without the fields: nothing is known of training.
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string> newTrainingLines(jet::Recordset &idnameSet)
 {
     std::vector<std::string> lines;
     if (idnameSet.recordCount() == 0)
         return lines;
     for (idnameSet.moveFirst(); !idnameSet.eof(); idnameSet.moveNext()) {
-        if (!isTrue(idnameSet.field("NewTraining")))
+        const Training training = currentTraining(idnameSet);
+        if (!training.newTraining)
             continue;
         lines.push_back(defaultText(idnameSet.field("Name")) + texts::newTrainingSeparator +
-                        defaultText(idnameSet.field("NewTrainDate")));
+                        defaultText(training.newTrainDate));
     }
     return lines;
 }

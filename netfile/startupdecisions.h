@@ -12,6 +12,19 @@
 
 namespace korvane::netfile {
 
+// An IDname row's training fields.
+struct Training {
+    bool newTraining = false; // NewTraining is True (Jet's -1, or any number other than 0)
+    jet::Value newTrainDate;  // NewTrainDate as stored: a date, or text in some files
+};
+
+// The current row's; throws jet::RecordsetError when the file lacks a field.
+Training currentTraining(const jet::Recordset &idnameSet);
+
+// The row of id, found by the equality seek on the index IDIDX; none when IDname has no row for
+// it or lacks the fields. Moves idnameSet.
+std::optional<Training> trainingOf(jet::Recordset &idnameSet, int id);
+
 // The lines of the new-training list: for each row of IDnameSet, walked from its first row in
 // index order, whose NewTraining is True, its Name, "  -  " and its NewTrainDate. A Name or
 // date without value adds nothing; a NewTraining without value is not True. Leaves the set at

@@ -13,17 +13,12 @@ namespace korvane::instrument {
 namespace {
 
 // Row numbers by calendar day, of the rows a date orders; a day twice keeps its last row.
-std::map<QDate, std::size_t> rowsByDate(const jet::ResultSet &stat)
+std::map<QDate, std::size_t> rowsByDate(const std::vector<QDate> &dates)
 {
     std::map<QDate, std::size_t> rows;
-    const int dateColumn = stat.columnIndex("Date");
-    if (dateColumn < 0)
-        return rows;
-    for (std::size_t r = 0; r < stat.rowCount(); ++r) {
-        const jet::Value d = stat.value(r, static_cast<std::size_t>(dateColumn));
-        if (const auto *dt = std::get_if<jet::DateTime>(&d))
-            rows[jet::toQDate(*dt)] = r;
-    }
+    for (std::size_t r = 0; r < dates.size(); ++r)
+        if (dates[r].isValid())
+            rows[dates[r]] = r;
     return rows;
 }
 
@@ -40,30 +35,36 @@ bool sameRow(const jet::ResultSet &a, std::size_t ra, const jet::ResultSet &b, s
     return true;
 }
 
-struct Training {
-    jet::Value flag, date;
-};
-
-Training trainingOf(netfile::NetworkFile &file, int id)
+std::optional<std::string> versionOf(netfile::NetworkFile &file)
 {
-    Training t;
     try {
-        jet::Recordset &idname = file.idnameSet();
-        if (idname.seekEqual(jet::Value{std::int64_t{id}})) {
-            t.flag = idname.field("NewTraining");
-            t.date = idname.field("NewTrainDate");
-        }
+        jet::Recordset &version = file.versionSet();
+        if (version.recordCount() == 0)
+            return std::nullopt;
+        version.moveFirst();
+        const jet::Value verNo = version.field("VerNo");
+        if (jet::isNull(verNo))
+            return std::nullopt;
+        return netfile::defaultText(verNo);
     } catch (const std::exception &) {
-        // A file without the fields: nothing to compare.
+        return std::nullopt;
     }
-    return t;
 }
 
 QString signalName(const std::optional<Signal> &signal)
 {
-    if (!signal)
-        return QStringLiteral("none");
-    return *signal == Signal::Buy ? QStringLiteral("BUY") : QStringLiteral("SELL");
+    return signal ? signalWord(*signal) : QStringLiteral("none");
+}
+
+QString quoted(const std::optional<QString> &name)
+{
+    return name ? QStringLiteral("\"%1\"").arg(*name) : QStringLiteral("none");
+}
+
+QString trainDateText(const jet::Value &date)
+{
+    return jet::isNull(date) ? QStringLiteral("none")
+                             : QString::fromStdString(netfile::defaultText(date));
 }
 
 QString days(int n)
@@ -75,6 +76,8 @@ QString days(int n)
 
 bool NetworkDiff::identical() const
 {
+    if (versionChanged())
+        return false;
     for (const InstrumentChange &change : instruments)
         if (change.changed())
             return false;
@@ -84,6 +87,8 @@ bool NetworkDiff::identical() const
 NetworkDiff compareNetworkFiles(netfile::NetworkFile &older, netfile::NetworkFile &newer)
 {
     NetworkDiff diff;
+    diff.oldVersion = versionOf(older);
+    diff.newVersion = versionOf(newer);
     SelectionOptions options;
     options.chart = false;
     options.locale = QLocale::c(); // advice lines compared as the same texts in both
@@ -94,43 +99,40 @@ NetworkDiff compareNetworkFiles(netfile::NetworkFile &older, netfile::NetworkFil
             InstrumentChange change;
             change.id = in->id;
             change.window = kind;
-            change.name =
-                after.name && !after.name->isEmpty() ? *after.name : in->toolTip.trimmed();
-            if (before.summary)
-                change.oldSignal = before.summary->signal;
-            if (after.summary)
-                change.newSignal = after.summary->signal;
+            change.name = after.displayName;
+            change.oldName = before.name;
+            change.newName = after.name;
+            change.oldSignal = before.signal();
+            change.newSignal = after.signal();
             if (before.newestRow)
                 change.oldNewest = before.newestRow->date;
             if (after.newestRow)
                 change.newNewest = after.newestRow->date;
 
-            const auto oldRows = rowsByDate(before.stat);
-            const auto newRows = rowsByDate(after.stat);
-            const QDate oldNewest = oldRows.empty() ? QDate() : oldRows.rbegin()->first;
+            const auto oldRows = rowsByDate(before.rowDates);
+            const auto newRows = rowsByDate(after.rowDates);
             for (const auto &[date, row] : newRows) {
                 const auto old = oldRows.find(date);
                 if (old == oldRows.end()) {
-                    if (!oldNewest.isValid() || date > oldNewest)
-                        ++change.daysAdded;
-                    continue;
-                }
-                if (!sameRow(before.stat, old->second, after.stat, row)) {
+                    if (change.daysAdded++ == 0)
+                        change.firstAdded = date;
+                } else if (!sameRow(before.stat, old->second, after.stat, row)) {
                     if (change.rewrittenDays++ == 0)
                         change.firstRewritten = date;
                 }
             }
             for (const auto &entry : oldRows)
-                if (!newRows.contains(entry.first))
-                    ++change.daysDropped;
+                if (!newRows.contains(entry.first) && change.daysDropped++ == 0)
+                    change.firstDropped = entry.first;
 
-            const Training t0 = trainingOf(older, in->id);
-            const Training t1 = trainingOf(newer, in->id);
-            change.newlyTrained = jet::compareValues(t0.flag, t1.flag) != 0 ||
-                                  jet::compareValues(t0.date, t1.date) != 0;
-            const auto *flag = std::get_if<bool>(&t1.flag);
-            change.newTraining = flag && *flag;
-            change.newTrainDate = QString::fromStdString(netfile::defaultText(t1.date));
+            if (before.training) {
+                change.oldNewTraining = before.training->newTraining;
+                change.oldNewTrainDate = before.training->newTrainDate;
+            }
+            if (after.training) {
+                change.newTraining = after.training->newTraining;
+                change.newTrainDate = after.training->newTrainDate;
+            }
             change.adviceChanged = before.adviceLines != after.adviceLines;
             diff.instruments.push_back(std::move(change));
         }
@@ -141,20 +143,33 @@ NetworkDiff compareNetworkFiles(netfile::NetworkFile &older, netfile::NetworkFil
 QString diffText(const NetworkDiff &diff, const QLocale &locale)
 {
     QString out;
+    if (diff.versionChanged())
+        out += QStringLiteral("File version: %1 -> %2\n")
+                   .arg(diff.oldVersion ? QString::fromStdString(*diff.oldVersion)
+                                        : QStringLiteral("none"),
+                        diff.newVersion ? QString::fromStdString(*diff.newVersion)
+                                        : QStringLiteral("none"));
     for (const InstrumentChange &c : diff.instruments) {
         if (!c.changed())
             continue;
         QStringList parts;
+        if (c.nameChanged())
+            parts.append(QStringLiteral("name %1 -> %2").arg(quoted(c.oldName), quoted(c.newName)));
         if (c.oldSignal != c.newSignal)
             parts.append(QStringLiteral("signal %1 -> %2")
                              .arg(signalName(c.oldSignal), signalName(c.newSignal)));
         if (c.daysAdded > 0)
-            parts.append(QStringLiteral("%1 added").arg(days(c.daysAdded)));
+            parts.append(QStringLiteral("%1 added from %2")
+                             .arg(days(c.daysAdded), core::formatShortDate(c.firstAdded, locale)));
         if (c.daysDropped > 0)
             parts.append(QStringLiteral("%1 no longer in the file").arg(days(c.daysDropped)));
-        if (c.newlyTrained)
-            parts.append(c.newTraining ? QStringLiteral("newly trained %1").arg(c.newTrainDate)
-                                       : QStringLiteral("training information changed"));
+        if (c.newlyTrained())
+            parts.append(QStringLiteral("newly trained %1").arg(trainDateText(c.newTrainDate)));
+        else if (c.trainingFlagChanged())
+            parts.append(QStringLiteral("new training no longer announced"));
+        else if (c.trainDateChanged())
+            parts.append(QStringLiteral("new-training date %1 -> %2")
+                             .arg(trainDateText(c.oldNewTrainDate), trainDateText(c.newTrainDate)));
         if (c.adviceChanged)
             parts.append(QStringLiteral("advice changed"));
         if (c.rewrittenDays > 0)

@@ -2,11 +2,13 @@
 
 #include "instrument/logic/signalsummary.h"
 #include "instrument/logic/windowkind.h"
+#include "jet/value.h"
 #include "netfile/networkfile.h"
 
 #include <QDate>
 #include <QString>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace korvane::instrument {
@@ -15,20 +17,25 @@ namespace korvane::instrument {
 struct InstrumentChange {
     int id = 0;
     WindowKind window = WindowKind::Cur;
-    QString name;
+    QString name; // the display name in the newer file
+
+    // IDname's Name in each file; none without a row.
+    std::optional<QString> oldName, newName;
 
     // The newest row's signal and date in each file.
     std::optional<Signal> oldSignal, newSignal;
     QDate oldNewest, newNewest;
 
-    int daysAdded = 0;   // rows of the newer file dated after the older file's newest row
-    int daysDropped = 0; // dates of the older file the newer one no longer holds
+    // Dates the newer file holds and the older lacks, wherever they lie, and the other way round;
+    // the earliest of each.
+    int daysAdded = 0;
+    QDate firstAdded;
+    int daysDropped = 0;
+    QDate firstDropped;
 
-    // NewTraining or NewTrainDate differ; the newer file's values as the new-training list
-    // shows them.
-    bool newlyTrained = false;
-    bool newTraining = false;
-    QString newTrainDate;
+    // IDname's NewTraining and NewTrainDate in each file (false and null without a row).
+    bool oldNewTraining = false, newTraining = false;
+    jet::Value oldNewTrainDate, newTrainDate;
 
     bool adviceChanged = false;
 
@@ -37,15 +44,26 @@ struct InstrumentChange {
     QDate firstRewritten;
 
     bool flipped() const { return oldSignal && newSignal && *oldSignal != *newSignal; }
+    bool nameChanged() const { return oldName != newName; }
+    bool trainingFlagChanged() const { return oldNewTraining != newTraining; }
+    bool trainDateChanged() const { return jet::compareValues(oldNewTrainDate, newTrainDate) != 0; }
+    // The newer file announces a training the older did not: the flag newly set, or set in both
+    // with another date.
+    bool newlyTrained() const { return newTraining && (!oldNewTraining || trainDateChanged()); }
     bool changed() const
     {
-        return flipped() || daysAdded > 0 || daysDropped > 0 || newlyTrained || adviceChanged ||
-               rewrittenDays > 0 || oldSignal.has_value() != newSignal.has_value();
+        return flipped() || oldSignal.has_value() != newSignal.has_value() || nameChanged() ||
+               daysAdded > 0 || daysDropped > 0 || trainingFlagChanged() || trainDateChanged() ||
+               adviceChanged || rewrittenDays > 0;
     }
 };
 
 struct NetworkDiff {
     std::vector<InstrumentChange> instruments; // all 24, in the board's order
+    // Version.VerNo of each file as the new-version check reads it; none without a value.
+    std::optional<std::string> oldVersion, newVersion;
+
+    bool versionChanged() const { return oldVersion != newVersion; }
     bool identical() const;
 };
 
@@ -53,8 +71,9 @@ struct NetworkDiff {
 // Neither file is written.
 NetworkDiff compareNetworkFiles(netfile::NetworkFile &older, netfile::NetworkFile &newer);
 
-// One line per change, for a person ("DAX 40: signal BUY -> SELL; 1 day added; ..."), only the
-// instruments that changed; "No changes." when none did. Dates in the locale's short form.
+// One line per change, for a person ("DAX 40 (Indx): signal BUY -> SELL; 1 day added; ..."), only
+// what changed, the file's version first; "No changes." when nothing did. Dates in the locale's
+// short form.
 QString diffText(const NetworkDiff &diff, const QLocale &locale = QLocale());
 
 } // namespace korvane::instrument

@@ -1,7 +1,9 @@
 #include "instrument/board/signalboard.h"
 
 #include "core/formats.h"
+#include "core/machinetext.h"
 #include "instrument/logic/instrumenttable.h"
+#include "instrument/logic/windowtraits.h"
 #include "instrument/selection/instrumentselection.h"
 #include "jet/csv.h"
 #include "jet/qtvalue.h"
@@ -23,11 +25,6 @@ std::optional<double> numberAt(const jet::ResultSet &rows, std::size_t row, int 
     if (column < 0 || row >= rows.rowCount())
         return std::nullopt;
     return jet::toNumber(rows.value(row, static_cast<std::size_t>(column)));
-}
-
-QString signalText(Signal signal)
-{
-    return signal == Signal::Buy ? QStringLiteral("BUY") : QStringLiteral("SELL");
 }
 
 // The history's own reading of the signal: what the window would call each row.
@@ -60,38 +57,27 @@ void readMovement(BoardRow &row, const jet::ResultSet &stat)
         row.signalEverChanged = r > 0;
         row.rowsSinceChange = since;
     }
-    const std::optional<double> netNow = numberAt(stat, newest, netCol);
+    // Net profit is an amount of money: the change is worked out in ten-thousandths, exactly.
+    const auto amountAt = [&](std::size_t r) -> std::optional<core::Currency> {
+        const std::optional<double> value = numberAt(stat, r, netCol);
+        return value ? core::Currency::fromDouble(*value) : std::nullopt;
+    };
+    const std::optional<core::Currency> netNow = amountAt(newest);
     for (std::size_t i = 0; i < boardProfitSpans.size(); ++i) {
         const auto span = static_cast<std::size_t>(boardProfitSpans[i]);
         if (!netNow || n <= span)
             continue;
-        if (const std::optional<double> before = numberAt(stat, newest - span, netCol))
-            row.netProfitOver[i] = *netNow - *before;
+        if (const std::optional<core::Currency> before = amountAt(newest - span))
+            row.netProfitOver[i] = netNow->checkedSubtract(*before);
     }
     row.hitRatio = numberAt(stat, newest, hitCol);
 }
 
-void readTraining(BoardRow &row, netfile::NetworkFile &file)
-{
-    try {
-        jet::Recordset &idname = file.idnameSet();
-        if (!idname.seekEqual(jet::Value{std::int64_t{row.id}}))
-            return;
-        const jet::Value flag = idname.field("NewTraining");
-        const auto *yes = std::get_if<bool>(&flag);
-        row.newTraining = yes && *yes;
-        if (row.newTraining)
-            row.newTrainDate =
-                QString::fromStdString(netfile::defaultText(idname.field("NewTrainDate")));
-    } catch (const std::exception &) {
-        // A file without the fields (an older layout) trains nothing new.
-        row.newTraining = false;
-    }
-}
-
 QString plainNumber(double value)
 {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    std::string text;
+    core::machine::appendShortest(text, value);
+    return QString::fromStdString(text);
 }
 
 BoardValue number(double value)
@@ -122,7 +108,7 @@ BoardValue date(const QDate &value)
 {
     if (!value.isValid())
         return {};
-    return {BoardValue::Kind::Text, value.toString(Qt::ISODate),
+    return {BoardValue::Kind::Text, QString::fromStdString(core::machine::isoDate(value)),
             static_cast<double>(value.toJulianDay())};
 }
 
@@ -146,10 +132,27 @@ int tradingDaysBetween(const QDate &from, const QDate &to)
     return static_cast<int>(count);
 }
 
+QString latenessName(Lateness lateness)
+{
+    switch (lateness) {
+    case Lateness::Current:
+        return QStringLiteral("current");
+    case Lateness::Late:
+        return QStringLiteral("late");
+    case Lateness::Stale:
+        return QStringLiteral("stale");
+    case Lateness::Ahead:
+        return QStringLiteral("ahead of today");
+    case Lateness::NoData:
+        return QStringLiteral("no data");
+    }
+    return {};
+}
+
 Lateness latenessOf(int tradingDaysLate, const QDate &today)
 {
     if (tradingDaysLate < 0)
-        return Lateness::Stale; // dated after today: the computer's date or the file is wrong
+        return Lateness::Ahead; // the computer's date or the file is wrong
     if (!netfile::isAgeWarningDay(today))
         return Lateness::Current;
     if (tradingDaysLate >= 5)
@@ -171,17 +174,17 @@ std::vector<BoardRow> signalBoard(netfile::NetworkFile &file, const QDate &today
             BoardRow row;
             row.id = in->id;
             row.window = kind;
-            row.name = s.name && !s.name->isEmpty() ? *s.name : in->toolTip.trimmed();
+            row.name = s.displayName;
             row.timeLabel = timeLabel(kind, in->id);
             row.problem = s.problem;
+            row.pricePlaces = s.pricePlaces;
             if (s.newestRow) {
                 row.newestDate = s.newestRow->date;
                 row.close = s.newestRow->close;
             }
-            if (s.summary) {
-                row.signal = s.summary->signal;
+            row.signal = s.signal();
+            if (s.summary)
                 row.nextSignalDate = s.summary->nextSignalDate;
-            }
             if (s.stop) {
                 const StopAdvice &advice = s.stop->advice;
                 if (advice.profit) {
@@ -201,7 +204,10 @@ std::vector<BoardRow> signalBoard(netfile::NetworkFile &file, const QDate &today
                 row.lateness = latenessOf(*row.tradingDaysLate, today);
             }
             readMovement(row, s.stat);
-            readTraining(row, file);
+            if (s.training && s.training->newTraining) {
+                row.newTraining = true;
+                row.newTrainDate = s.training->newTrainDate;
+            }
             rows.push_back(std::move(row));
         }
     }
@@ -275,7 +281,7 @@ BoardValue boardValue(const BoardRow &row, BoardColumn column)
     case BoardColumn::Time:
         return text(row.timeLabel.trimmed());
     case BoardColumn::Signal:
-        return row.signal ? text(signalText(*row.signal)) : BoardValue{};
+        return text(signalWord(row.signal));
     case BoardColumn::Close:
         return number(row.close);
     case BoardColumn::NextSignal:
@@ -293,17 +299,19 @@ BoardValue boardValue(const BoardRow &row, BoardColumn column)
     case BoardColumn::SinceChange:
         return row.rowsSinceChange ? number(*row.rowsSinceChange) : BoardValue{};
     case BoardColumn::Net5:
-        return number(row.netProfitOver[0]);
+        return currency(row.netProfitOver[0]);
     case BoardColumn::Net20:
-        return number(row.netProfitOver[1]);
+        return currency(row.netProfitOver[1]);
     case BoardColumn::Net250:
-        return number(row.netProfitOver[2]);
+        return currency(row.netProfitOver[2]);
     case BoardColumn::HitRatio:
         return number(row.hitRatio);
     case BoardColumn::NewTraining:
         if (!row.newTraining)
             return {};
-        return text(row.newTrainDate.isEmpty() ? QStringLiteral("yes") : row.newTrainDate);
+        if (jet::isNull(row.newTrainDate))
+            return text(QStringLiteral("yes"));
+        return text(QString::fromStdString(jet::machineText(row.newTrainDate)));
     }
     return {};
 }
@@ -314,26 +322,36 @@ QString boardCellText(const BoardRow &row, BoardColumn column, const QLocale &lo
     if (v.kind == BoardValue::Kind::Missing)
         return {};
     switch (column) {
+    case BoardColumn::Window:
+        return windowTraits(row.window).mainToolbarCaption.trimmed();
     case BoardColumn::Date:
         return core::formatShortDate(row.newestDate, locale);
     case BoardColumn::NextSignal:
         return core::formatShortDate(row.nextSignalDate, locale);
     case BoardColumn::Signal:
         if (row.flippedSinceCompared())
-            return QStringLiteral("%1 (was %2)").arg(v.text, signalText(*row.comparedSignal));
+            return QStringLiteral("%1 (was %2)").arg(v.text, signalWord(*row.comparedSignal));
         return v.text;
     case BoardColumn::Close:
+        return core::formatAmount(v.number, row.pricePlaces, locale);
     case BoardColumn::Net5:
     case BoardColumn::Net20:
     case BoardColumn::Net250:
-        return core::formatHash00(v.number, locale);
+        return core::formatAmount(*row.netProfitOver[static_cast<std::size_t>(column) -
+                                                     static_cast<std::size_t>(BoardColumn::Net5)],
+                                  row.pricePlaces, locale);
     case BoardColumn::StopProfit:
     case BoardColumn::StopProfitAgain:
     case BoardColumn::StopLoss:
     case BoardColumn::StopLossAgain:
-        return core::formatHash00(*row.stops[static_cast<std::size_t>(column) -
+        return core::formatAmount(*row.stops[static_cast<std::size_t>(column) -
                                              static_cast<std::size_t>(BoardColumn::StopProfit)],
-                                  locale);
+                                  row.pricePlaces, locale);
+    case BoardColumn::NewTraining:
+        // As the new-training notice lists it.
+        return jet::isNull(row.newTrainDate)
+                   ? v.text
+                   : QString::fromStdString(netfile::defaultText(row.newTrainDate));
     case BoardColumn::HitRatio:
         return core::formatNumber(v.number, core::NumberFormat::Percent, locale);
     case BoardColumn::SinceChange:
@@ -380,7 +398,10 @@ std::optional<Rgb> latenessColour(Lateness lateness)
     case Lateness::Late:
         return rgbOrange;
     case Lateness::Stale:
+    case Lateness::Ahead:
         return rgbRed;
+    case Lateness::NoData:
+        return std::nullopt;
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "instrument/logic/rgb.h"
 #include "instrument/logic/signalsummary.h"
 #include "instrument/logic/windowkind.h"
+#include "jet/value.h"
 #include "netfile/networkfile.h"
 
 #include <QDate>
@@ -16,8 +17,13 @@
 
 namespace korvane::instrument {
 
-// How late an instrument's newest day is, as the board colours it.
-enum class Lateness { Current, Late, Stale }; // no colour, orange, red
+// How late an instrument's newest day is, as the board colours it: no colour, orange, red, red
+// (the newest day lies after today: the computer's date or the file is wrong), and none for an
+// instrument without a dated row.
+enum class Lateness { Current, Late, Stale, Ahead, NoData };
+
+// "current", "late", "stale", "ahead of today", "no data": the word machine output uses.
+QString latenessName(Lateness lateness);
 
 inline constexpr Rgb rgbOrange{255, 140, 0};
 
@@ -26,27 +32,29 @@ inline constexpr Rgb rgbOrange{255, 140, 0};
 struct BoardRow {
     int id = 0;
     WindowKind window = WindowKind::Cur;
-    QString name;                 // IDname's Name; the toolbar's tool tip when it has none
+    QString name;                 // the selection's display name
     QDate newestDate;             // invalid without rows
     QString timeLabel;            // " Close ", " 10AM EDT ", ...
     std::optional<Signal> signal; // none without a newest row
     std::optional<double> close;
+    int pricePlaces = 2; // the decimals its amounts are shown with
     QDate nextSignalDate;
     // Stop profit, its again level, stop loss, its again level: the S and A of the window's
     // stop lines. None where they cannot be worked out; stopProblem says why.
     std::array<std::optional<core::Currency>, 4> stops;
     QString stopProblem;
     std::optional<int> tradingDaysLate; // Monday to Friday from the newest date to today
-    Lateness lateness = Lateness::Current;
+    Lateness lateness = Lateness::NoData;
     // Rows since the signal last changed: 0 when the newest row changed it. When it never
     // changed, the rows the history holds after its first one, and signalEverChanged is false.
     std::optional<int> rowsSinceChange;
     bool signalEverChanged = false;
-    // Change of NetProfit over the last 5, 20 and 250 rows; none when the history is shorter.
-    std::array<std::optional<double>, 3> netProfitOver;
+    // Change of NetProfit over the last 5, 20 and 250 rows, exact to the ten-thousandth; none
+    // when the history is shorter.
+    std::array<std::optional<core::Currency>, 3> netProfitOver;
     std::optional<double> hitRatio; // the newest row's HitRatio, a fraction
     bool newTraining = false;       // IDname's NewTraining is True
-    QString newTrainDate;           // its NewTrainDate as the new-training list shows it
+    jet::Value newTrainDate;        // its NewTrainDate as stored, when newTraining
     QString problem;                // why the instrument cannot be shown; "" when it can
     // The newest signal of an older file compared with this one (set by the caller); the
     // signal cell then says what it was when it has changed since.
@@ -65,11 +73,12 @@ inline constexpr std::array<int, 3> boardProfitSpans = {5, 20, 250};
 int tradingDaysBetween(const QDate &from, const QDate &to);
 
 // The colour rule: 2 trading days or more is late, 5 or more stale; data dated after today are
-// stale. As the file-age check, nothing is flagged on Saturday and Sunday.
+// ahead of it. As the file-age check, nothing is flagged on Saturday and Sunday.
 Lateness latenessOf(int tradingDaysLate, const QDate &today);
 
 // The board's 24 rows, grouped by window (Cur, Indx, Nyse1, Nasdaq1), each group in its toolbar's
-// order. Every value comes from computeSelection, as in the instrument window.
+// order. Every value is read from the instrument's selection (computeSelection), as the
+// instrument window shows it.
 std::vector<BoardRow> signalBoard(netfile::NetworkFile &file, const QDate &today,
                                   const QLocale &locale = QLocale());
 
@@ -101,13 +110,14 @@ inline constexpr int boardColumnCount = 19;
 QString boardHeading(BoardColumn column);
 QStringList boardHeadings();
 
-// A cell as the window shows it: dates short, numbers in "#00.00", hit ratio as a percentage,
-// "" for what is missing. A signal that changed since the compared file reads "BUY (was SELL)".
+// A cell as the window shows it: the window's name as its toolbar button says it, dates short,
+// amounts at the instrument's price places (formatAmount), hit ratio as a percentage, "" for what
+// is missing. A signal that changed since the compared file reads "BUY (was SELL)".
 QString boardCellText(const BoardRow &row, BoardColumn column, const QLocale &locale = QLocale());
 
-// A cell's value the same in every locale: ISO dates, numbers with a point at full precision
-// (currency with its four places), texts as they are. What the CSV export, the JSON of
-// korvane-report and the sort are made of.
+// A cell's value the same in every locale: ISO dates (and date-times), numbers with a point at
+// full precision (amounts with their four places), texts as they are. What the CSV export, the
+// JSON of korvane-report and the sort are made of.
 struct BoardValue {
     enum class Kind { Missing, Number, Text };
     Kind kind = Kind::Missing;

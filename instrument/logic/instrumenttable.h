@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace korvane::instrument {
@@ -18,6 +19,10 @@ struct Instrument {
     QString menuName;    // control name of the menu entry
     QString menuCaption; // caption of the menu entry
     int menuPosition;    // place within its menu, 1 = top
+    // The time of day its signal is for, as the captions put it between blanks: the currency
+    // pairs traded through the European morning at 10 a.m. New York time, the two Pacific ones at
+    // 4 p.m. when their own day begins, the indices and stocks at the close.
+    QString timeLabel;
 };
 
 inline constexpr int instrumentCount = 24;
@@ -33,6 +38,10 @@ const Instrument *instrumentAt(WindowKind window, int button);
 
 // A window's six instruments in toolbar button order.
 std::vector<const Instrument *> windowInstruments(WindowKind window);
+
+// The name an instrument goes by outside the designed windows (board, comparison, trust sheet,
+// report): IDname's Name when the file gives one, else its menu caption.
+QString displayName(int id, const std::optional<QString> &idnameName);
 
 // A window's six menu entries in menu order, top to bottom.
 std::vector<const Instrument *> menuEntries(WindowKind window);

@@ -1,24 +1,15 @@
 #include "instrument/logic/signalsummary.h"
 
 #include "core/formats.h"
+#include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/windowtraits.h"
 
 namespace korvane::instrument {
 
 QString timeLabelForId(int id)
 {
-    switch (id) {
-    case 1:
-    case 2:
-    case 3:
-    case 12:
-        return QStringLiteral(" 10AM EDT ");
-    case 4:
-    case 5:
-        return QStringLiteral(" 16PM EDT ");
-    default:
-        return id >= 6 && id <= 24 ? QStringLiteral(" Close ") : QString();
-    }
+    const Instrument *instrument = instrumentById(id);
+    return instrument ? instrument->timeLabel : QString();
 }
 
 QString timeLabel(WindowKind window, int id)
@@ -31,6 +22,16 @@ QString timeLabel(WindowKind window, int id)
 Signal signalFromSign(const QString &sign)
 {
     return sign.startsWith(QLatin1Char('B'), Qt::CaseSensitive) ? Signal::Buy : Signal::Sell;
+}
+
+QString signalWord(Signal signal)
+{
+    return signal == Signal::Buy ? QStringLiteral("BUY") : QStringLiteral("SELL");
+}
+
+QString signalWord(const std::optional<Signal> &signal)
+{
+    return signal ? signalWord(*signal) : QString();
 }
 
 QString signalLetter(const QString &sign)

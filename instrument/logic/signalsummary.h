@@ -41,6 +41,10 @@ QString timeLabel(WindowKind window, int id);
 // BUY exactly when Sign starts with "B" (case-sensitive); SELL otherwise, also when empty.
 Signal signalFromSign(const QString &sign);
 
+// "BUY" or "SELL"; "" for no signal.
+QString signalWord(Signal signal);
+QString signalWord(const std::optional<Signal> &signal);
+
 // The text handed to the advisor: Sign's first character, or empty.
 QString signalLetter(const QString &sign);
 

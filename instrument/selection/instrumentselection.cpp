@@ -42,6 +42,20 @@ int closePlaces(const jet::ResultSet &stat)
     return pricePlaces(closes);
 }
 
+std::vector<QDate> rowDates(const jet::ResultSet &stat)
+{
+    std::vector<QDate> dates(stat.rowCount());
+    const int column = stat.columnIndex("Date");
+    if (column < 0)
+        return dates;
+    for (std::size_t r = 0; r < dates.size(); ++r) {
+        const jet::Value date = stat.value(r, static_cast<std::size_t>(column));
+        if (const auto *d = std::get_if<jet::DateTime>(&date))
+            dates[r] = jet::toQDate(*d);
+    }
+    return dates;
+}
+
 } // namespace
 
 SignalRow readSignalRow(const jet::Recordset &rows)
@@ -92,6 +106,8 @@ InstrumentSelection computeSelection(netfile::NetworkFile &file, WindowKind kind
     s.id = id;
     s.window = kind;
     s.name = instrumentName(file.idnameSet(), id);
+    s.displayName = displayName(id, s.name);
+    s.training = netfile::trainingOf(file.idnameSet(), id);
 
     // The grids.
     s.statQuery = statQueryText(id);
@@ -101,6 +117,7 @@ InstrumentSelection computeSelection(netfile::NetworkFile &file, WindowKind kind
     s.rows = s.stat.rowCount();
     s.formats = selectedFormats(kind);
     s.pricePlaces = closePlaces(s.stat);
+    s.rowDates = rowDates(s.stat);
     for (std::size_t r = 0; r < s.advice.rowCount(); ++r)
         s.adviceLines.append(
             s.advice.columnCount() == 0

@@ -8,7 +8,9 @@
 #include "jet/query.h"
 #include "jet/recordset.h"
 #include "netfile/networkfile.h"
+#include "netfile/startupdecisions.h"
 
+#include <QDate>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -27,6 +29,8 @@ struct InstrumentSelection {
     int id = 0;
     WindowKind window = WindowKind::Cur;
     std::optional<QString> name; // Name of the IDname row; none when IDname has no row for id
+    QString displayName;         // what the board, comparison, trust sheet and report call it
+    std::optional<netfile::Training> training; // IDname's training fields; none without a row
 
     // The two grids: their queries and rows, and the statistics grid's formats afterwards.
     std::string statQuery;             // Data1's source
@@ -40,6 +44,7 @@ struct InstrumentSelection {
     StatGridFormats formats{};         // TDBGridS1's number formats once the selection is shown
     QStringList adviceLines;           // TDBGridS2's cells in sortnr order
     std::vector<QStringList> statRows; // TDBGridS1's rows, 16 texts each (when asked for)
+    std::vector<QDate> rowDates;       // each STAT row's Date; invalid where it has none
 
     // The net-profit chart (when asked for).
     NetProfitSeries chart;
@@ -62,6 +67,11 @@ struct InstrumentSelection {
     QString problem;
 
     bool shown() const { return problem.isEmpty(); }
+    // The newest signal, "BUY" or "SELL"; none without a summary.
+    std::optional<Signal> signal() const
+    {
+        return summary ? std::optional<Signal>(summary->signal) : std::nullopt;
+    }
 };
 
 struct SelectionOptions {

@@ -17,7 +17,8 @@ namespace {
 // turns to BUY with the advisor's worked example (stop profit 103.50, again 103.65, stop loss
 // 97.25, again 97.10); NetProfit falls by one a row, then stands at 10. Id 2: two rows to
 // Tuesday 2024-01-30, the newest without DailyProfit, so no stop level can be worked out. Id 6:
-// three BUY rows to Wednesday 2024-01-03, the signal never changed. Ids 1 and 6 newly trained.
+// three BUY rows to Wednesday 2024-01-03, the signal never changed. Id 4: two rows of a price with
+// four decimals. Ids 1 and 6 newly trained.
 testsupport::NetworkFixture boardFixture()
 {
     testsupport::NetworkFixture f;
@@ -39,6 +40,9 @@ testsupport::NetworkFixture boardFixture()
     stat.insert(stat.end(), two.begin(), two.end());
     auto six = testsupport::statSeries(6, day(2024, 1, 1), {6200, 6210, 6190});
     stat.insert(stat.end(), six.begin(), six.end());
+    // Id 4, a currency pair quoted to four places.
+    auto four = testsupport::statSeries(4, day(2024, 1, 1), {0.7034, 0.7012});
+    stat.insert(stat.end(), four.begin(), four.end());
     f.stat = stat;
 
     std::vector<testsupport::IDnameRow> names;
@@ -102,7 +106,7 @@ TEST(TradingDays, CountsMondayToFridayAndTheWeekendRule)
         {{2024, 2, 2}, {2024, 2, 8}, 4, Lateness::Late},     // Thursday of the next week
         {{2024, 2, 2}, {2024, 2, 9}, 5, Lateness::Stale},    // a week on
         {{2024, 1, 3}, {2024, 2, 5}, 23, Lateness::Stale},   // across four weekends
-        {{2024, 2, 6}, {2024, 2, 5}, -1, Lateness::Stale},   // dated after today
+        {{2024, 2, 6}, {2024, 2, 5}, -1, Lateness::Ahead},   // dated after today
         {{2024, 2, 10}, {2024, 2, 9}, 0, Lateness::Current}, // Saturday's row seen on Friday
     };
     for (const Case &c : cases) {
@@ -147,16 +151,18 @@ TEST_F(SignalBoardTest, NewestRowSignalStopsAndResults)
     EXPECT_EQ(one.tradingDaysLate, 1);
     EXPECT_EQ(one.lateness, Lateness::Current);
     // NetProfit -19 five rows back and -4 twenty rows back; no 250 rows.
-    EXPECT_EQ(one.netProfitOver[0], 29.0);
-    EXPECT_EQ(one.netProfitOver[1], 14.0);
+    EXPECT_EQ(one.netProfitOver[0], core::Currency::fromRaw(290000));
+    EXPECT_EQ(one.netProfitOver[1], core::Currency::fromRaw(140000));
     EXPECT_FALSE(one.netProfitOver[2]);
     EXPECT_EQ(one.hitRatio, 0.6);
     EXPECT_TRUE(one.newTraining);
-    EXPECT_FALSE(one.newTrainDate.isEmpty());
+    EXPECT_EQ(jet::machineText(one.newTrainDate), "2024-01-15");
 
     const QLocale c = QLocale::c();
     EXPECT_EQ(boardCellText(one, BoardColumn::Signal, c), QStringLiteral("BUY"));
     EXPECT_EQ(boardCellText(one, BoardColumn::StopLossAgain, c), QStringLiteral("97.10"));
+    EXPECT_EQ(boardCellText(one, BoardColumn::Net5, c), QStringLiteral("29.00"));
+    EXPECT_EQ(boardCellText(one, BoardColumn::Window, c), QStringLiteral("Currency"));
     EXPECT_EQ(boardCellText(one, BoardColumn::HitRatio, c), QStringLiteral("60.00%"));
     EXPECT_EQ(boardSignalColour(one), rgbBlue);
 }
@@ -189,6 +195,9 @@ TEST_F(SignalBoardTest, UnchangedSignalAndAnInstrumentWithoutRows)
     EXPECT_FALSE(seven.problem.isEmpty());
     EXPECT_FALSE(seven.signal);
     EXPECT_FALSE(seven.tradingDaysLate);
+    EXPECT_EQ(seven.lateness, Lateness::NoData);
+    EXPECT_EQ(latenessName(seven.lateness), QStringLiteral("no data"));
+    EXPECT_FALSE(latenessColour(seven.lateness));
     EXPECT_FALSE(seven.newTraining);
     // On a Saturday nothing is flagged late, as the file-age check warns on no weekend.
     EXPECT_EQ(rowOf(board(QDate(2024, 2, 10)), 6).lateness, Lateness::Current);
@@ -214,10 +223,23 @@ TEST_F(SignalBoardTest, SortCsvAndTheComparedSignal)
     const QStringList lines = boardCsv({one, rows[0]}).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 4); // heading, two rows, the final line end
     EXPECT_TRUE(lines[0].startsWith(QLatin1String("Window,Id,Name,Date,Time,Signal,Close,")));
+    // Amounts exact to the ten-thousandth, dates ISO, whatever the locale.
     EXPECT_EQ(lines[1],
               QStringLiteral("Cur,1,N1,2024-02-02,10AM EDT,BUY,100,2024-02-05,103.5000,103.6500,"
-                             "97.2500,97.1000,1,0,29,14,,0.6,") +
-                  QString::fromStdString(jet::csvField(one.newTrainDate.toStdString())));
+                             "97.2500,97.1000,1,0,29.0000,14.0000,,0.6,2024-01-15"));
+}
+
+// Beyond the designed windows amounts show at the places the instrument's prices have, without
+// the designed form's leading zero.
+TEST_F(SignalBoardTest, AmountsAtTheInstrumentsPricePlaces)
+{
+    const std::vector<BoardRow> rows = board(QDate(2024, 2, 5));
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(rowOf(rows, 4).pricePlaces, 4);
+    EXPECT_EQ(boardCellText(rowOf(rows, 4), BoardColumn::Close, german), QStringLiteral("0,7012"));
+    EXPECT_EQ(rowOf(rows, 6).pricePlaces, 2);
+    EXPECT_EQ(boardCellText(rowOf(rows, 6), BoardColumn::Close, german),
+              QStringLiteral("6.190,00"));
 }
 
 } // namespace

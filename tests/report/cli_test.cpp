@@ -21,6 +21,7 @@
 #include <QSet>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -349,7 +350,9 @@ TEST_F(ReportCli, ValuesAndCsvAreTheSameInEveryLocale)
     }
 
     QList<QJsonArray> values;
-    QStringList csvs, captions;
+    QStringList csvs, captions, boards, diffs;
+    const QString other =
+        QString::fromStdString(testsupport::writeNetworkFile(s_dir->file("locale-other.ntw"), {}));
     for (const QString &name : names) {
         const QProcessEnvironment env = reportEnvironment(name, locPath);
         const QString program = QStringLiteral(KORVANE_REPORT_EXE);
@@ -372,11 +375,26 @@ TEST_F(ReportCli, ValuesAndCsvAreTheSameInEveryLocale)
             runReport({"--file", s_path, "--csv", "1", "6", "7", "16"}, program, {}, env);
         ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
         csvs.append(csv.out);
+        QString board;
+        for (const char *form : {"--json", "--csv"})
+            board += runReport({"--file", s_path, "board", form, "--today", "2024-03-12"}, program,
+                               {}, env)
+                         .out;
+        boards.append(board);
+        diffs.append(runReport({"diff", "--json", other, s_path}, program, {}, env).out);
     }
     for (qsizetype i = 1; i < names.size(); ++i) {
         EXPECT_EQ(values[i], values[0]) << names[i].toStdString();
         EXPECT_EQ(csvs[i], csvs[0]) << names[i].toStdString();
+        EXPECT_EQ(boards[i], boards[0]) << names[i].toStdString();
+        EXPECT_EQ(diffs[i], diffs[0]) << names[i].toStdString();
     }
+    // The new-training date as machine text, with its time of day.
+    EXPECT_TRUE(boards[0].contains(QStringLiteral("\"newTrainDate\":\"2024-03-11 17:26:25\"")))
+        << boards[0].toStdString();
+    EXPECT_TRUE(boards[0].contains(QStringLiteral(",2024-03-11 17:26:25\n")));
+    EXPECT_TRUE(diffs[0].contains(QStringLiteral("\"newTrainDate\":\"2024-03-11 17:26:25\"")))
+        << diffs[0].toStdString();
     // The locales were in force: each shows the dates and numbers its own way.
     EXPECT_EQ(QSet<QString>(captions.begin(), captions.end()).size(), names.size())
         << captions.join('\n').toStdString();
@@ -505,6 +523,26 @@ TEST_F(ReportCli, InstalledTheFileIsLookedForInTheUsersDataFolder)
     EXPECT_TRUE(run.out.contains(QStringLiteral("Basic Signal: BUY 100,00")));
 }
 
+// A reader that starts but writes nothing (not even the signature it sends before it looks at the
+// file) is the installation's fault, named with how it ended; never a missing network file.
+TEST_F(ReportCli, AReaderThatWritesNothingIsAnIncompleteInstallation)
+{
+    InstalledLayout installed;
+    std::filesystem::remove(installed.reader());
+    {
+        std::ofstream script(installed.reader());
+        script << "#!/bin/sh\nexit 0\n";
+    }
+    std::filesystem::permissions(installed.reader(), std::filesystem::perms::owner_all);
+    const ReportRun run = runReport({"--file", s_path, "6"}, installed.program());
+    EXPECT_EQ(run.status, 5) << run.err.toStdString();
+    EXPECT_EQ(run.err,
+              QStringLiteral("korvane-report: KORVANE is not installed completely: "
+                             "%1 ended without writing anything: it exited with status 0\n")
+                  .arg(QString::fromStdString(installed.reader())));
+    EXPECT_FALSE(run.err.contains(QStringLiteral("Missing Network File")));
+}
+
 TEST_F(ReportCli, AMissingReaderIsAnIncompleteInstallationNotAMissingFile)
 {
     InstalledLayout installed;
@@ -529,12 +567,20 @@ TEST_F(ReportCli, BoardPrintsTheWindowsRows)
     const std::vector<instrument::BoardRow> rows =
         instrument::signalBoard(*file, QDate(2024, 1, 8), QLocale::c());
 
+    // Instruments without data are printed and named on standard error, and say so by the
+    // status, as when they are named one by one.
+    const auto withoutData =
+        std::count_if(rows.begin(), rows.end(), [](const auto &r) { return !r.problem.isEmpty(); });
+    ASSERT_GT(withoutData, 0);
     const ReportRun csv = report({"board", "--csv", "--today", "2024-01-08"});
-    EXPECT_EQ(csv.status, 0) << csv.err.toStdString();
+    EXPECT_EQ(csv.status, 4) << csv.err.toStdString();
     EXPECT_EQ(csv.out, instrument::boardCsv(rows));
+    EXPECT_EQ(csv.err.count(QLatin1Char('\n')), withoutData);
+    EXPECT_TRUE(csv.err.contains(QStringLiteral("korvane-report: 2 US$-JPY (Cur): ")))
+        << csv.err.toStdString();
 
     const ReportRun json = report({"board", "--json", "--today=2024-01-08"});
-    EXPECT_EQ(json.status, 0) << json.err.toStdString();
+    EXPECT_EQ(json.status, 4) << json.err.toStdString();
     const QStringList lines = json.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 24);
     EXPECT_EQ(json.out, report::boardJsonLines(rows));
@@ -543,6 +589,10 @@ TEST_F(ReportCli, BoardPrintsTheWindowsRows)
         const instrument::BoardRow &row = rows.at(static_cast<std::size_t>(i));
         EXPECT_EQ(o.value("id").toInt(), row.id);
         EXPECT_EQ(o.value("signal").isNull(), !row.signal);
+        EXPECT_EQ(o.value("lateness").toString(), instrument::latenessName(row.lateness));
+        if (!row.problem.isEmpty()) {
+            EXPECT_EQ(o.value("lateness").toString(), QStringLiteral("no data"));
+        }
         if (row.stops[0]) {
             EXPECT_DOUBLE_EQ(o.value("stopProfit").toDouble(), row.stops[0]->toDouble());
         }
@@ -550,7 +600,7 @@ TEST_F(ReportCli, BoardPrintsTheWindowsRows)
 
     // As text, in the locale of the run, with what the empty cells stand for.
     const ReportRun text = report({"board", "--today", "2024-01-08"});
-    EXPECT_EQ(text.status, 0) << text.err.toStdString();
+    EXPECT_EQ(text.status, 4) << text.err.toStdString();
     EXPECT_TRUE(text.out.startsWith(QLatin1String("Window"))) << text.out.toStdString();
     EXPECT_TRUE(text.out.contains(QLatin1String("Stop Profit")));
     EXPECT_EQ(text.out.count(QLatin1Char('\n')),

@@ -73,6 +73,11 @@ std::string writeReportFixture(const std::string &path)
         IDnameRow row;
         row.id = id;
         row.name = name;
+        // DAX newly trained, at a time of day: machine output writes it ISO in every locale.
+        if (id == 6) {
+            row.newTraining = true;
+            row.newTrainDate = day(2024, 3, 11, 17, 26, 25);
+        }
         names.push_back(row);
     };
     addName(1, "US$-DEM");

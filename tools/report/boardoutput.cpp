@@ -1,5 +1,6 @@
 #include "tools/report/boardoutput.h"
 
+#include "jet/csv.h"
 #include "tools/report/jsontext.h"
 
 #include <cmath>
@@ -25,35 +26,23 @@ QString jsonOf(const BoardValue &v)
     return QStringLiteral("null");
 }
 
-QString jsonDate(const QDate &date)
-{
-    return date.isValid() ? jsonString(date.toString(Qt::ISODate)) : QStringLiteral("null");
-}
-
-QString jsonBool(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 QString jsonSignal(const std::optional<instrument::Signal> &signal)
 {
-    if (!signal)
-        return QStringLiteral("null");
-    return jsonString(*signal == instrument::Signal::Buy ? QStringLiteral("BUY")
-                                                         : QStringLiteral("SELL"));
+    return signal ? jsonString(instrument::signalWord(*signal)) : QStringLiteral("null");
 }
 
-QString latenessName(instrument::Lateness lateness)
+QString jsonText(const std::optional<QString> &text)
 {
-    switch (lateness) {
-    case instrument::Lateness::Current:
-        return QStringLiteral("current");
-    case instrument::Lateness::Late:
-        return QStringLiteral("late");
-    case instrument::Lateness::Stale:
-        return QStringLiteral("stale");
-    }
-    return {};
+    return text ? jsonString(*text) : QStringLiteral("null");
+}
+
+// A value of the file as a JSON string of its machine text: a date ISO ("2024-03-11 17:26:25"),
+// a text as it is.
+QString jsonFileValue(const jet::Value &value)
+{
+    if (jet::isNull(value))
+        return QStringLiteral("null");
+    return jsonString(QString::fromStdString(jet::machineText(value)));
 }
 
 } // namespace
@@ -117,7 +106,7 @@ QString boardJsonLines(const std::vector<BoardRow> &rows)
         else
             o.add(QStringLiteral("stopProblem"), row.stopProblem);
         value("tradingDaysLate", BoardColumn::DaysLate);
-        o.add(QStringLiteral("lateness"), latenessName(row.lateness));
+        o.add(QStringLiteral("lateness"), instrument::latenessName(row.lateness));
         value("rowsSinceChange", BoardColumn::SinceChange);
         o.addRaw(QStringLiteral("signalEverChanged"), jsonBool(row.signalEverChanged));
         value("net5", BoardColumn::Net5);
@@ -125,10 +114,8 @@ QString boardJsonLines(const std::vector<BoardRow> &rows)
         value("net250", BoardColumn::Net250);
         value("hitRatio", BoardColumn::HitRatio);
         o.addRaw(QStringLiteral("newTraining"), jsonBool(row.newTraining));
-        if (row.newTraining && !row.newTrainDate.isEmpty())
-            o.add(QStringLiteral("newTrainDate"), row.newTrainDate);
-        else
-            o.addNull(QStringLiteral("newTrainDate"));
+        o.addRaw(QStringLiteral("newTrainDate"),
+                 row.newTraining ? jsonFileValue(row.newTrainDate) : QStringLiteral("null"));
         if (row.problem.isEmpty())
             o.addNull(QStringLiteral("problem"));
         else
@@ -141,6 +128,16 @@ QString boardJsonLines(const std::vector<BoardRow> &rows)
 QString diffJsonLines(const instrument::NetworkDiff &diff)
 {
     QString out;
+    if (diff.versionChanged()) {
+        JsonObject o;
+        const auto version = [](const std::optional<std::string> &v) {
+            return v ? jsonString(QString::fromStdString(*v)) : QStringLiteral("null");
+        };
+        o.add(QStringLiteral("file"), QStringLiteral("version"));
+        o.addRaw(QStringLiteral("oldVersion"), version(diff.oldVersion));
+        o.addRaw(QStringLiteral("newVersion"), version(diff.newVersion));
+        out += o.take() + QLatin1Char('\n');
+    }
     for (const instrument::InstrumentChange &c : diff.instruments) {
         if (!c.changed())
             continue;
@@ -148,19 +145,25 @@ QString diffJsonLines(const instrument::NetworkDiff &diff)
         o.add(QStringLiteral("id"), c.id);
         o.add(QStringLiteral("window"), instrument::windowName(c.window));
         o.add(QStringLiteral("name"), c.name);
+        o.addRaw(QStringLiteral("nameChanged"), jsonBool(c.nameChanged()));
+        o.addRaw(QStringLiteral("oldName"), jsonText(c.oldName));
+        o.addRaw(QStringLiteral("newName"), jsonText(c.newName));
         o.addRaw(QStringLiteral("oldSignal"), jsonSignal(c.oldSignal));
         o.addRaw(QStringLiteral("newSignal"), jsonSignal(c.newSignal));
         o.addRaw(QStringLiteral("flipped"), jsonBool(c.flipped()));
         o.addRaw(QStringLiteral("oldNewest"), jsonDate(c.oldNewest));
         o.addRaw(QStringLiteral("newNewest"), jsonDate(c.newNewest));
         o.add(QStringLiteral("daysAdded"), c.daysAdded);
+        o.addRaw(QStringLiteral("firstAdded"), jsonDate(c.firstAdded));
         o.add(QStringLiteral("daysDropped"), c.daysDropped);
-        o.addRaw(QStringLiteral("newlyTrained"), jsonBool(c.newlyTrained));
+        o.addRaw(QStringLiteral("firstDropped"), jsonDate(c.firstDropped));
+        o.addRaw(QStringLiteral("newlyTrained"), jsonBool(c.newlyTrained()));
+        o.addRaw(QStringLiteral("trainingChanged"), jsonBool(c.trainingFlagChanged()));
+        o.addRaw(QStringLiteral("oldNewTraining"), jsonBool(c.oldNewTraining));
         o.addRaw(QStringLiteral("newTraining"), jsonBool(c.newTraining));
-        if (c.newTrainDate.isEmpty())
-            o.addNull(QStringLiteral("newTrainDate"));
-        else
-            o.add(QStringLiteral("newTrainDate"), c.newTrainDate);
+        o.addRaw(QStringLiteral("trainDateChanged"), jsonBool(c.trainDateChanged()));
+        o.addRaw(QStringLiteral("oldNewTrainDate"), jsonFileValue(c.oldNewTrainDate));
+        o.addRaw(QStringLiteral("newTrainDate"), jsonFileValue(c.newTrainDate));
         o.addRaw(QStringLiteral("adviceChanged"), jsonBool(c.adviceChanged));
         o.add(QStringLiteral("rewrittenDays"), c.rewrittenDays);
         o.addRaw(QStringLiteral("firstRewritten"), jsonDate(c.firstRewritten));

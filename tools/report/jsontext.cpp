@@ -1,5 +1,9 @@
 #include "tools/report/jsontext.h"
 
+#include "core/machinetext.h"
+
+#include <cmath>
+
 namespace korvane::report {
 
 namespace {
@@ -94,6 +98,35 @@ QString jsonArray(const QStringList &strings)
     QString out;
     appendJsonArray(out, strings);
     return out;
+}
+
+QString jsonDate(const QDate &date)
+{
+    return date.isValid() ? jsonString(QString::fromStdString(core::machine::isoDate(date)))
+                          : QStringLiteral("null");
+}
+
+QString jsonNumber(const std::optional<double> &value)
+{
+    if (!value || !std::isfinite(*value))
+        return QStringLiteral("null");
+    std::string text;
+    core::machine::appendShortest(text, *value);
+    return QString::fromStdString(text);
+}
+
+QString jsonCurrency(const std::optional<core::Currency> &value)
+{
+    if (!value)
+        return QStringLiteral("null");
+    std::string text;
+    core::machine::appendCurrency(text, *value);
+    return QString::fromStdString(text);
+}
+
+QString jsonBool(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 QString &JsonObject::member(const QString &name)

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/currency.h"
+
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace korvane::report {
@@ -13,6 +17,13 @@ namespace korvane::report {
 QString jsonString(const QString &text);
 
 QString jsonArray(const QStringList &strings); // an array of strings
+
+// Values in machine text (core/machinetext.h), or null: an ISO date (null when invalid), a number
+// in its shortest exact form (null when missing or not finite), an amount with its four decimals.
+QString jsonDate(const QDate &date);
+QString jsonNumber(const std::optional<double> &value);
+QString jsonCurrency(const std::optional<core::Currency> &value);
+QString jsonBool(bool value);
 
 // The same appended to out, for building long texts in one buffer.
 void appendJsonString(QString &out, const QString &text);

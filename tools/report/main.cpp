@@ -245,7 +245,19 @@ int main(int argc, char **argv)
         printTo(stdout, options.csv    ? instrument::boardCsv(rows)
                         : options.json ? report::boardJsonLines(rows)
                                        : report::boardText(rows, locale));
-        return standardOutput().finish() ? report::exitOk : outputFailed();
+        if (!standardOutput().finish())
+            return outputFailed();
+        // As for instruments named one by one: what has no data is named, and the status says so.
+        int status = report::exitOk;
+        for (const instrument::BoardRow &row : rows) {
+            if (row.problem.isEmpty())
+                continue;
+            printTo(stderr, QStringLiteral("korvane-report: %1 %2 (%3): %4\n")
+                                .arg(row.id)
+                                .arg(row.name, instrument::windowName(row.window), row.problem));
+            status = report::exitNoData;
+        }
+        return status;
     }
 
     const bool several = options.ids.size() > 1;

@@ -17,23 +17,6 @@ namespace {
 
 using instrument::InstrumentSelection;
 
-QString signalWord(const InstrumentSelection &s)
-{
-    if (!s.summary)
-        return {};
-    return s.summary->signal == instrument::Signal::Buy ? QStringLiteral("BUY")
-                                                        : QStringLiteral("SELL");
-}
-
-// The IDname Name, or the menu caption when IDname has none.
-QString displayName(const InstrumentSelection &s)
-{
-    if (s.name)
-        return *s.name;
-    const instrument::Instrument *in = instrument::instrumentById(s.id);
-    return in ? in->menuCaption : QString();
-}
-
 // A cell for machines, appended to out as JSON: numbers at full precision (currency with its four
 // decimals), dates as ISO text, text as a JSON string; null for no value and for a number JSON
 // cannot hold (infinite, not a number).
@@ -84,21 +67,6 @@ statColumnTypes(const jet::ResultSet &rows,
     return types;
 }
 
-QString jsonDate(const QDate &date)
-{
-    return date.isValid() ? jsonString(date.toString(Qt::ISODate)) : QStringLiteral("null");
-}
-
-QString jsonCurrency(core::Currency amount)
-{
-    return jsonValue(jet::Value{amount}, jet::ColumnType::Money);
-}
-
-QString jsonNumber(double value)
-{
-    return jsonValue(jet::Value{value}, jet::ColumnType::Double);
-}
-
 QString csvLine(const QStringList &cells)
 {
     std::vector<std::string> fields;
@@ -131,17 +99,11 @@ QString selectionValuesJson(const InstrumentSelection &s, bool withStats)
         return map[column] < 0 ? jet::Value{}
                                : s.stat.value(row, static_cast<std::size_t>(map[column]));
     };
-    // The newest row is the one the captions and the stop lines come from.
-    QDate date;
-    QString close = QStringLiteral("null");
-    if (rows > 0) {
-        const jet::Value d = cell(rows - 1, 0);
-        if (const auto *dt = std::get_if<jet::DateTime>(&d))
-            date = jet::toQDate(*dt);
-        close = jsonValue(cell(rows - 1, 1), types[1]);
-    }
-    o.addRaw(QStringLiteral("date"), jsonDate(date));
-    o.addRaw(QStringLiteral("close"), close);
+    // The newest row, the one the captions and the stop lines come from; its close as the file
+    // holds it (a currency column keeps its four decimals).
+    o.addRaw(QStringLiteral("date"), jsonDate(s.newestRow ? s.newestRow->date : QDate()));
+    o.addRaw(QStringLiteral("close"),
+             rows > 0 ? jsonValue(cell(rows - 1, 1), types[1]) : QStringLiteral("null"));
     if (s.summary && !s.summary->signalLetter.isEmpty())
         o.add(QStringLiteral("signal"), s.summary->signalLetter);
     else
@@ -215,7 +177,7 @@ QString selectionText(const InstrumentSelection &s, bool withStats)
 {
     QString out = QStringLiteral("%1 %2 (%3, %4 STAT rows)\n")
                       .arg(s.id)
-                      .arg(displayName(s), instrument::windowName(s.window))
+                      .arg(s.displayName, instrument::windowName(s.window))
                       .arg(s.rows);
     if (s.summary) {
         out += QStringLiteral("Signal:      ") + s.summary->frame1Caption + QLatin1Char('\n');
@@ -250,7 +212,7 @@ QString selectionJson(const InstrumentSelection &s, bool withStats)
 {
     JsonObject o;
     addInstrumentMembers(o, s);
-    o.add(QStringLiteral("signal"), signalWord(s));
+    o.add(QStringLiteral("signal"), instrument::signalWord(s.signal()));
     o.add(QStringLiteral("signalCaption"), s.summary ? s.summary->frame1Caption : QString());
     o.add(QStringLiteral("adviceCaption"), s.summary ? s.summary->adviceGridCaption : QString());
     o.add(QStringLiteral("stopCaption"), s.summary ? s.summary->stopFrameCaption : QString());
@@ -281,7 +243,7 @@ QString noDataText(const InstrumentSelection &s)
 {
     return QStringLiteral("korvane-report: %1 %2 (%3): %4")
         .arg(s.id)
-        .arg(displayName(s), instrument::windowName(s.window), s.problem);
+        .arg(s.displayName, instrument::windowName(s.window), s.problem);
 }
 
 } // namespace korvane::report

@@ -13,29 +13,6 @@ namespace {
 
 using namespace instrument::trust;
 
-// A finite number in its shortest exact form; null for none and for what JSON cannot hold.
-QString jsonNumber(std::optional<double> value)
-{
-    if (!value || !std::isfinite(*value))
-        return QStringLiteral("null");
-    return QString::number(*value, 'g', QLocale::FloatingPointShortest);
-}
-
-QString jsonCurrency(std::optional<core::Currency> value)
-{
-    if (!value)
-        return QStringLiteral("null");
-    // Four decimals exactly, from the count of ten-thousandths.
-    const std::int64_t raw = value->raw();
-    const bool negative = raw < 0;
-    const auto magnitude =
-        negative ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
-    return QStringLiteral("%1%2.%3")
-        .arg(negative ? QStringLiteral("-") : QString())
-        .arg(magnitude / 10000)
-        .arg(magnitude % 10000, 4, 10, QLatin1Char('0'));
-}
-
 QString jsonRowCount(std::optional<std::size_t> value)
 {
     return value ? QString::number(*value) : QStringLiteral("null");
@@ -43,8 +20,7 @@ QString jsonRowCount(std::optional<std::size_t> value)
 
 QString jsonDate(const TrustSheet &t, std::size_t row)
 {
-    const QDate date = row < t.rows.size() ? t.rows[row].date : QDate();
-    return date.isValid() ? jsonString(date.toString(Qt::ISODate)) : QStringLiteral("null");
+    return report::jsonDate(row < t.rows.size() ? t.rows[row].date : QDate());
 }
 
 QString drawdownJson(const TrustSheet &t, const std::optional<std::size_t> &index)
