@@ -2,6 +2,7 @@
 
 #include "app/appinfo.h"
 #include "app/artwork.h"
+#include "core/formats.h"
 #include "core/twips.h"
 #include "core/widgets/layoutfont.h"
 
@@ -149,7 +150,8 @@ void SplashWindow::updateClock()
 {
     const QLocale locale;
     const QDateTime now = QDateTime::currentDateTime();
-    m_statusPanels[1]->setText(locale.toString(now.date(), QLocale::ShortFormat));
+    // The one short date form of every date on screen.
+    m_statusPanels[1]->setText(core::formatShortDate(now.date(), locale));
     m_statusPanels[2]->setText(locale.toString(now.time(), QLocale::ShortFormat));
 }
 

@@ -16,7 +16,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
+#include <algorithm>
 
 namespace korvane::dialogs {
 
@@ -129,7 +131,15 @@ DownloadWindow *DownloadWindow::createIn(QMdiArea *area, const QString &fullAddr
     sub->setOption(QMdiSubWindow::RubberBandResize, false);
     sub->adjustSize();
     sub->setFixedSize(sub->sizeHint());
-    sub->move(placeAtUpperThird(area->viewport()->size(), sub->size()));
+    // A third of the screen's height down, as the window was designed, measured within the
+    // frame's window area and kept inside it.
+    const QScreen *screen = area->screen();
+    const QSize screenSize = screen ? screen->size() : area->viewport()->size();
+    QPoint at = placeAtUpperThird(screenSize, sub->size());
+    const QSize room = area->viewport()->size() - sub->size();
+    at.setX(std::clamp(at.x(), 0, std::max(0, room.width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, room.height())));
+    sub->move(at);
     sub->show();
     window->m_okButton->setFocus();
 

@@ -167,11 +167,14 @@ void TestDownloadWindow::hasItsFixedLayout()
 
 void TestDownloadWindow::sitsAtAThirdOfTheFrameHeight()
 {
+    // A third of the screen's height, not of the frame's window area, as long as it fits there.
     QMdiSubWindow *sub = m_window->subWindow();
+    const QSize screen = m_area->screen()->size();
     const QSize area = m_area->viewport()->size();
-    QCOMPARE(sub->pos(), korvane::dialogs::placeAtUpperThird(area, sub->size()));
-    QVERIFY(qAbs(sub->geometry().center().y() - area.height() / 3) <= 1);
-    QVERIFY(qAbs(sub->geometry().center().x() - area.width() / 2) <= 1);
+    QVERIFY(area.height() > sub->height() + screen.height() / 3);
+    QCOMPARE(sub->pos(), korvane::dialogs::placeAtUpperThird(screen, sub->size()));
+    QVERIFY(qAbs(sub->geometry().center().y() - screen.height() / 3) <= 1);
+    QVERIFY(sub->geometry().bottom() < area.height());
 }
 
 void TestDownloadWindow::okClosesThenAsksForTheSplash()

@@ -1,0 +1,126 @@
+// Every text of every window reads on its background, on a light desktop and on a dark one: the
+// designed windows where the design fixes colours, the added windows following the desktop's
+// palette. Qt Test, offscreen, Fusion with its own light palette and with a dark one.
+#include "app/commands.h"
+#include "app/mainwindow.h"
+#include "contrastcheck.h"
+#include "dialogs/downloadwindow.h"
+#include "frameharness.h"
+#include "instrument/widgets/instrumentwindow.h"
+#include "instrument/widgets/signalboardwindow.h"
+#include "netfile/notice.h"
+#include "netfile/widgets/noticedialog.h"
+#include "networkfixture.h"
+#include "tempdir.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyleFactory>
+#include <QTest>
+
+using namespace korvane;
+using testsupport::day;
+
+namespace {
+
+// A dark colour scheme as desktops bring it.
+QPalette darkPalette()
+{
+    QPalette p;
+    const QColor window(0x35, 0x35, 0x35), base(0x2a, 0x2a, 0x2a), text(0xee, 0xee, 0xee);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0x9a));
+    return p;
+}
+
+testsupport::NetworkFixture networkFile()
+{
+    testsupport::NetworkFixture f;
+    std::vector<testsupport::StatRow> stat;
+    for (int id = 1; id <= 24; ++id) {
+        const auto rows = testsupport::statSeries(id, day(2026, 11, 30), {100, 101.0 + id, 100.5},
+                                                  id % 2 ? "BUY" : "SELL");
+        stat.insert(stat.end(), rows.begin(), rows.end());
+    }
+    f.stat = stat;
+    return f;
+}
+
+} // namespace
+
+class TestContrast : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void everyWindowReads_data();
+    void everyWindowReads();
+
+private:
+    testsupport::TempDir m_dir;
+};
+
+void TestContrast::initTestCase()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    testsupport::writeNetworkFile(m_dir.file("KOR.ntw"), networkFile());
+}
+
+void TestContrast::everyWindowReads_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestContrast::everyWindowReads()
+{
+    QFETCH(bool, dark);
+    QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+    testsupport::FrameHarness h(m_dir.path(), QDate(2026, 12, 3));
+    h.main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.main.get()));
+
+    const auto check = [&](const QWidget *window, const char *name) {
+        const QStringList problems = testsupport::contrastProblems(window);
+        if (!problems.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name),
+                                                          problems.join(QStringLiteral("\n")))));
+    };
+    check(h.main.get(), "the frame with the splash");
+
+    h.run(QStringLiteral("DAX"));
+    auto *window = h.main->findChild<instrument::InstrumentWindow *>();
+    QVERIFY(window);
+    QCOMPARE(window->instrumentId(), 6);
+    check(window, "the Index window");
+    QVERIFY(window->showTrustPage(true));
+    check(window, "the trust page");
+
+    h.run(QStringLiteral("SignalBoard"));
+    auto *board = h.main->findChild<instrument::SignalBoardWindow *>();
+    QVERIFY(board);
+    check(board, "the Signal Board");
+
+    h.run(QStringLiteral("tb1"));
+    QVERIFY(h.commands->downloadWindow());
+    check(h.commands->downloadWindow(), "the download window");
+
+    netfile::NoticeDialog notice(netfile::networkNotice("the file is damaged"));
+    notice.show();
+    check(&notice, "the missing-file notice");
+}
+
+QTEST_MAIN(TestContrast)
+#include "tst_contrast.moc"
