@@ -191,7 +191,8 @@ std::string csvValue(const Value &value)
         return csvField(*s);
     if (const auto *bytes = std::get_if<Bytes>(&value)) {
         static const char hex[] = "0123456789abcdef";
-        std::string s;
+        std::string s = "0x";
+        s.reserve(2 + 2 * bytes->size());
         for (std::uint8_t b : *bytes) {
             s += hex[b >> 4];
             s += hex[b & 15];
@@ -245,10 +246,10 @@ std::string csvCell(const Value &value, ColumnType type)
 
 std::optional<ColumnType> columnTypeFromName(std::string_view name)
 {
-    static const ColumnType types[] = {ColumnType::Bool,   ColumnType::Byte,     ColumnType::Int16,
-                                       ColumnType::Int32,  ColumnType::Money,    ColumnType::Float,
-                                       ColumnType::Double, ColumnType::DateTime, ColumnType::Text,
-                                       ColumnType::Memo,   ColumnType::Numeric};
+    static const ColumnType types[] = {
+        ColumnType::Bool,  ColumnType::Byte,  ColumnType::Int16,  ColumnType::Int32,
+        ColumnType::Money, ColumnType::Float, ColumnType::Double, ColumnType::DateTime,
+        ColumnType::Text,  ColumnType::Memo,  ColumnType::Ole,    ColumnType::Numeric};
     for (ColumnType t : types)
         if (equalsIgnoreCase(name, columnTypeName(t)))
             return t;
@@ -294,7 +295,7 @@ void parseColumnTypeSpec(std::string_view spec, JetVersion version, ColumnDef &c
     const auto type = columnTypeFromName(name);
     if (!type)
         throw bad("unknown (yesno byte integer long currency single double datetime text(n) "
-                  "memo decimal(p,s))");
+                  "memo ole decimal(p,s))");
     column.type = *type;
     column.size = 0;
     column.precision = 0;
@@ -424,6 +425,25 @@ Value parseCsvValue(const CsvCell &cell, ColumnType type)
     case ColumnType::Text:
     case ColumnType::Memo:
         return s;
+    case ColumnType::Ole: {
+        const auto digit = [](char c) {
+            return c >= '0' && c <= '9'   ? c - '0'
+                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                          : -1;
+        };
+        if (s.size() < 2 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X') || s.size() % 2 != 0)
+            throw bad("bytes as 0x and pairs of hex digits");
+        Bytes bytes;
+        bytes.reserve(s.size() / 2 - 1);
+        for (std::size_t i = 2; i < s.size(); i += 2) {
+            const int high = digit(s[i]), low = digit(s[i + 1]);
+            if (high < 0 || low < 0)
+                throw bad("bytes as 0x and pairs of hex digits");
+            bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
+        }
+        return bytes;
+    }
     default:
         throw std::invalid_argument(std::string("cannot read ") + columnTypeName(type));
     }

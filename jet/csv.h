@@ -12,7 +12,8 @@
 
 // RFC 4180 CSV as used by korvane-ntw: an empty cell is a null, a quoted empty cell ("") is the
 // empty text; dates are ISO "YYYY-MM-DD" with an optional " HH:MM:SS[.mmm]"; yes/no is true/false;
-// numbers use '.' and no thousands separators.
+// numbers use '.' and no thousands separators; bytes (OLE) are 0x and two hex digits a byte ("0x"
+// alone holds none).
 namespace korvane::jet {
 
 class CsvError : public std::runtime_error {
@@ -54,8 +55,8 @@ std::vector<CsvRecord> parseCsv(std::string_view data);
 std::string csvField(std::string_view text);
 
 // A value as a CSV field (no line end). Null gives an empty field; text is quoted as needed;
-// doubles in the shortest form that reads back exactly; currency and decimal exactly; binary as
-// lower-case hex.
+// doubles in the shortest form that reads back exactly; currency and decimal exactly; binary and
+// OLE data as 0x and lower-case hex.
 std::string csvValue(const Value &value);
 
 // A cell of a column of the given type as korvane-ntw dump writes it: as csvValue, but a single in
@@ -74,7 +75,7 @@ std::string machineText(const Value &value);
 std::string csvRecordText(const std::vector<std::string> &fields);
 
 // Column types as spelt in a "name:type" header: yesno byte integer long currency single
-// double datetime text memo decimal.
+// double datetime text memo ole decimal.
 std::optional<ColumnType> columnTypeFromName(std::string_view name);
 
 // A column's type as a "name:type" header spells it, with what the type needs to be written

@@ -1,5 +1,6 @@
 #include "jet/jetwriter.h"
 
+#include "core/filereplace.h"
 #include "jet/columnsize.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <map>
 
@@ -17,6 +17,11 @@ namespace korvane::jet {
 namespace {
 
 constexpr std::uint32_t maxRowsPerPage = 255; // index entries address a row with one byte
+constexpr std::size_t longValueHeader = 12;   // of a memo or OLE value in its row
+// Its length has 24 bits: readers take the header's fourth byte for the flags.
+constexpr std::size_t maxLongValue = 0xFFFFFF;
+// An LVAL page has "LVAL" where a data page names its table.
+constexpr std::uint32_t lvalOwner = 'L' | 'V' << 8 | 'A' << 16 | std::uint32_t{'L'} << 24;
 constexpr std::uint16_t sortGeneral = 0x0409;
 constexpr std::uint16_t codePage = 1252;
 
@@ -178,6 +183,32 @@ struct IndexEntry {
     std::vector<std::uint8_t> bytes; // key + row pointer; sorted as bytes
 };
 
+// The page rows are being put on: rows are placed from the end of the page downwards.
+struct PageFill {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t number = 0; // 0 = none open
+    std::uint32_t rows = 0;
+    std::uint32_t top = 0; // start of the lowest row
+};
+
+// A memo or OLE column: the long-value (LVAL) pages holding its values that leave the row.
+struct LongColumn {
+    std::size_t column = 0;
+    PageFill fill;
+    std::vector<std::uint32_t> pages;
+    std::uint32_t usedMap = 0, freeMap = 0;
+};
+
+// A long value of the row being encoded, stored in the row or, once the row is accepted, on
+// LVAL pages (its header at headerAt in the row then gets the pointer).
+struct PendingLongValue {
+    std::size_t longColumn = 0;
+    std::size_t varIndex = 0;
+    std::vector<std::uint8_t> data;
+    bool inRow = true;
+    std::size_t headerAt = 0;
+};
+
 struct TableState {
     TableSchema schema;
     bool system = false;
@@ -188,13 +219,9 @@ struct TableState {
     std::uint16_t varCount = 0;
     std::uint32_t rowCount = 0;
 
-    // Current data page.
-    std::vector<std::uint8_t> page;
-    std::uint32_t pageNumber = 0; // 0 = none open
-    std::uint32_t pageRows = 0;
-    std::uint32_t pageTop = 0; // start of the lowest row
-
+    PageFill data;
     std::vector<std::uint32_t> dataPages;
+    std::vector<LongColumn> longColumns;
     std::vector<std::vector<IndexEntry>> indexEntries;
     std::vector<std::uint32_t> indexRoots;
     std::vector<std::uint32_t> indexMaps;
@@ -204,9 +231,7 @@ struct TableState {
 } // namespace
 
 struct JetWriter::Impl {
-    std::string path;
-    std::string tempPath;
-    std::FILE *file = nullptr;
+    std::unique_ptr<core::FileReplacement> file;
     bool jet4 = true;
     std::size_t pageSize = 4096;
     double creationDate = 0;
@@ -215,17 +240,19 @@ struct JetWriter::Impl {
     bool finished = false;
 
     std::vector<std::uint8_t> rowBuf;
-    std::vector<std::uint8_t> varBuf;
+    std::vector<std::vector<std::uint8_t>> varPieces; // text bytes by var index
+    std::vector<PendingLongValue> pending;
     std::u16string u16;
 
     std::size_t dataHeader() const { return jet4 ? 14 : 10; }
 
     void writePage(std::uint32_t number, const std::uint8_t *data)
     {
-        if (std::fseek(file, static_cast<long>(number) * static_cast<long>(pageSize), SEEK_SET) !=
-                0 ||
-            std::fwrite(data, 1, pageSize, file) != pageSize)
-            throw WriteError("cannot write " + tempPath + ": " + std::strerror(errno));
+        try {
+            file->writeAt(std::uint64_t{number} * pageSize, data, pageSize);
+        } catch (const core::FileReplaceError &e) {
+            throw WriteError(e.what());
+        }
     }
 
     void layoutTable(TableState &t)
@@ -275,6 +302,11 @@ struct JetWriter::Impl {
             } else {
                 l.varIndex = t.varCount++;
                 t.varOrder.push_back(i);
+                if (c.type == ColumnType::Memo || c.type == ColumnType::Ole) {
+                    LongColumn lc;
+                    lc.column = i;
+                    t.longColumns.push_back(std::move(lc));
+                }
                 if (c.type == ColumnType::Text) {
                     const std::size_t unit = jet4 ? 2 : 1;
                     l.maxChars = c.size == 0 ? 255 : c.size / unit;
@@ -310,8 +342,23 @@ struct JetWriter::Impl {
             throw std::invalid_argument("text of " + std::to_string(u16.size()) +
                                         " characters is longer than the column's " +
                                         std::to_string(t.layout[col].maxChars));
+        storeChars(u16, true, out);
+    }
+
+    // Memo text as stored: like a text value; Jet 4 compresses only up to 1,024 characters.
+    void encodeMemo(const std::string &s, std::vector<std::uint8_t> &out)
+    {
+        if (!utf8ToUtf16(s, u16))
+            throw std::invalid_argument("text is not valid UTF-8");
+        storeChars(u16, u16.size() <= 1024, out);
+    }
+
+    // Characters in the file's encoding: Jet 3 code page 1252, Jet 4 UCS-2, compressed when
+    // allowed and shorter.
+    void storeChars(const std::u16string &chars, bool mayCompress, std::vector<std::uint8_t> &out)
+    {
         if (!jet4) {
-            for (char16_t ch : u16) {
+            for (char16_t ch : chars) {
                 const int b = toCp1252(ch);
                 if (b < 0)
                     throw std::invalid_argument("text has a character that code page 1252 "
@@ -320,16 +367,16 @@ struct JetWriter::Impl {
             }
             return;
         }
-        if (u16.empty())
+        if (chars.empty())
             return; // never FF FE alone: a reader would return U+FEFF
         // Compressed form: FF FE, then 1-byte characters; 00 toggles to UCS-2 and back. Used
         // only when shorter, and never when a 00 byte could be mistaken for a toggle.
-        bool compressible = true;
+        bool compressible = mayCompress;
         std::size_t compressedSize = 2;
         {
             bool wide = false;
-            for (std::size_t i = 0; i < u16.size() && compressible; ++i) {
-                const char16_t ch = u16[i];
+            for (std::size_t i = 0; i < chars.size() && compressible; ++i) {
+                const char16_t ch = chars[i];
                 if (ch == 0) {
                     compressible = false;
                 } else if (ch <= 0xFF) {
@@ -337,9 +384,10 @@ struct JetWriter::Impl {
                         compressedSize += 1;
                     } else {
                         std::size_t run = 0;
-                        while (i + run < u16.size() && u16[i + run] != 0 && u16[i + run] <= 0xFF)
+                        while (i + run < chars.size() && chars[i + run] != 0 &&
+                               chars[i + run] <= 0xFF)
                             ++run;
-                        if (run >= 2 || i + run == u16.size()) {
+                        if (run >= 2 || i + run == chars.size()) {
                             wide = false;
                             compressedSize += 1 + 1;
                         } else {
@@ -357,25 +405,25 @@ struct JetWriter::Impl {
                 }
             }
         }
-        if (!compressible || compressedSize >= u16.size() * 2) {
-            for (char16_t ch : u16)
+        if (!compressible || compressedSize >= chars.size() * 2) {
+            for (char16_t ch : chars)
                 append16(out, ch);
             return;
         }
         out.push_back(0xFF);
         out.push_back(0xFE);
         bool wide = false;
-        for (std::size_t i = 0; i < u16.size(); ++i) {
-            const char16_t ch = u16[i];
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            const char16_t ch = chars[i];
             if (ch <= 0xFF) {
                 if (!wide) {
                     out.push_back(static_cast<std::uint8_t>(ch));
                     continue;
                 }
                 std::size_t run = 0;
-                while (i + run < u16.size() && u16[i + run] <= 0xFF)
+                while (i + run < chars.size() && chars[i + run] <= 0xFF)
                     ++run;
-                if (run >= 2 || i + run == u16.size()) {
+                if (run >= 2 || i + run == chars.size()) {
                     out.push_back(0);
                     wide = false;
                     out.push_back(static_cast<std::uint8_t>(ch));
@@ -454,7 +502,6 @@ struct JetWriter::Impl {
             rowBuf[0] = static_cast<std::uint8_t>(n);
         std::vector<std::uint8_t> mask(maskSize, 0);
         std::array<std::size_t, 256> varStart{};
-        varBuf.clear();
 
         std::size_t col = 0;
         try {
@@ -539,21 +586,44 @@ struct JetWriter::Impl {
                     break;
                 }
             }
-            // Variable-length data in var-index order.
+            // Variable-length values by var index: text bytes, or a memo / OLE value to place.
+            pending.clear();
+            varPieces.resize(t.varCount);
             for (std::size_t vi = 0; vi < t.varOrder.size(); ++vi) {
                 col = t.varOrder[vi];
                 const ColumnDef &c = t.schema.columns[col];
                 const Value &v = row[col];
-                varStart[vi] = varBuf.size();
+                std::vector<std::uint8_t> &piece = varPieces[vi];
+                piece.clear();
                 if (isNull(v))
                     continue;
-                if (c.type != ColumnType::Text)
-                    throw std::invalid_argument(std::string("only null can be written to a ") +
-                                                columnTypeName(c.type) + " column");
-                const auto *s = std::get_if<std::string>(&v);
-                if (!s)
-                    throw std::invalid_argument("expected text");
-                encodeText(t, col, *s, varBuf);
+                if (c.type == ColumnType::Text) {
+                    const auto *s = std::get_if<std::string>(&v);
+                    if (!s)
+                        throw std::invalid_argument("expected text");
+                    encodeText(t, col, *s, piece);
+                    continue;
+                }
+                PendingLongValue lv;
+                lv.varIndex = vi;
+                while (t.longColumns[lv.longColumn].column != col)
+                    ++lv.longColumn;
+                if (c.type == ColumnType::Memo) {
+                    const auto *s = std::get_if<std::string>(&v);
+                    if (!s)
+                        throw std::invalid_argument("expected text");
+                    encodeMemo(*s, lv.data);
+                } else {
+                    const auto *bytes = std::get_if<Bytes>(&v);
+                    if (!bytes)
+                        throw std::invalid_argument("expected bytes");
+                    lv.data = *bytes;
+                }
+                if (lv.data.size() > maxLongValue)
+                    throw std::invalid_argument(
+                        "a value of " + std::to_string(lv.data.size()) +
+                        " bytes is longer than the 16,777,215 bytes a long value holds");
+                pending.push_back(std::move(lv));
             }
         } catch (const std::invalid_argument &e) {
             throw WriteError("table " + t.schema.name + ", row " + std::to_string(t.rowCount + 1) +
@@ -564,10 +634,51 @@ struct JetWriter::Impl {
         const std::size_t varCols = t.varCount;
         if (varCols == 0) {
             rowBuf.insert(rowBuf.end(), mask.begin(), mask.end());
+            checkRowFits(t);
             return;
         }
         const std::size_t varBase = rowBuf.size();
-        rowBuf.insert(rowBuf.end(), varBuf.begin(), varBuf.end());
+
+        // Long values stay in the row while it keeps within a quarter page, so that a page still
+        // holds several rows; the largest leave first, for LVAL pages.
+        std::size_t varBytes = 0;
+        for (std::size_t vi = 0; vi < varCols; ++vi)
+            varBytes += varPieces[vi].size();
+        for (const PendingLongValue &lv : pending)
+            varBytes += longValueHeader + lv.data.size();
+        while (rowLength(varBase + varBytes, varCols, maskSize) > pageSize / 4) {
+            PendingLongValue *largest = nullptr;
+            for (PendingLongValue &lv : pending)
+                if (lv.inRow && !lv.data.empty() &&
+                    (largest == nullptr || lv.data.size() > largest->data.size()))
+                    largest = &lv;
+            if (largest == nullptr)
+                break;
+            largest->inRow = false;
+            varBytes -= largest->data.size();
+        }
+
+        std::size_t nextLong = 0; // pending is in var-index order
+        for (std::size_t vi = 0; vi < varCols; ++vi) {
+            varStart[vi] = rowBuf.size() - varBase;
+            if (nextLong < pending.size() && pending[nextLong].varIndex == vi) {
+                PendingLongValue &lv = pending[nextLong++];
+                lv.headerAt = rowBuf.size();
+                // Length and where the data is (flags 0x80 in the row, 0x40 one LVAL row, none
+                // a chain of LVAL rows); the pointer to the LVAL row is filled in once stored.
+                const auto size = static_cast<std::uint32_t>(lv.data.size());
+                const std::uint32_t word = lv.inRow                       ? 0x80000000u | size
+                                           : size <= singleLongValueRow() ? 0x40000000u | size
+                                                                          : size;
+                std::uint8_t header[longValueHeader] = {};
+                put32(header, word);
+                rowBuf.insert(rowBuf.end(), header, header + longValueHeader);
+                if (lv.inRow)
+                    rowBuf.insert(rowBuf.end(), lv.data.begin(), lv.data.end());
+            } else {
+                rowBuf.insert(rowBuf.end(), varPieces[vi].begin(), varPieces[vi].end());
+            }
+        }
         const std::size_t eod = rowBuf.size();
         // Full offsets of var columns 0..n-1, then eod.
         std::array<std::size_t, 257> offs{};
@@ -581,15 +692,7 @@ struct JetWriter::Impl {
             append16(rowBuf, static_cast<std::uint32_t>(varCols));
         } else {
             // One-byte offsets; a jump table restores the high bits when the row reaches 256.
-            const std::size_t tail = 1 + varCols + 1 + maskSize; // eod, offsets, n, mask
-            std::size_t jumps = eod / 256;
-            for (;;) {
-                const std::size_t len = eod + tail + jumps;
-                const std::size_t need = (len - 1) / 256;
-                if (need == jumps)
-                    break;
-                jumps = need;
-            }
+            const std::size_t jumps = jet3Jumps(eod, varCols, maskSize);
             const std::size_t realJumps = eod / 256;
             if (jumps > realJumps + 1)
                 throw WriteError("table " + t.schema.name + ": Jet 3 row layout not expressible",
@@ -608,44 +711,98 @@ struct JetWriter::Impl {
             rowBuf.push_back(static_cast<std::uint8_t>(varCols));
         }
         rowBuf.insert(rowBuf.end(), mask.begin(), mask.end());
+        checkRowFits(t);
     }
 
-    void flushPage(TableState &t)
+    // Jet 3 jump-table bytes of a row whose var data ends at eod: one per 256 bytes of the
+    // whole row, which they lengthen themselves.
+    static std::size_t jet3Jumps(std::size_t eod, std::size_t varCols, std::size_t maskSize)
     {
-        if (t.pageNumber == 0)
-            return;
-        std::uint8_t *p = t.page.data();
-        p[0] = 0x01;
-        p[1] = 0x01;
-        const std::size_t used = dataHeader() + 2 * t.pageRows;
-        put16(p + 2, static_cast<std::uint32_t>(t.pageTop - used));
-        put32(p + 4, t.tdefPage);
-        put16(p + (jet4 ? 12 : 8), t.pageRows);
-        writePage(t.pageNumber, p);
-        t.pageNumber = 0;
+        const std::size_t tail = 1 + varCols + 1 + maskSize; // eod, offsets, n, mask
+        std::size_t jumps = eod / 256;
+        for (;;) {
+            const std::size_t need = (eod + tail + jumps - 1) / 256;
+            if (need == jumps)
+                return jumps;
+            jumps = need;
+        }
     }
 
-    void placeRow(TableState &t)
+    // The length of a row whose var data ends at eod.
+    std::size_t rowLength(std::size_t eod, std::size_t varCols, std::size_t maskSize) const
+    {
+        if (jet4)
+            return eod + 2 + 2 * varCols + 2 + maskSize;
+        return eod + 1 + varCols + 1 + maskSize + jet3Jumps(eod, varCols, maskSize);
+    }
+
+    void checkRowFits(const TableState &t) const
     {
         const std::size_t len = rowBuf.size();
         if (dataHeader() + 2 + len > pageSize)
             throw WriteError("table " + t.schema.name + ", row " + std::to_string(t.rowCount + 1) +
                                  ": row of " + std::to_string(len) + " bytes does not fit a page",
                              t.rowCount);
-        if (t.pageNumber != 0 &&
-            (t.pageRows >= maxRowsPerPage || dataHeader() + 2 * (t.pageRows + 1) + len > t.pageTop))
-            flushPage(t);
-        if (t.pageNumber == 0) {
-            t.pageNumber = nextPage++;
-            t.page.assign(pageSize, 0);
-            t.pageRows = 0;
-            t.pageTop = static_cast<std::uint32_t>(pageSize);
-            t.dataPages.push_back(t.pageNumber);
+    }
+
+    // The most a single LVAL row holds: a page of one row.
+    std::size_t singleLongValueRow() const { return pageSize - dataHeader() - 2; }
+
+    void flushPage(PageFill &f, std::uint32_t owner)
+    {
+        if (f.number == 0)
+            return;
+        std::uint8_t *p = f.bytes.data();
+        p[0] = 0x01;
+        p[1] = 0x01;
+        const std::size_t used = dataHeader() + 2 * f.rows;
+        put16(p + 2, static_cast<std::uint32_t>(f.top - used));
+        put32(p + 4, owner);
+        put16(p + (jet4 ? 12 : 8), f.rows);
+        writePage(f.number, p);
+        f.number = 0;
+    }
+
+    // Puts one row on the page being filled, starting a new one (listed in pages) when it is
+    // full. Returns the row's page << 8 | row number.
+    std::uint32_t putRow(PageFill &f, const std::uint8_t *bytes, std::size_t len,
+                         std::vector<std::uint32_t> &pages, std::uint32_t owner)
+    {
+        if (f.number != 0 &&
+            (f.rows >= maxRowsPerPage || dataHeader() + 2 * (f.rows + 1) + len > f.top))
+            flushPage(f, owner);
+        if (f.number == 0) {
+            f.number = nextPage++;
+            f.bytes.assign(pageSize, 0);
+            f.rows = 0;
+            f.top = static_cast<std::uint32_t>(pageSize);
+            pages.push_back(f.number);
         }
-        t.pageTop -= static_cast<std::uint32_t>(len);
-        std::memcpy(t.page.data() + t.pageTop, rowBuf.data(), len);
-        put16(t.page.data() + dataHeader() + 2 * t.pageRows, t.pageTop);
-        ++t.pageRows;
+        f.top -= static_cast<std::uint32_t>(len);
+        std::memcpy(f.bytes.data() + f.top, bytes, len);
+        put16(f.bytes.data() + dataHeader() + 2 * f.rows, f.top);
+        return f.number << 8 | f.rows++;
+    }
+
+    // Stores a long value on its column's LVAL pages: one row when it fits, else a chain of rows
+    // each starting with the pointer to the next. Returns the pointer to the (first) row.
+    std::uint32_t storeLongValue(LongColumn &lc, const std::vector<std::uint8_t> &data)
+    {
+        if (data.size() <= singleLongValueRow())
+            return putRow(lc.fill, data.data(), data.size(), lc.pages, lvalOwner);
+        // The last part is stored first, so that each part can name the one after it.
+        const std::size_t part = singleLongValueRow() - 4;
+        std::uint32_t next = 0;
+        std::vector<std::uint8_t> link;
+        for (std::size_t k = (data.size() + part - 1) / part; k-- > 0;) {
+            const std::size_t start = k * part;
+            const std::size_t len = std::min(part, data.size() - start);
+            link.assign(4 + len, 0);
+            put32(link.data(), next);
+            std::memcpy(link.data() + 4, data.data() + start, len);
+            next = putRow(lc.fill, link.data(), link.size(), lc.pages, lvalOwner);
+        }
+        return next;
     }
 
     void appendRow(TableState &t, std::span<const Value> row)
@@ -661,8 +818,14 @@ struct JetWriter::Impl {
                                  t.rowCount);
         }
         encodeRow(t, row);
-        placeRow(t);
-        const std::uint32_t slot = t.pageRows - 1;
+        for (const PendingLongValue &lv : pending)
+            if (!lv.inRow)
+                put32(rowBuf.data() + lv.headerAt + 4,
+                      storeLongValue(t.longColumns[lv.longColumn], lv.data));
+        const std::uint32_t pointer =
+            putRow(t.data, rowBuf.data(), rowBuf.size(), t.dataPages, t.tdefPage);
+        const std::uint32_t page = pointer >> 8;
+        const std::uint32_t slot = pointer & 0xFF;
         for (std::size_t ix = 0; ix < t.schema.indexes.size(); ++ix) {
             const auto col = static_cast<std::size_t>(t.schema.indexes[ix].columns[0]);
             auto &entries = t.indexEntries[ix];
@@ -684,9 +847,9 @@ struct JetWriter::Impl {
                     e.bytes.push_back(static_cast<std::uint8_t>(u));
                 }
             }
-            e.bytes.push_back(static_cast<std::uint8_t>(t.pageNumber >> 16));
-            e.bytes.push_back(static_cast<std::uint8_t>(t.pageNumber >> 8));
-            e.bytes.push_back(static_cast<std::uint8_t>(t.pageNumber));
+            e.bytes.push_back(static_cast<std::uint8_t>(page >> 16));
+            e.bytes.push_back(static_cast<std::uint8_t>(page >> 8));
+            e.bytes.push_back(static_cast<std::uint8_t>(page));
             e.bytes.push_back(static_cast<std::uint8_t>(slot));
             entries.push_back(std::move(e));
         }
@@ -855,7 +1018,7 @@ struct JetWriter::Impl {
                 flags |= 0x01;
             if (jet4) {
                 d[15] = flags;
-                if (cd.type == ColumnType::Text)
+                if (cd.type == ColumnType::Text || cd.type == ColumnType::Memo)
                     d[16] = 0x01;
                 put16(d + 21, l.fixedOffset);
                 put16(d + 23, l.length);
@@ -895,6 +1058,14 @@ struct JetWriter::Impl {
         }
         for (const IndexDef &ix : t.schema.indexes)
             writeName(b, ix.name, jet4);
+        // Each memo and OLE column's usage maps of its LVAL pages.
+        for (const LongColumn &lc : t.longColumns) {
+            std::uint8_t r[10] = {};
+            put16(r, t.layout[lc.column].number);
+            put32(r + 2, lc.usedMap);
+            put32(r + 6, lc.freeMap);
+            b.insert(b.end(), r, r + 10);
+        }
         append16(b, 0xFFFF);
         if (b.size() > pageSize)
             throw WriteError("the definition of table " + t.schema.name +
@@ -933,7 +1104,7 @@ struct JetWriter::Impl {
     void finish()
     {
         for (std::size_t i = 1; i < tables.size(); ++i)
-            flushPage(tables[i]);
+            flushPage(tables[i].data, tables[i].tdefPage);
 
         // The catalogue: one row for itself and one per user table.
         TableState &cat = tables[0];
@@ -952,7 +1123,10 @@ struct JetWriter::Impl {
         catalogueRow(2, "MSysObjects", static_cast<std::int32_t>(0x80000002u));
         for (std::size_t i = 1; i < tables.size(); ++i)
             catalogueRow(tables[i].tdefPage, tables[i].schema.name, 0);
-        flushPage(cat);
+        flushPage(cat.data, cat.tdefPage);
+        for (TableState &t : tables)
+            for (LongColumn &lc : t.longColumns)
+                flushPage(lc.fill, lvalOwner);
 
         for (TableState &t : tables) {
             t.indexRoots.assign(t.schema.indexes.size(), 0);
@@ -966,6 +1140,10 @@ struct JetWriter::Impl {
             rows.push_back(inlineMap({}));
             for (std::uint32_t root : t.indexRoots)
                 rows.push_back(inlineMap({root}));
+            for (const LongColumn &lc : t.longColumns) {
+                rows.push_back(usedMap(lc.pages));
+                rows.push_back(inlineMap({}));
+            }
         }
         const std::vector<std::uint32_t> pointers = writeMapRows(rows);
         std::size_t k = 0;
@@ -975,20 +1153,20 @@ struct JetWriter::Impl {
             t.indexMaps.clear();
             for (std::size_t ix = 0; ix < t.indexRoots.size(); ++ix)
                 t.indexMaps.push_back(pointers[k++]);
+            for (LongColumn &lc : t.longColumns) {
+                lc.usedMap = pointers[k++];
+                lc.freeMap = pointers[k++];
+            }
         }
         for (const TableState &t : tables)
             writeTdef(t);
         writeHeader();
 
-        if (std::fflush(file) != 0 || std::fclose(file) != 0) {
-            file = nullptr;
-            throw WriteError("cannot write " + tempPath + ": " + std::strerror(errno));
+        try {
+            file->commit();
+        } catch (const core::FileReplaceError &e) {
+            throw WriteError(e.what());
         }
-        file = nullptr;
-        std::error_code ec;
-        std::filesystem::rename(tempPath, path, ec);
-        if (ec)
-            throw WriteError("cannot create " + path + ": " + ec.message());
         finished = true;
     }
 };
@@ -998,7 +1176,6 @@ JetWriter::JetWriter(const std::string &path, JetVersion version, std::vector<Ta
     : m_impl(std::make_unique<Impl>())
 {
     Impl &d = *m_impl;
-    d.path = path;
     d.jet4 = version == JetVersion::Jet4;
     d.pageSize = d.jet4 ? 4096 : 2048;
     const DateTime created = options.creationDate.value_or(
@@ -1026,21 +1203,15 @@ JetWriter::JetWriter(const std::string &path, JetVersion version, std::vector<Ta
     for (TableSchema &s : tables)
         addTable(std::move(s));
 
-    d.tempPath = path + ".tmp-writing";
-    d.file = std::fopen(d.tempPath.c_str(), "wb");
-    if (!d.file)
-        throw WriteError("cannot create " + d.tempPath + ": " + std::strerror(errno));
-}
-
-JetWriter::~JetWriter()
-{
-    if (m_impl && !m_impl->finished) {
-        if (m_impl->file)
-            std::fclose(m_impl->file);
-        std::error_code ec;
-        std::filesystem::remove(m_impl->tempPath, ec);
+    try {
+        d.file = std::make_unique<core::FileReplacement>(path);
+    } catch (const core::FileReplaceError &e) {
+        throw WriteError(e.what());
     }
 }
+
+// An unfinished file's temporary file goes with its FileReplacement.
+JetWriter::~JetWriter() = default;
 
 std::size_t JetWriter::addTable(TableSchema schema)
 {

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <span>
@@ -29,8 +28,11 @@ private:
 };
 
 // The layout of one table to write. Supported column types: Bool, Byte, Int16, Int32, Money,
-// Float, Double, DateTime, Text (up to 255 characters) and Numeric (Jet 4 only); Memo and Ole
-// columns may only hold nulls. ColumnDef::size of a Text column is its maximum length in the
+// Float, Double, DateTime, Text (up to 255 characters), Memo and Ole (up to 16,777,215 bytes as
+// stored: Jet 3 memo text one byte a character, Jet 4 two at most) and Numeric (Jet 4 only). A memo
+// or OLE value stays in its row while the row keeps within a quarter page, and otherwise goes to
+// the column's long-value pages (one row, or a chain of rows for one larger than a page).
+// ColumnDef::size of a Text column is its maximum length in the
 // units the target format stores (Jet 3 characters, Jet 4 bytes = 2 x characters); 0 means 255
 // characters. An index has one key column of type Int16 or Int32 and
 // must fit one index page (401 rows in Jet 4, 200 in Jet 3); only ascending keys are written.
@@ -48,8 +50,9 @@ struct WriteOptions {
 // Writes a Jet 3 or Jet 4 database file that mdbtools and mdb-reader read. Rows are streamed:
 // each data page goes to disk as soon as it is full, so memory stays at a page per table plus
 // the index keys. Tables may be added and rows appended in any order; readers return each table's
-// rows in the order appended. The file appears under its name only when finish() succeeds
-// (it is written beside it under a temporary name first).
+// rows in the order appended. The file is replaced whole (core::FileReplacement): it appears
+// under its name only when finish() succeeds, and a path that exists as anything but a regular
+// file is refused by the constructor.
 class JetWriter {
 public:
     JetWriter(const std::string &path, JetVersion version, std::vector<TableSchema> tables,
@@ -62,9 +65,9 @@ public:
     std::size_t addTable(TableSchema schema);
 
     // One value per column; the kinds follow jet::Value (Byte/Int16/Int32 as int64, Float and
-    // Double as double, Text as UTF-8). A Bool column cannot hold null (Jet stores no null
-    // yes/no). Throws WriteError naming the table, row and column; the refused row is not
-    // written and the writer can go on.
+    // Double as double, Text and Memo as UTF-8, Ole as Bytes). A Bool column cannot hold null (Jet
+    // stores no null yes/no). Throws WriteError naming the table, row and column; the refused row
+    // is not written and the writer can go on.
     void appendRow(std::size_t table, std::span<const Value> row);
     void finish();
 

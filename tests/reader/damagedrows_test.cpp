@@ -179,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedRow, ::testing::ValuesIn(cases()), [](con
 });
 
 // A long value kept on a long-value page, its pointer moved beyond the end of the file (a real
-// Access-made file: the writer keeps memos inline). The pointers found by their form that belong to
-// no user table's live row leave the read unchanged; the first one that is read must fail it.
+// Access-made file). The pointers found by their form that belong to no user table's live row leave
+// the read unchanged; the first one that is read must fail it.
 TEST(DamagedRow, ALongValuePointingOutsideTheFile)
 {
     const auto real = realDb("nwind.mdb");

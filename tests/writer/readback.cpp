@@ -168,11 +168,22 @@ std::optional<std::string> expectedFromMdbExport(const Value &written, ColumnTyp
                       c.hour, c.minute, c.second);
         return buf;
     }
-    case ColumnType::Text: {
+    case ColumnType::Text:
+    case ColumnType::Memo: {
         const std::string &s = std::get<std::string>(written);
         if (s.empty())
             return std::nullopt; // mdb-export cannot tell "" from null
         return asUcs2(s);
+    }
+    case ColumnType::Ole: {
+        // With -b hex: upper-case digits; no bytes at all is an empty field, not NULL.
+        const jet::Bytes &bytes = std::get<jet::Bytes>(written);
+        std::string hex;
+        for (std::uint8_t b : bytes) {
+            std::snprintf(buf, sizeof buf, "%02X", b);
+            hex += buf;
+        }
+        return hex;
     }
     default:
         return std::nullopt;
@@ -184,7 +195,7 @@ std::vector<std::string> compareWithMdbExport(const std::string &path, const jet
     std::vector<std::string> diffs;
     const auto r =
         testsupport::runCommand({"mdb-export", "-D", "%Y-%m-%d %H:%M:%S", "-T", "%Y-%m-%d %H:%M:%S",
-                                 "-0", "NULL", path, expected.name()});
+                                 "-0", "NULL", "-b", "hex", path, expected.name()});
     if (r.exitCode != 0 || !r.err.empty()) {
         note(diffs, "mdb-export " + expected.name() + " exit " + std::to_string(r.exitCode) +
                         ", stderr: " + r.err.substr(0, 500));

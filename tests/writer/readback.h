@@ -19,7 +19,8 @@ std::vector<std::string> compareWithMdbReader(const jet::Table &expected, const 
 // What mdb-reader returns for a stored value of the given column type.
 jet::Value expectedFromMdbReader(const jet::Value &written, jet::ColumnType type);
 
-// mdb-export's text for a value with -D/-T '%Y-%m-%d %H:%M:%S' -0 NULL, or nullopt for NULL.
+// mdb-export's text for a value with -D/-T '%Y-%m-%d %H:%M:%S' -0 NULL -b hex, or nullopt for
+// NULL.
 // scale: a decimal column's scale.
 std::optional<std::string> expectedFromMdbExport(const jet::Value &written, jet::ColumnType type,
                                                  int scale = 0);

@@ -85,6 +85,7 @@ TEST(CsvColumnType, specsReadBackToTheSameColumnInBothFormats)
         {{"x", ColumnType::Money, 8}, "currency"},
         {{"x", ColumnType::Float, 4}, "single"},
         {{"x", ColumnType::Memo, 0}, "memo"},
+        {{"x", ColumnType::Ole, 0}, "ole"},
         {{"x", ColumnType::Bool, 0}, "yesno"},
     };
     for (const Case &c : cases) {
@@ -131,6 +132,8 @@ TEST(CsvWrite, valuesReadBackExactly)
         {DateTime::fromCivil(9999, 12, 31, 23, 59, 59), ColumnType::DateTime},
         {DateTime::fromCivil(2024, 2, 29, 12, 0, 0, 250), ColumnType::DateTime},
         {std::string("Café, \"é ü €\""), ColumnType::Text},
+        {Bytes{0x00, 0xFF, 0x0A, 0x2C}, ColumnType::Ole},
+        {Bytes{}, ColumnType::Ole},
     };
     for (const auto &[value, type] : cases) {
         const std::string text = csvValue(value);
@@ -145,6 +148,9 @@ TEST(CsvWrite, valuesReadBackExactly)
     EXPECT_EQ(csvValue(korvane::core::Currency::fromRaw(12345000)), "1234.5");
     EXPECT_EQ(csvValue(DateTime::fromCivil(2024, 1, 2)), "2024-01-02");
     EXPECT_EQ(csvValue(DateTime::fromCivil(2024, 1, 2, 8, 30)), "2024-01-02 08:30:00");
+    // OLE data: 0x and lower-case hex, so that no bytes at all stay distinct from null.
+    EXPECT_EQ(csvCell(Bytes{0xAB, 0x01}, ColumnType::Ole), "0xab01");
+    EXPECT_EQ(csvCell(Bytes{}, ColumnType::Ole), "0x");
 }
 
 TEST(CsvRead, badCellsAreRefusedWithTheText)
@@ -164,6 +170,10 @@ TEST(CsvRead, badCellsAreRefusedWithTheText)
         {"24.12.2024", ColumnType::DateTime},
         {"2024-01-02 24:00:00", ColumnType::DateTime},
         {"abc", ColumnType::Numeric},
+        {"00ff", ColumnType::Ole},
+        {"0xf", ColumnType::Ole},
+        {"0xfg", ColumnType::Ole},
+        {"x00", ColumnType::Ole},
     };
     for (const auto &[text, type] : cases)
         EXPECT_THROW(parseCsvValue(CsvCell{text, true}, type), std::invalid_argument)
@@ -175,8 +185,10 @@ TEST(CsvRead, badCellsAreRefusedWithTheText)
     EXPECT_EQ(parseCsvValue(CsvCell{"+7", false}, ColumnType::Int16), Value{std::int64_t{7}});
     EXPECT_EQ(columnTypeFromName("Currency"), ColumnType::Money);
     EXPECT_EQ(columnTypeFromName("yesno"), ColumnType::Bool);
-    EXPECT_EQ(columnTypeFromName("memo"), ColumnType::Memo); // written with nulls only
-    EXPECT_EQ(columnTypeFromName("ole"), std::nullopt);
+    EXPECT_EQ(parseCsvValue(CsvCell{"0XaB", false}, ColumnType::Ole), Value{Bytes{0xAB}});
+    EXPECT_EQ(columnTypeFromName("memo"), ColumnType::Memo);
+    EXPECT_EQ(columnTypeFromName("OLE"), ColumnType::Ole);
+    EXPECT_EQ(columnTypeFromName("binary"), std::nullopt);
 }
 
 } // namespace

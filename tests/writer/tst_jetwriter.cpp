@@ -183,11 +183,23 @@ const RefusedCase refusedCases[] = {
      {{"D", ColumnType::Double}},
      {{1.0, 2.0}},
      "2 values for 1 columns"},
-    {"MemoText",
-     JetVersion::Jet4,
+    {"MemoNotCodePage1252",
+     JetVersion::Jet3,
      {{"M", ColumnType::Memo}},
+     {{std::string("x")}, {std::string("Привет")}},
+     "row 2, column M: text has a character that code page 1252"},
+    {"OleFromText",
+     JetVersion::Jet4,
+     {{"O", ColumnType::Ole}},
      {{std::string("x")}},
-     "only null can be written to a memo column"},
+     "row 1, column O: expected bytes"},
+    // The length field of a long value has 24 bits.
+    {"OleBeyond16MiB",
+     JetVersion::Jet3,
+     {{"O", ColumnType::Ole}},
+     {{jet::Bytes(16777216, 0x5A)}},
+     "row 1, column O: a value of 16777216 bytes is longer than the 16,777,215 bytes a long "
+     "value holds"},
     {"DecimalInJet3",
      JetVersion::Jet3,
      {{"N", ColumnType::Numeric, 0, 10, 2}},
@@ -256,6 +268,23 @@ TEST(JetWriter, fileSizeIsWholePagesAndHeaderIsEncoded)
 } // namespace
 
 namespace {
+
+// A refused row whose OLE value would have gone to long-value pages leaves none behind.
+TEST(JetWriter, aRefusedRowStoresNoLongValue)
+{
+    TempDir dir;
+    const std::string path = dir.file("r.mdb");
+    jet::Table t("T", {{"Blob", ColumnType::Ole}, {"Name", ColumnType::Text, 10}});
+    jet::JetWriter w(path, JetVersion::Jet4, {jet::schemaOf(t)});
+    const std::vector<Value> good = {jet::Bytes(10, 1), std::string("one")};
+    const std::vector<Value> bad = {jet::Bytes(10000, 2), std::string("far too long")};
+    w.appendRow(0, good);
+    EXPECT_THROW(w.appendRow(0, bad), jet::WriteError);
+    w.finish();
+    const std::string file = readBytes(path);
+    for (std::size_t page = 0; page < file.size(); page += 4096)
+        EXPECT_NE(file.substr(page + 4, 4), "LVAL") << "page " << page / 4096;
+}
 
 TEST(JetWriter, aRefusedRowLeavesNoTraceAndWritingGoesOn)
 {

@@ -1,18 +1,24 @@
-// korvane-ntw as a script uses it: failed output, dump and write giving the same file again,
-// empty lines, and the conventions of its command line.
+// korvane-ntw as a script uses it: failed output, what --out may replace, dump and write giving
+// the same file again, empty lines, and the conventions of its command line.
 #include "externalreaders.h"
 #include "jet/csv.h"
 #include "networkfixture.h"
 #include "ntwrun.h"
 #include "tempdir.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace korvane;
 using namespace korvane::testsupport;
@@ -50,6 +56,126 @@ std::map<std::string, std::string> dumpAll(const std::string &file, const std::s
         dumps[table] = dump.out;
     }
     return dumps;
+}
+
+std::string readBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::set<std::string> entries(const std::string &folder)
+{
+    std::set<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+// What stands at --out, made by make (false with a reason when the system refuses).
+struct NotRegularCase {
+    const char *name;
+    bool (*make)(const std::string &path, std::string &why);
+};
+
+const NotRegularCase notRegularCases[] = {
+    {"CharacterDevice",
+     [](const std::string &path, std::string &why) {
+         // /dev/null's numbers, as `mknod x c 1 3`.
+         if (::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0)
+             return true;
+         why = std::string("mknod: ") + std::strerror(errno);
+         return false;
+     }},
+    {"Fifo",
+     [](const std::string &path, std::string &) { return ::mkfifo(path.c_str(), 0644) == 0; }},
+    {"Folder", [](const std::string &path,
+                  std::string &) { return std::filesystem::create_directory(path); }},
+    {"LinkToARegularFile",
+     [](const std::string &path, std::string &) {
+         writeText(path + ".real", "real");
+         return ::symlink((path + ".real").c_str(), path.c_str()) == 0;
+     }},
+};
+
+class NtwNotRegularOut : public ::testing::TestWithParam<NotRegularCase> {};
+
+// demo and write refuse an --out that is not a regular file before writing anything: it stays
+// as it was and nothing appears beside it.
+TEST_P(NtwNotRegularOut, isRefusedWithStatus1)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("csv"));
+    writeText(dir.file("csv/Version.csv"), "VerNo\n1.100\n");
+    const std::string target = dir.file("out.ntw");
+    std::string why;
+    if (!GetParam().make(target, why))
+        GTEST_SKIP() << "cannot make a " << GetParam().name << " here: " << why;
+    struct stat before {};
+    ASSERT_EQ(::lstat(target.c_str(), &before), 0);
+    const auto names = entries(dir.path());
+    const std::vector<std::vector<std::string>> commands = {
+        {"demo", "--out", target, "--years", "1"},
+        {"write", "--from", dir.file("csv"), "--out", target},
+    };
+    for (const auto &args : commands) {
+        const CommandResult r = ntw(args);
+        EXPECT_EQ(r.exitCode, 1) << args[0];
+        EXPECT_EQ(r.err, "korvane-ntw: " + target + " is not a regular file\n") << args[0];
+        EXPECT_EQ(r.out, "") << args[0];
+        struct stat after {};
+        ASSERT_EQ(::lstat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode) << args[0];
+        EXPECT_EQ(after.st_ino, before.st_ino) << args[0];
+        EXPECT_EQ(after.st_rdev, before.st_rdev) << args[0];
+        EXPECT_EQ(entries(dir.path()), names) << args[0];
+    }
+    if (std::string(GetParam().name) == "LinkToARegularFile") {
+        EXPECT_EQ(readBytes(target + ".real"), "real");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NtwNotRegularOut, ::testing::ValuesIn(notRegularCases),
+                         [](const auto &test) { return std::string(test.param.name); });
+
+// A regular file at --out is replaced whole, or not at all when writing fails midway: a later
+// CSV file with a bad cell after pages were written, and a file size limit (the disk as good as
+// full). Either way no temporary file stays behind.
+TEST(NtwOutput, aRegularFileIsReplacedWholeOrNotAtAll)
+{
+    TempDir dir;
+    const std::string target = dir.file("KOR.ntw");
+    writeText(target, "an old file, not a network file");
+    const CommandResult made =
+        ntw({"demo", "--out", target, "--end", "2024-03-15", "--years", "1"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(ntw({"dump", target}).out, "STAT\nadvice\nIDname\nVersion\n");
+    EXPECT_EQ(std::filesystem::file_size(target) % 4096, 0u);
+    const std::string old = readBytes(target);
+
+    const std::string csv = dir.file("csv");
+    std::filesystem::create_directory(csv);
+    std::string stat = "id,Date,Close\n";
+    for (int i = 0; i < 1000; ++i)
+        stat += std::to_string(i % 24 + 1) + ",2024-01-02," + std::to_string(i) + ".5\n";
+    writeText(csv + "/STAT.csv", stat);
+    writeText(csv + "/Version.csv", "VerNo\n" + std::string(300, 'x') + "\n");
+    const std::set<std::string> names = {"KOR.ntw", "csv"};
+
+    const CommandResult badInput = ntw({"write", "--from", csv, "--out", target});
+    EXPECT_EQ(badInput.exitCode, 3) << badInput.err;
+    EXPECT_NE(badInput.err.find("Version.csv:2:"), std::string::npos) << badInput.err;
+    EXPECT_EQ(readBytes(target), old);
+    EXPECT_EQ(entries(dir.path()), names);
+
+    // SIGXFSZ ignored, so that the write fails with EFBIG instead of killing the program.
+    const CommandResult tooLarge =
+        runCommand({"sh", "-c", "trap '' XFSZ; ulimit -f 64; exec \"$0\" \"$@\"", KORVANE_NTW,
+                    "demo", "--out", target, "--years", "3"});
+    EXPECT_EQ(tooLarge.exitCode, 1) << tooLarge.err;
+    EXPECT_EQ(tooLarge.err, "korvane-ntw: cannot write " + target + ": File too large\n");
+    EXPECT_EQ(readBytes(target), old);
+    EXPECT_EQ(entries(dir.path()), names);
 }
 
 TEST(NtwOutput, aFailedWriteOfStandardOutputEndsWithAMessageAndStatus1)
@@ -108,18 +234,26 @@ TEST(NtwRoundTrip, dumpThenWriteGivesTheSameTablesAgain)
             {"t", ColumnType::DateTime},
             {"x", ColumnType::Text, static_cast<std::uint16_t>(jet4 ? 40 : 20)},
             {"m", ColumnType::Memo},
+            {"o", ColumnType::Ole},
             {"y", ColumnType::Bool},
         };
+        // Long enough for a chain of long-value pages in either format.
+        std::string memo;
+        while (memo.size() < 9000)
+            memo += "memo, \"quoted\"\r\nline é € ";
+        jet::Bytes blob;
+        for (int i = 0; i < 5000; ++i)
+            blob.push_back(static_cast<std::uint8_t>(i * 7 % 251));
         std::vector<std::vector<Value>> rows = {
             {std::int64_t{0}, std::int64_t{-32768}, std::int64_t{std::numeric_limits<int>::min()},
              core::Currency::fromRaw(std::numeric_limits<std::int64_t>::min()), double(0.15f),
-             1e-300, day(100, 1, 1), "a,b \"q\"\nline", Value{}, true},
+             1e-300, day(100, 1, 1), "a,b \"q\"\nline", memo, blob, true},
             {std::int64_t{255}, std::int64_t{32767}, std::int64_t{std::numeric_limits<int>::max()},
              core::Currency::fromRaw(std::numeric_limits<std::int64_t>::max()), double(-3.4e38f),
-             -0.0, jet::DateTime::fromCivil(2024, 2, 29, 12, 0, 0, 250), std::string(), Value{},
-             false},
+             -0.0, jet::DateTime::fromCivil(2024, 2, 29, 12, 0, 0, 250), std::string(),
+             std::string(), jet::Bytes{}, false},
             {Value{}, Value{}, Value{}, Value{}, Value{}, Value{}, day(9999, 12, 31, 23, 59, 59),
-             Value{}, Value{}, false},
+             Value{}, std::string("short"), Value{}, false},
         };
         if (jet4) {
             columns.push_back({"n", ColumnType::Numeric, 0, 18, 4});
@@ -154,12 +288,54 @@ TEST(NtwRoundTrip, dumpThenWriteGivesTheSameTablesAgain)
         EXPECT_EQ(hand.at("Version"), "VerNo:text(255)\n\n");
         EXPECT_EQ(lines(hand.at("Every"))[0],
                   std::string("b:byte,i:integer,l:long,c:currency,s:single,d:double,t:datetime,"
-                              "x:text(20),m:memo,y:yesno") +
+                              "x:text(20),m:memo,o:ole,y:yesno") +
                       (jet4 ? ",\"n:decimal(18,4)\"" : ""));
         EXPECT_NE(hand.at("IDname").find("\n1,US$-DEM,true,soon\n"), std::string::npos);
+        // OLE data as 0x and hex digits; no bytes at all as 0x alone.
+        EXPECT_NE(hand.at("Every").find(",0x00070e15"), std::string::npos);
+        EXPECT_NE(hand.at("Every").find(",\"\",\"\",0x,false"), std::string::npos);
         const CommandResult stat = ntw({"dump", demo, "STAT"});
         EXPECT_EQ(lines(stat.out)[0].rfind("id:long,Date:datetime,Close:double,Sign:text(10),", 0),
                   0u);
+    }
+}
+
+// Files made by Access: every table dumped, written into a new file of the same format and
+// dumped again gives the same schema and cells, memo and OLE values included; mdb-export reads
+// the same from both files.
+TEST(NtwRoundTrip, realAccessFilesGiveTheSameTablesAgain)
+{
+    const std::string realdb = KORVANE_REALDB_DIR;
+    if (!std::filesystem::is_directory(realdb))
+        GTEST_SKIP() << "the real database folder " << realdb << " is absent";
+    const struct {
+        const char *file;
+        const char *format;
+        std::size_t tables;
+    } cases[] = {{"nwind.mdb", "jet3", 9}, {"DateTestDatabase.mdb", "jet4", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string source = realdb + "/" + c.file;
+        TempDir dir;
+        const std::string first = dir.file("first"), second = dir.file("second");
+        std::filesystem::create_directory(first);
+        std::filesystem::create_directory(second);
+        const auto dumps = dumpAll(source, first);
+        ASSERT_EQ(dumps.size(), c.tables);
+        const std::string rewritten = dir.file("rewritten.mdb");
+        const CommandResult w =
+            ntw({"write", "--format", c.format, "--from", first, "--out", rewritten});
+        ASSERT_EQ(w.exitCode, 0) << w.err;
+        EXPECT_EQ(dumpAll(rewritten, second), dumps);
+        for (const auto &[table, dump] : dumps) {
+            const auto exported = [&](const std::string &file) {
+                return runCommand({"mdb-export", "-b", "hex", "-0", "NULL", file, table});
+            };
+            const CommandResult original = exported(source), again = exported(rewritten);
+            ASSERT_EQ(again.exitCode, 0) << table;
+            EXPECT_EQ(again.err, "") << table;
+            EXPECT_TRUE(again.out == original.out) << table << " differs in mdb-export";
+        }
     }
 }
 

@@ -2,13 +2,16 @@
 #include "demonetwork.h"
 #include "externalreaders.h"
 #include "jet/jetwriter.h"
+#include "jet/reader.h"
 #include "networkfixture.h"
 #include "readback.h"
 #include "tempdir.h"
 
 #include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <sstream>
 
 using namespace korvane;
@@ -350,6 +353,108 @@ TEST_P(ReadBack, interleavedTablesKeepTheirRowOrder)
     EXPECT_EQ(join(writertest::compareWithMdbReader(a, got.tables[0], GetParam())), "");
     EXPECT_EQ(join(writertest::compareWithMdbReader(b, got.tables[1], GetParam())), "");
     EXPECT_EQ(join(writertest::compareWithMdbReader(c, got.tables[2], GetParam())), "");
+}
+
+// Bytes no other value shares at any offset, to find where a value was stored.
+jet::Bytes noise(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    jet::Bytes b(size);
+    for (auto &x : b)
+        x = static_cast<std::uint8_t>(random());
+    return b;
+}
+
+struct PageKind {
+    bool longValues = false; // an LVAL page
+    std::size_t page = 0;
+};
+
+// The pages of file holding probe whole.
+std::vector<PageKind> pagesHolding(const std::string &file, std::size_t pageSize,
+                                   const jet::Bytes &probe)
+{
+    const std::string needle(probe.begin(), probe.end());
+    std::vector<PageKind> found;
+    for (std::size_t at = 0; at + pageSize <= file.size(); at += pageSize) {
+        const std::string page = file.substr(at, pageSize);
+        if (page.find(needle) != std::string::npos)
+            found.push_back({page[0] == 0x01 && page.compare(4, 4, "LVAL") == 0, at / pageSize});
+    }
+    return found;
+}
+
+std::string copies(const std::string &unit, std::size_t n)
+{
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i)
+        s += unit;
+    return s;
+}
+
+jet::Bytes slice(const jet::Bytes &b, std::size_t from, std::size_t size)
+{
+    return jet::Bytes(b.begin() + static_cast<std::ptrdiff_t>(from),
+                      b.begin() + static_cast<std::ptrdiff_t>(from + size));
+}
+
+// Memo and OLE values kept in their row, on one LVAL row, and chained over several LVAL pages,
+// next to each other and to nulls and empty values, read back by our reader, mdb-export and
+// mdb-reader.
+TEST_P(ReadBack, memoAndOleValuesInTheRowOnOneLvalRowAndChained)
+{
+    const bool jet4 = GetParam() == JetVersion::Jet4;
+    const std::size_t pageSize = jet4 ? 4096 : 2048;
+    // Ten characters; Jet 4 stores them in two bytes each beyond 1,024 characters.
+    const std::string unit = jet4 ? "Ωé€ memo日本" : "é€ memo üß";
+    const jet::Bytes small = noise(100, 1), onePage = noise(pageSize / 2, 2),
+                     chained = noise(pageSize * 3 + pageSize / 2, 3);
+    jet::Table t("Long", {{"n", ColumnType::Int32},
+                          {"Note", ColumnType::Memo},
+                          {"Name", ColumnType::Text, 0},
+                          {"Blob", ColumnType::Ole}});
+    const std::vector<std::vector<Value>> rows = {
+        {std::int64_t{1}, std::string("short, with \"quotes\"\nand a line"), std::string("a"),
+         small},
+        {std::int64_t{2}, copies(unit, 110), Value{}, onePage},
+        {std::int64_t{3}, copies(unit, 400), std::string("c"), chained},
+        {std::int64_t{4}, std::string(), std::string(), jet::Bytes{}},
+        {std::int64_t{5}, Value{}, Value{}, Value{}},
+        {std::int64_t{6}, repeat("x", 300), repeat("y", 255), noise(pageSize - 100, 6)},
+    };
+    for (const auto &r : rows)
+        t.appendRow(r);
+    const std::string path = dir.file("long.mdb");
+    jet::writeDatabase(path, GetParam(), {t});
+
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), {});
+    const auto small0 = pagesHolding(file, pageSize, small);
+    ASSERT_EQ(small0.size(), 1u);
+    EXPECT_FALSE(small0[0].longValues) << "kept in its row";
+    const auto single = pagesHolding(file, pageSize, onePage);
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_TRUE(single[0].longValues);
+    const auto head = pagesHolding(file, pageSize, slice(chained, 0, 64));
+    const auto tail = pagesHolding(file, pageSize, slice(chained, chained.size() - 64, 64));
+    ASSERT_EQ(head.size(), 1u);
+    ASSERT_EQ(tail.size(), 1u);
+    EXPECT_TRUE(head[0].longValues && tail[0].longValues);
+    EXPECT_NE(head[0].page, tail[0].page);
+
+    const jet::Database ours = jet::readDatabase(path);
+    ASSERT_EQ(ours.tables.size(), 1u);
+    ASSERT_EQ(ours.tables[0].rowCount(), rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < t.columnCount(); ++c)
+            EXPECT_EQ(ours.tables[0].value(r, c), rows[r][c]) << "row " << r + 1 << " column " << c;
+
+    EXPECT_EQ(join(writertest::compareWithMdbExport(path, t)), "");
+    if (const auto why = mdbReaderMissing(); !why.empty())
+        GTEST_SKIP() << why;
+    const jet::Database got = readWithMdbReader(path);
+    ASSERT_EQ(got.tables.size(), 1u);
+    EXPECT_EQ(join(writertest::compareWithMdbReader(t, got.tables[0], GetParam())), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ReadBack, ::testing::Values(JetVersion::Jet4, JetVersion::Jet3),

@@ -18,7 +18,7 @@ const char demoUsage[] =
     "usage: korvane-ntw demo --out FILE [--format jet4|jet3] [--end YYYY-MM-DD] [--years N] "
     "[--seed S]\n"
     "Writes a made-up network file: 24 instruments, a trading day for every weekday.\n"
-    "  --out FILE        the file to write\n"
+    "  --out FILE        the file to write (only a regular file is replaced)\n"
     "  --format F        jet4 (the default) or jet3\n"
     "  --end DATE        the last day (default: yesterday, or the weekday before it)\n"
     "  --years N         years of trading days, 1 to 200 (default 2)\n"

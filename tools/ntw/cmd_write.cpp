@@ -20,13 +20,16 @@ const char writeUsage[] =
     "usage: korvane-ntw write [--format jet4|jet3] --from DIR --out FILE\n"
     "Writes every DIR/NAME.csv as the table NAME (STAT, advice, IDname and Version first).\n"
     "  --from DIR   the folder of CSV files\n"
-    "  --out FILE   the file to write; it appears only when it is complete\n"
+    "  --out FILE   the file to write; it appears only when it is complete, and only a\n"
+    "               regular file is replaced\n"
     "  --format F   jet4 (the default) or jet3\n"
     "The first line names the fields, each optionally as NAME:TYPE, TYPE one of yesno byte\n"
-    "integer long currency single double datetime text(N) memo decimal(P,S) (text and decimal\n"
-    "also bare); RFC 4180 quoting; an empty cell is null, a quoted \"\" the empty text; dates\n"
-    "YYYY-MM-DD[ HH:MM:SS]; true/false; '.' as the decimal point. An empty line is a row of a\n"
-    "one-field table whose value is missing, and an error anywhere else.\n";
+    "integer long currency single double datetime text(N) memo ole decimal(P,S) (text and\n"
+    "decimal also bare); RFC 4180 quoting; an empty cell is null, a quoted \"\" the empty text; "
+    "dates\n"
+    "YYYY-MM-DD[ HH:MM:SS]; true/false; '.' as the decimal point; ole bytes as 0x and two hex\n"
+    "digits a byte. An empty line is a row of a one-field table whose value is missing, and an\n"
+    "error anywhere else.\n";
 
 namespace {
 
