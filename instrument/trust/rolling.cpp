@@ -1,5 +1,7 @@
 #include "instrument/trust/rolling.h"
 
+#include "instrument/logic/signalruns.h"
+
 namespace korvane::instrument::trust {
 
 namespace {
@@ -17,7 +19,7 @@ struct Tally {
         decided += daily != 0 ? 1u : 0u;
         net += daily;
     }
-    std::optional<double> hitRatio() const
+    std::optional<double> winRate() const
     {
         if (decided == 0)
             return std::nullopt;
@@ -35,7 +37,7 @@ RollingFigures rollingFigures(const std::vector<TrustRow> &rows,
     for (const TrustRow &row : rows)
         if (row.advisor.dailyProfit)
             all.add(*row.advisor.dailyProfit);
-    f.allTimeHitRatio = all.hitRatio();
+    f.allTimeWinRate = all.winRate();
     f.allTimeNetProfit = all.net;
     f.days = all.days;
 
@@ -48,7 +50,7 @@ RollingFigures rollingFigures(const std::vector<TrustRow> &rows,
         RollingFigure r;
         r.window = window;
         r.days = recent.days;
-        r.hitRatio = recent.hitRatio();
+        r.winRate = recent.winRate();
         r.netProfit = recent.net;
         r.allTimeNetPerWindow =
             all.days == 0 ? 0
@@ -58,7 +60,7 @@ RollingFigures rollingFigures(const std::vector<TrustRow> &rows,
 
     // A sliding window: each row's DailyProfit enters once and leaves once.
     f.seriesWindow = seriesWindow;
-    f.hitRatioSeries.resize(rows.size());
+    f.winRateSeries.resize(rows.size());
     std::size_t wins = 0;
     std::size_t decided = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -73,7 +75,7 @@ RollingFigures rollingFigures(const std::vector<TrustRow> &rows,
             }
         }
         if (seriesWindow > 0 && i + 1 >= seriesWindow && decided > 0)
-            f.hitRatioSeries[i] = static_cast<double>(wins) / static_cast<double>(decided);
+            f.winRateSeries[i] = static_cast<double>(wins) / static_cast<double>(decided);
     }
     return f;
 }
@@ -95,29 +97,27 @@ SignalHabits signalHabits(const std::vector<TrustRow> &rows)
         for (int year = firstYear; year <= lastYear; ++year)
             h.changesPerYear.push_back(SignalHabits::Year{year, 0});
 
-    // The first signal's start lies before the file, so its length is unknown: the average is
-    // over the signals held from one change to the next.
-    std::size_t finishedRuns = 0;
+    QStringList signs;
+    signs.reserve(static_cast<qsizetype>(rows.size()));
+    for (const TrustRow &row : rows)
+        signs.append(row.sign);
+    const std::vector<SignalRun> runs = signalRuns(signs);
+    if (runs.empty())
+        return h;
+    h.changes = runs.size() - 1;
+    h.current = runs.back().signal;
+    h.currentHeld = runs.back().rows;
     std::size_t finishedRows = 0;
-    for (const TrustRow &row : rows) {
-        const QString letter = row.letter();
-        if (letter != QLatin1String("B") && letter != QLatin1String("S"))
-            continue;
-        if (!h.currentLetter.isEmpty() && letter != h.currentLetter) {
-            if (h.changes > 0) {
-                ++finishedRuns;
-                finishedRows += h.currentHeld;
-            }
-            ++h.changes;
-            h.currentHeld = 0;
-            if (row.date.isValid())
-                ++h.changesPerYear[static_cast<std::size_t>(row.date.year() - firstYear)].changes;
-        }
-        h.currentLetter = letter;
-        ++h.currentHeld;
+    for (std::size_t r = 1; r < runs.size(); ++r) {
+        const QDate &date = rows[runs[r].first].date;
+        if (date.isValid())
+            ++h.changesPerYear[static_cast<std::size_t>(date.year() - firstYear)].changes;
+        if (r + 1 < runs.size())
+            finishedRows += runs[r].rows;
     }
-    if (finishedRuns > 0)
-        h.averageHeld = static_cast<double>(finishedRows) / static_cast<double>(finishedRuns);
+    // Runs between the first and the last: the first began before the file, the last goes on.
+    if (runs.size() > 2)
+        h.averageHeld = static_cast<double>(finishedRows) / static_cast<double>(runs.size() - 2);
     return h;
 }
 

@@ -102,11 +102,10 @@ std::optional<double> reachedShare(const StopHistory &h, bool profit, std::size_
     std::size_t reached = 0;
     for (const StopOutcome &o : h.outcomes) {
         const auto &after = profit ? o.profitAfter : o.lossAfter;
-        const bool within = after && *after <= days;
-        if (within || o.laterRows >= days) {
-            ++judged;
-            reached += within ? 1u : 0u;
-        }
+        if (o.laterRows < days)
+            continue;
+        ++judged;
+        reached += after && *after <= days ? 1u : 0u;
     }
     if (judged == 0)
         return std::nullopt;

@@ -53,8 +53,9 @@ StopHistory stopHistory(const std::vector<TrustRow> &rows, JoinerSet joiners,
                         std::size_t horizon = stopHorizon);
 
 // The share of days whose stop profit (or stop loss) was reached within `days` rows, among the
-// days that can be judged: those with at least `days` later rows, or reached sooner. None when
-// no day can be judged.
+// days that can be judged: those with at least `days` later rows looked at, whether the level
+// was reached or not. A day near the end is left out even when its level was reached early, as
+// counting only its hits would push the share up. None when no day can be judged.
 std::optional<double> reachedShare(const StopHistory &h, bool profit, std::size_t days);
 
 // "stop profit reached within 1 day in 31 % of days, within 5 days in 58 %; stop loss reached

@@ -37,6 +37,12 @@ TrustSheet trustSheet(std::vector<TrustRow> rows, JoinerSet joiners, bool fourDe
     return s;
 }
 
+TrustSheet trustSheet(const InstrumentSelection &selection)
+{
+    const WindowTraits &traits = windowTraits(selection.window);
+    return trustSheet(trustRows(selection.stat), traits.joiners, traits.fourDecimals);
+}
+
 QString dateText(const TrustSheet &s, std::size_t row)
 {
     const QDate date = row < s.rows.size() ? s.rows[row].date : QDate();
@@ -51,7 +57,7 @@ QString amountText(const TrustSheet &s, double value, const QLocale &locale)
 QString drawdownText(const TrustSheet &s, const Drawdown &d, const QLocale &locale)
 {
     QString text = QStringLiteral("%1 deep, %2 from the peak on %3 (lowest on %4)")
-                       .arg(amountText(s, d.depth, locale), plural(d.length, "day", "days"),
+                       .arg(amountText(s, d.depth, locale), plural(d.length, "row", "rows"),
                             dateText(s, d.peak), dateText(s, d.trough));
     if (d.recovery)
         return text + QStringLiteral(", recovered on %1").arg(dateText(s, *d.recovery));
@@ -61,9 +67,9 @@ QString drawdownText(const TrustSheet &s, const Drawdown &d, const QLocale &loca
 QString rollingText(const TrustSheet &s, const RollingFigure &f, const QLocale &locale)
 {
     const RollingFigures &r = s.rolling;
-    return QStringLiteral("last %1: hit ratio %2 (all-time %3), net profit %4 (all-time %5 per %6 "
+    return QStringLiteral("last %1: win rate %2 (all-time %3), net profit %4 (all-time %5 per %6 "
                           "days)")
-        .arg(plural(f.window, "day", "days"), percent(f.hitRatio), percent(r.allTimeHitRatio),
+        .arg(plural(f.window, "day", "days"), percent(f.winRate), percent(r.allTimeWinRate),
              amountText(s, f.netProfit, locale), amountText(s, f.allTimeNetPerWindow, locale))
         .arg(f.window);
 }
@@ -72,13 +78,13 @@ QString habitsText(const SignalHabits &h, const QLocale &locale)
 {
     QString text = plural(h.changes, "signal change", "signal changes");
     if (h.averageHeld)
-        text += QStringLiteral(", a signal held %1 days on average")
+        text += QStringLiteral(", a signal held %1 rows on average (the first and the current "
+                               "left out)")
                     .arg(locale.toString(*h.averageHeld, 'f', 1));
-    if (!h.currentLetter.isEmpty())
+    if (h.current)
         text += QStringLiteral(", the current %1 held %2")
-                    .arg(h.currentLetter == QLatin1String("B") ? QStringLiteral("BUY")
-                                                               : QStringLiteral("SELL"),
-                         plural(h.currentHeld, "day", "days"));
+                    .arg(*h.current == Signal::Buy ? QStringLiteral("BUY") : QStringLiteral("SELL"),
+                         plural(h.currentHeld, "row", "rows"));
     return text;
 }
 
@@ -140,6 +146,66 @@ QStringList trustSummaryLines(const TrustSheet &s, const QLocale &locale)
     for (const RowWithoutLevels &w : s.stops.without)
         lines << QStringLiteral("No stop levels on %1: %2").arg(dateText(s, w.row), w.reason);
     return lines;
+}
+
+QString drawdownDefinition()
+{
+    return QStringLiteral(
+        "A drawdown is a stretch of NetProfit below its highest earlier value, in the "
+        "instrument's price units. Its peak is the last row at that value before the fall, its "
+        "lowest point the first row at the least NetProfit, its depth the peak minus the least "
+        "NetProfit. It has recovered on the first row whose NetProfit is at or above the peak "
+        "again. Its length counts rows of the file from the peak to the recovery, or to the last "
+        "row with a NetProfit for the current one; rows without a NetProfit are left out of the "
+        "curve but count in the length.");
+}
+
+QString monthDefinition()
+{
+    return QStringLiteral(
+        "Profit per month: the sum of DailyProfit over the month's rows, each rounded to four "
+        "decimals before it is added, in the instrument's price units; the year's total is the "
+        "sum of its months. A month without rows stays empty.");
+}
+
+QString winRateDefinition()
+{
+    return QStringLiteral(
+               "Win rate: winning days / (winning days + losing days), from DailyProfit; a day of "
+               "0 "
+               "counts as neither. It is worked out from the daily profits and is not the file's "
+               "HitRatio column. The last %1 and %2 days are the last %1 and %2 rows; net profit "
+               "is the "
+               "sum of their DailyProfit, and the all-time net profit per N days is the sum of "
+               "every "
+               "DailyProfit times N divided by the rows that have one.")
+        .arg(shortWindow)
+        .arg(longWindow);
+}
+
+QString signalDefinition()
+{
+    return QStringLiteral(
+        "Signals: a row is BUY when its Sign starts with B and SELL otherwise, an empty Sign "
+        "too, as the window shows it. A change is a row whose signal differs from the row "
+        "before. A signal held on average counts the rows from one change to the next; the "
+        "first signal (begun before the file) and the current one (not ended) are left out.");
+}
+
+QString stopShareDefinition()
+{
+    return QStringLiteral("Stop levels: every row's levels are worked out as the window works them "
+                          "out for the "
+                          "newest row. The file holds one close a day, so a level counts as "
+                          "reached on the first "
+                          "later row whose Close is at or beyond it in the level's direction; the "
+                          "%1 rows after a "
+                          "row are looked at. Reached within 1 (or 5) days counts only the rows "
+                          "followed by at "
+                          "least 1 (or 5) rows, whether the level was reached or not; rows nearer "
+                          "the end are left "
+                          "out.")
+        .arg(stopHorizon);
 }
 
 } // namespace korvane::instrument::trust

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "instrument/logic/windowtraits.h"
+#include "instrument/selection/instrumentselection.h"
 #include "instrument/trust/equity.h"
 #include "instrument/trust/monthtable.h"
 #include "instrument/trust/rolling.h"
@@ -28,6 +29,10 @@ struct TrustSheet {
 // The sheet of rows for a window with these joiners; fourDecimals as the window's grid.
 TrustSheet trustSheet(std::vector<TrustRow> rows, JoinerSet joiners, bool fourDecimals = false);
 
+// The sheet of a selection's STAT rows, with its window's joiners and decimals: the one the trust
+// page shows and korvane-report prints.
+TrustSheet trustSheet(const InstrumentSelection &selection);
+
 // The texts both show, amounts with the sheet's decimals in `locale`, dates as YYYY-MM-DD.
 QString dateText(const TrustSheet &s, std::size_t row);
 QString amountText(const TrustSheet &s, double value, const QLocale &locale);
@@ -41,5 +46,12 @@ QString monthCellText(const TrustSheet &s, const std::optional<core::Currency> &
 
 // The sheet as lines of text: drawdowns, months, rolling figures, signals and stop levels.
 QStringList trustSummaryLines(const TrustSheet &s, const QLocale &locale);
+
+// How each figure is worked out, in a few sentences for the page's tool tips.
+QString drawdownDefinition();
+QString monthDefinition();
+QString winRateDefinition();
+QString signalDefinition();
+QString stopShareDefinition();
 
 } // namespace korvane::instrument::trust

@@ -1,7 +1,6 @@
 #include "instrument/trustview/trustview.h"
 
 #include "instrument/logic/instrumenttable.h"
-#include "instrument/logic/windowtraits.h"
 #include "instrument/trustview/stoplevelmodel.h"
 #include "instrument/trustview/trustplot.h"
 
@@ -33,6 +32,15 @@ QString firstDate(const trust::TrustSheet &s)
 QString lastDate(const trust::TrustSheet &s)
 {
     return s.rows.empty() ? QString() : trust::dateText(s, s.rows.size() - 1);
+}
+
+// Paragraphs of rich text, which a tool tip wraps to a readable width.
+QString paragraphsTip(const QStringList &paragraphs)
+{
+    QString html;
+    for (const QString &p : paragraphs)
+        html += QStringLiteral("<p>") + p.toHtmlEscaped() + QStringLiteral("</p>");
+    return html;
 }
 
 } // namespace
@@ -85,6 +93,15 @@ TrustView::TrustView(QWidget *parent) : QWidget(parent)
             &TrustView::updateCloseChart);
     connect(m_stopTable->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             &TrustView::updateCloseChart);
+
+    m_equity->setToolTip(paragraphsTip({trust::drawdownDefinition()}));
+    m_drawdown->setToolTip(paragraphsTip({trust::drawdownDefinition()}));
+    m_rolling->setToolTip(paragraphsTip({trust::winRateDefinition()}));
+    m_months->setToolTip(paragraphsTip({trust::monthDefinition()}));
+    m_stopTable->setToolTip(paragraphsTip({trust::stopShareDefinition()}));
+    m_summary->setToolTip(paragraphsTip({trust::drawdownDefinition(), trust::monthDefinition(),
+                                         trust::winRateDefinition(), trust::signalDefinition(),
+                                         trust::stopShareDefinition()}));
 
     auto *head = new QHBoxLayout;
     head->addWidget(m_title, 1);
@@ -140,10 +157,8 @@ void TrustView::clear()
 void TrustView::showSelection(const InstrumentSelection &selection, const QLocale &locale)
 {
     m_locale = locale;
-    const WindowTraits &traits = windowTraits(selection.window);
     m_stopModel->setSheet(nullptr, locale);
-    m_sheet =
-        trust::trustSheet(trust::trustRows(selection.stat), traits.joiners, traits.fourDecimals);
+    m_sheet = trust::trustSheet(selection);
     const Instrument *in = instrumentById(selection.id);
     const QString name = selection.name ? *selection.name : (in ? in->menuCaption : QString());
     m_title->setText(tr("Can %1 still be trusted? %2 days, %3 to %4")
@@ -237,15 +252,15 @@ void TrustView::fillPlots()
     m_drawdown->setTitle(ddTitle);
     m_drawdown->setSeries({std::move(drawdown)}, first, last);
 
-    TrustPlot::Series rolling{m_sheet.rolling.hitRatioSeries, QColor(0, 128, 0), false, false,
-                              tr("Hit ratio")};
+    TrustPlot::Series rolling{m_sheet.rolling.winRateSeries, QColor(0, 128, 0), false, false,
+                              tr("Win rate")};
     for (auto &v : rolling.values)
         if (v)
             *v *= 100;
-    TrustPlot::Series allTime{{}, Qt::gray, false, false, tr("All-time hit ratio")};
-    if (m_sheet.rolling.allTimeHitRatio)
-        allTime.values.assign(n, *m_sheet.rolling.allTimeHitRatio * 100);
-    m_rolling->setTitle(tr("Hit ratio over the last %1 days, %, against all-time (grey)")
+    TrustPlot::Series allTime{{}, Qt::gray, false, false, tr("All-time win rate")};
+    if (m_sheet.rolling.allTimeWinRate)
+        allTime.values.assign(n, *m_sheet.rolling.allTimeWinRate * 100);
+    m_rolling->setTitle(tr("Win rate over the last %1 days, %, against all-time (grey)")
                             .arg(m_sheet.rolling.seriesWindow));
     m_rolling->setSeries({std::move(allTime), std::move(rolling)}, first, last);
 }

@@ -628,9 +628,11 @@ private slots:
                  QStringLiteral("both: profit after 2, loss after 1"));
         QCOMPARE(cell(1, StopLevelModel::ReachedColumn), QStringLiteral("profit after 1"));
         QCOMPARE(cell(2, StopLevelModel::ReachedColumn), QStringLiteral("no later day yet"));
+        // No day has five later rows, so nothing is judged within 5 days.
         QVERIFY(t->summaryLabel()->text().contains(
-            QStringLiteral("Stop levels: stop profit reached within 1 day in 50 % of days, "
-                           "within 5 days in 100 %; stop loss reached within 1 day in 50 %")));
+            QStringLiteral("Stop levels: stop profit reached within 1 day in 50 % of days; stop "
+                           "loss reached within 1 day in 50 % of days")));
+        QVERIFY(t->summaryLabel()->toolTip().contains(QStringLiteral("not the file's HitRatio")));
         // Every row is in view: the Close chart shows all three with their levels.
         QTRY_COMPARE(t->closeChartRows(), std::make_pair(0, 2));
         QCOMPARE(t->closePlot()->series().size(), 3u);

@@ -193,6 +193,8 @@ TEST_F(ReportCli, TrustSheetTestsEveryRowsLevelsWithTheWindowsComputation)
     EXPECT_EQ(stops.value("summary").toString(),
               "stop profit reached within 1 day in 0 % of days; stop loss reached within 1 day "
               "in 0 % of days");
+    // DailyProfit 7 and 1.5: two winning days of two.
+    EXPECT_EQ(dax.value("rolling").toObject().value("allTimeWinRate").toDouble(), 1.0);
     const QJsonArray years = dax.value("months").toObject().value("years").toArray();
     ASSERT_EQ(years.size(), 1);
     EXPECT_EQ(years.at(0).toObject().value("months").toArray().at(0).toDouble(), 8.5);
@@ -216,7 +218,7 @@ TEST_F(ReportCli, TrustSheetTestsEveryRowsLevelsWithTheWindowsComputation)
     options.locale = german;
     const instrument::InstrumentSelection s =
         instrument::computeSelection(*file, instrument::WindowKind::Indx, 6, options);
-    EXPECT_EQ(text.out, report::trustText(s, report::selectionTrustSheet(s), german));
+    EXPECT_EQ(text.out, report::trustText(s, instrument::trust::trustSheet(s), german));
     EXPECT_TRUE(text.out.contains(QStringLiteral("Best month: Jan 1998, 8,50")));
 
     EXPECT_EQ(report({"--trust", "--csv", "6"}).status, 2);

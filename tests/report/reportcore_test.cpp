@@ -2,6 +2,7 @@
 #include "tools/report/jsontext.h"
 #include "tools/report/reportoptions.h"
 #include "tools/report/reportoutput.h"
+#include "tools/report/reporttrust.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -82,6 +83,49 @@ TEST(SelectionJson, MembersInOrderAndOptionalOnesOnlyWhenThere)
     const QJsonObject withProblem = parseValue(selectionJson(s, false)).toObject();
     EXPECT_EQ(withProblem.value("stopProblem").toString(), QStringLiteral("why"));
     EXPECT_FALSE(withProblem.contains("stats"));
+}
+
+TEST(TrustJson, ListsEveryDrawdownBesideTheNamedOnes)
+{
+    // NetProfit 0 10 7 4 (none) 8 12 11 9 13 10 from Monday 2 March 2020: three drawdowns, the
+    // last not recovered.
+    const std::optional<double> equity[] = {0, 10, 7, 4, std::nullopt, 8, 12, 11, 9, 13, 10};
+    std::vector<instrument::trust::TrustRow> rows;
+    for (std::size_t i = 0; i < std::size(equity); ++i) {
+        instrument::trust::TrustRow row;
+        row.date = QDate(2020, 3, 2).addDays(static_cast<qint64>(i));
+        row.netProfit = equity[i];
+        rows.push_back(row);
+    }
+    instrument::InstrumentSelection s;
+    s.id = 6;
+    s.window = instrument::WindowKind::Indx;
+    const auto sheet = instrument::trust::trustSheet(rows, instrument::JoinerSet::Long);
+    const QJsonObject dd = parseValue(trustJson(s, sheet)).toObject().value("drawdowns").toObject();
+
+    const QJsonArray all = dd.value("all").toArray();
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all.at(0).toObject(), QJsonObject({{"depth", 6},
+                                                 {"length", 5},
+                                                 {"peak", "2020-03-03"},
+                                                 {"trough", "2020-03-05"},
+                                                 {"recovery", "2020-03-08"}}));
+    EXPECT_EQ(all.at(1).toObject(), QJsonObject({{"depth", 3},
+                                                 {"length", 3},
+                                                 {"peak", "2020-03-08"},
+                                                 {"trough", "2020-03-10"},
+                                                 {"recovery", "2020-03-11"}}));
+    EXPECT_EQ(all.at(2).toObject(), QJsonObject({{"depth", 3},
+                                                 {"length", 1},
+                                                 {"peak", "2020-03-11"},
+                                                 {"trough", "2020-03-12"},
+                                                 {"recovery", QJsonValue::Null}}));
+    // The members that were there before stay as they were.
+    EXPECT_EQ(dd.value("count").toInt(), 3);
+    EXPECT_EQ(dd.value("worst"), all.at(0));
+    EXPECT_EQ(dd.value("longest"), all.at(0));
+    EXPECT_EQ(dd.value("current"), all.at(2));
+    EXPECT_EQ(dd.value("rowsWithoutNetProfit").toInt(), 1);
 }
 
 TEST(StatCsv, QuotesCellsWithTheLocalesCommas)

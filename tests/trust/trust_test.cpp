@@ -91,7 +91,7 @@ TEST(Equity, DrawdownsWorkedOutByHand)
     TrustSheet s;
     s.rows = rows;
     EXPECT_EQ(drawdownText(s, first, QLocale::c()),
-              "6.00 deep, 5 days from the peak on 2020-03-03 (lowest on 2020-03-05), recovered "
+              "6.00 deep, 5 rows from the peak on 2020-03-03 (lowest on 2020-03-05), recovered "
               "on 2020-03-08");
 }
 
@@ -139,25 +139,25 @@ TEST(MonthTable, AcrossYearEndsWithMissingMonthsAndYear)
 
 TEST(Rolling, RecentWindowsAgainstAllTime)
 {
-    // DailyProfit 1 -1 0 2 -3: all-time 2 wins of 4 decided days, net -1.
+    // DailyProfit 1 -1 0 2 -3: all-time 2 wins of 4 decided days (the 0 is neither), net -1.
     std::vector<TrustRow> rows;
     const double daily[] = {1, -1, 0, 2, -3};
     for (int i = 0; i < 5; ++i)
         rows.push_back(dailyRow(day(i), daily[i]));
     const RollingFigures f = rollingFigures(rows, {2, 4}, 2);
-    EXPECT_EQ(f.allTimeHitRatio, 0.5);
+    EXPECT_EQ(f.allTimeWinRate, 0.5);
     EXPECT_DOUBLE_EQ(f.allTimeNetProfit, -1);
     ASSERT_EQ(f.recent.size(), 2u);
-    EXPECT_EQ(f.recent[0].hitRatio, 0.5);
+    EXPECT_EQ(f.recent[0].winRate, 0.5);
     EXPECT_DOUBLE_EQ(f.recent[0].netProfit, -1);
     EXPECT_DOUBLE_EQ(f.recent[0].allTimeNetPerWindow, -0.4);
-    EXPECT_DOUBLE_EQ(*f.recent[1].hitRatio, 1.0 / 3);
+    EXPECT_DOUBLE_EQ(*f.recent[1].winRate, 1.0 / 3);
     EXPECT_DOUBLE_EQ(f.recent[1].netProfit, -2);
-    EXPECT_EQ(f.hitRatioSeries, (std::vector<Opt>{std::nullopt, 0.5, 0.0, 1.0, 0.5}));
+    EXPECT_EQ(f.winRateSeries, (std::vector<Opt>{std::nullopt, 0.5, 0.0, 1.0, 0.5}));
     TrustSheet s;
     s.rolling = f;
     EXPECT_EQ(rollingText(s, f.recent[0], QLocale::c()),
-              "last 2 days: hit ratio 50 % (all-time 50 %), net profit -1.00 (all-time -0.40 per "
+              "last 2 days: win rate 50 % (all-time 50 %), net profit -1.00 (all-time -0.40 per "
               "2 days)");
 }
 
@@ -168,15 +168,35 @@ TEST(SignalHabits, ChangesPerYearAndDaysHeld)
     for (int i = 0; i < 9; ++i)
         rows.push_back(dailyRow(i < 5 ? QDate(2019, 12, 20 + i) : QDate(2020, 1, i), 0, signs[i]));
     const SignalHabits h = signalHabits(rows);
-    EXPECT_EQ(h.changes, 3u);
+    // The empty Sign is SELL, as the window shows it: B B | S SELL S | B | "" | BUY | S.
+    EXPECT_EQ(h.changes, 5u);
     ASSERT_EQ(h.changesPerYear.size(), 2u);
     EXPECT_EQ(h.changesPerYear[0].changes, 1u);
-    EXPECT_EQ(h.changesPerYear[1].changes, 2u);
-    // The first BUY began before the file; the SELL held 3 rows, the BUY 2 (the empty Sign
-    // neither holds nor changes).
-    EXPECT_EQ(h.averageHeld, 2.5);
-    EXPECT_EQ(h.currentLetter, "S");
+    EXPECT_EQ(h.changesPerYear[1].changes, 4u);
+    // The first BUY began before the file and the last SELL goes on: the average is over the
+    // four signals between, held 3, 1, 1 and 1 rows.
+    EXPECT_EQ(h.averageHeld, 1.5);
+    EXPECT_EQ(h.current, Signal::Sell);
     EXPECT_EQ(h.currentHeld, 1u);
+    EXPECT_EQ(habitsText(h, QLocale::c()),
+              "5 signal changes, a signal held 1.5 rows on average (the first and the current left "
+              "out), the current SELL held 1 row");
+}
+
+TEST(SignalHabits, FewRunsHaveNoAverage)
+{
+    EXPECT_FALSE(signalHabits({}).current);
+    EXPECT_EQ(habitsText(signalHabits({}), QLocale::c()), "0 signal changes");
+
+    // Two changes are needed for a signal held from one change to the next; an empty Sign at
+    // the end is a SELL held since the change.
+    const std::vector<TrustRow> rows = {dailyRow(day(0), 0, "B"), dailyRow(day(1), 0, "S"),
+                                        dailyRow(day(2), 0, "")};
+    const SignalHabits h = signalHabits(rows);
+    EXPECT_EQ(h.changes, 1u);
+    EXPECT_FALSE(h.averageHeld);
+    EXPECT_EQ(h.current, Signal::Sell);
+    EXPECT_EQ(h.currentHeld, 2u);
 }
 
 struct ReachedCase {
@@ -256,14 +276,34 @@ TEST(StopHistory, LevelsOfEveryRowRowsWithoutLevelsAndSummary)
     EXPECT_EQ(h.without[1].reason, "no value for HitRatio");
     EXPECT_EQ(h.without[2].row, 4u);
 
-    // Within 1 day both outcomes can be judged; within 5 only the one reached sooner.
+    // Within 1 day both outcomes can be judged; within 5 neither (4 and 2 later rows).
     EXPECT_EQ(reachedShare(h, true, 1), 0.5);
-    EXPECT_EQ(reachedShare(h, true, 5), 1.0);
+    EXPECT_FALSE(reachedShare(h, true, 5));
     EXPECT_EQ(reachedShare(h, false, 1), 0.0);
     EXPECT_FALSE(reachedShare(h, false, 5));
+    EXPECT_EQ(stopSummaryText(h), "stop profit reached within 1 day in 50 % of days; stop loss "
+                                  "reached within 1 day in 0 % of days; 3 days without levels");
+}
+
+TEST(StopHistory, DaysTooNearTheEndAreNotJudgedEvenWhenReached)
+{
+    // Row 0 (BUY, 103.50 / 97.25) is followed by six closes of 100 and then 104: judged within
+    // 5 days, not reached. Row 6 has the same levels and one later row, the 104, which reaches
+    // its stop profit the next day: it counts within 1 day, but not within 5, as it has no 5
+    // later rows that could have shown a miss. Counting its hit would make the share 50 %.
+    std::vector<TrustRow> rows = {levelRow("B", 100)};
+    for (int i = 0; i < 5; ++i)
+        rows.push_back(closeRow(100));
+    rows.push_back(levelRow("B", 100));
+    rows.push_back(closeRow(104));
+    const StopHistory h = stopHistory(rows, JoinerSet::Long);
+    ASSERT_EQ(h.outcomes.size(), 2u);
+    EXPECT_EQ(h.outcomes[1].profitAfter, 1u);
+    EXPECT_EQ(reachedShare(h, true, 1), 0.5);
+    EXPECT_EQ(reachedShare(h, true, 5), 0.0);
     EXPECT_EQ(stopSummaryText(h), "stop profit reached within 1 day in 50 % of days, within 5 "
-                                  "days in 100 %; stop loss reached within 1 day in 0 % of days; "
-                                  "3 days without levels");
+                                  "days in 0 %; stop loss reached within 1 day in 0 % of days, "
+                                  "within 5 days in 0 %; 6 days without levels");
 }
 
 TEST(StopHistory, LevelOutsideCurrencyRangeIsNamed)

@@ -282,7 +282,7 @@ int main(int argc, char **argv)
             continue;
         }
         if (options.trust) {
-            const instrument::trust::TrustSheet sheet = report::selectionTrustSheet(s);
+            const instrument::trust::TrustSheet sheet = instrument::trust::trustSheet(s);
             printTo(stdout, options.json ? report::trustJson(s, sheet) + QLatin1Char('\n')
                                          : report::trustText(s, sheet, locale));
         } else if (options.csv)

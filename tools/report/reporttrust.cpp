@@ -1,7 +1,6 @@
 #include "tools/report/reporttrust.h"
 
 #include "instrument/logic/instrumenttable.h"
-#include "instrument/logic/windowtraits.h"
 #include "tools/report/jsontext.h"
 #include "tools/report/reportoutput.h"
 
@@ -23,11 +22,8 @@ QString jsonDate(const TrustSheet &t, std::size_t row)
     return report::jsonDate(row < t.rows.size() ? t.rows[row].date : QDate());
 }
 
-QString drawdownJson(const TrustSheet &t, const std::optional<std::size_t> &index)
+QString drawdownJson(const TrustSheet &t, const Drawdown &d)
 {
-    if (!index)
-        return QStringLiteral("null");
-    const Drawdown &d = t.equity.drawdowns[*index];
     JsonObject o;
     o.addRaw(QStringLiteral("depth"), jsonNumber(d.depth));
     o.add(QStringLiteral("length"), static_cast<long long>(d.length));
@@ -36,6 +32,11 @@ QString drawdownJson(const TrustSheet &t, const std::optional<std::size_t> &inde
     o.addRaw(QStringLiteral("recovery"),
              d.recovery ? jsonDate(t, *d.recovery) : QStringLiteral("null"));
     return o.take();
+}
+
+QString drawdownJson(const TrustSheet &t, const std::optional<std::size_t> &index)
+{
+    return index ? drawdownJson(t, t.equity.drawdowns[*index]) : QStringLiteral("null");
 }
 
 QString monthJson(const std::optional<MonthTable::Month> &m)
@@ -55,12 +56,6 @@ QString padLeft(const QString &text, qsizetype width)
 }
 
 } // namespace
-
-TrustSheet selectionTrustSheet(const instrument::InstrumentSelection &s)
-{
-    const instrument::WindowTraits &traits = instrument::windowTraits(s.window);
-    return trustSheet(trustRows(s.stat), traits.joiners, traits.fourDecimals);
-}
 
 QString trustText(const instrument::InstrumentSelection &s, const TrustSheet &t,
                   const QLocale &locale)
@@ -103,6 +98,11 @@ QString trustJson(const instrument::InstrumentSelection &s, const TrustSheet &t)
     dd.addRaw(QStringLiteral("current"), drawdownJson(t, t.equity.current));
     dd.add(QStringLiteral("rowsWithoutNetProfit"),
            static_cast<long long>(t.equity.rowsWithoutEquity));
+    QString &all = dd.member(QStringLiteral("all"));
+    all += QLatin1Char('[');
+    for (std::size_t i = 0; i < t.equity.drawdowns.size(); ++i)
+        all += (i > 0 ? QStringLiteral(",") : QString()) + drawdownJson(t, t.equity.drawdowns[i]);
+    all += QLatin1Char(']');
     o.addRaw(QStringLiteral("drawdowns"), dd.take());
 
     JsonObject months;
@@ -127,7 +127,7 @@ QString trustJson(const instrument::InstrumentSelection &s, const TrustSheet &t)
     o.addRaw(QStringLiteral("months"), months.take());
 
     JsonObject rolling;
-    rolling.addRaw(QStringLiteral("allTimeHitRatio"), jsonNumber(t.rolling.allTimeHitRatio));
+    rolling.addRaw(QStringLiteral("allTimeWinRate"), jsonNumber(t.rolling.allTimeWinRate));
     rolling.addRaw(QStringLiteral("allTimeNetProfit"), jsonNumber(t.rolling.allTimeNetProfit));
     QString &recent = rolling.member(QStringLiteral("recent"));
     recent += QLatin1Char('[');
@@ -136,7 +136,7 @@ QString trustJson(const instrument::InstrumentSelection &s, const TrustSheet &t)
         JsonObject r;
         r.add(QStringLiteral("window"), static_cast<long long>(f.window));
         r.add(QStringLiteral("days"), static_cast<long long>(f.days));
-        r.addRaw(QStringLiteral("hitRatio"), jsonNumber(f.hitRatio));
+        r.addRaw(QStringLiteral("winRate"), jsonNumber(f.winRate));
         r.addRaw(QStringLiteral("netProfit"), jsonNumber(f.netProfit));
         r.addRaw(QStringLiteral("allTimeNetPerWindow"), jsonNumber(f.allTimeNetPerWindow));
         recent += (i > 0 ? QStringLiteral(",") : QString()) + r.take();
@@ -155,10 +155,12 @@ QString trustJson(const instrument::InstrumentSelection &s, const TrustSheet &t)
                        .arg(t.habits.changesPerYear[i].changes);
     perYear += QLatin1Char(']');
     habits.addRaw(QStringLiteral("averageHeld"), jsonNumber(t.habits.averageHeld));
-    if (t.habits.currentLetter.isEmpty())
+    if (!t.habits.current)
         habits.addNull(QStringLiteral("current"));
     else
-        habits.add(QStringLiteral("current"), t.habits.currentLetter);
+        habits.add(QStringLiteral("current"), *t.habits.current == instrument::Signal::Buy
+                                                  ? QStringLiteral("B")
+                                                  : QStringLiteral("S"));
     habits.add(QStringLiteral("currentHeld"), static_cast<long long>(t.habits.currentHeld));
     o.addRaw(QStringLiteral("signals"), habits.take());
 
