@@ -27,35 +27,19 @@ std::optional<double> numberAt(const jet::ResultSet &rows, std::size_t row, int 
     return jet::toNumber(rows.value(row, static_cast<std::size_t>(column)));
 }
 
-// The history's own reading of the signal: what the window would call each row.
-std::optional<Signal> signalAt(const jet::ResultSet &rows, std::size_t row, int column)
+void readMovement(BoardRow &row, const InstrumentSelection &s)
 {
-    if (column < 0)
-        return std::nullopt;
-    const jet::Value sign = rows.value(row, static_cast<std::size_t>(column));
-    const auto *text = std::get_if<std::string>(&sign);
-    return signalFromSign(text ? QString::fromStdString(*text) : QString());
-}
-
-void readMovement(BoardRow &row, const jet::ResultSet &stat)
-{
+    const jet::ResultSet &stat = s.stat;
     const std::size_t n = stat.rowCount();
     if (n == 0)
         return;
     const std::size_t newest = n - 1;
-    const int signCol = stat.columnIndex("Sign");
     const int netCol = stat.columnIndex("NetProfit");
     const int hitCol = stat.columnIndex("HitRatio");
 
-    if (const std::optional<Signal> now = signalAt(stat, newest, signCol)) {
-        int since = 0;
-        std::size_t r = newest;
-        while (r > 0 && signalAt(stat, r - 1, signCol) == now) {
-            --r;
-            ++since;
-        }
-        row.signalEverChanged = r > 0;
-        row.rowsSinceChange = since;
+    if (!s.signalRuns.empty()) {
+        row.rowsSinceChange = static_cast<int>(s.signalRuns.back().rows - 1);
+        row.signalEverChanged = s.signalRuns.size() > 1;
     }
     // Net profit is an amount of money: the change is worked out in ten-thousandths, exactly.
     const auto amountAt = [&](std::size_t r) -> std::optional<core::Currency> {
@@ -203,7 +187,7 @@ std::vector<BoardRow> signalBoard(netfile::NetworkFile &file, const QDate &today
                 row.tradingDaysLate = tradingDaysBetween(row.newestDate, today);
                 row.lateness = latenessOf(*row.tradingDaysLate, today);
             }
-            readMovement(row, s.stat);
+            readMovement(row, s);
             if (s.training && s.training->newTraining) {
                 row.newTraining = true;
                 row.newTrainDate = s.training->newTrainDate;

@@ -56,6 +56,20 @@ std::vector<QDate> rowDates(const jet::ResultSet &stat)
     return dates;
 }
 
+QStringList rowSigns(const jet::ResultSet &stat)
+{
+    QStringList signs;
+    const int column = stat.columnIndex("Sign");
+    signs.reserve(static_cast<qsizetype>(stat.rowCount()));
+    for (std::size_t r = 0; r < stat.rowCount(); ++r) {
+        const jet::Value sign =
+            column < 0 ? jet::Value{} : stat.value(r, static_cast<std::size_t>(column));
+        const auto *text = std::get_if<std::string>(&sign);
+        signs.append(text ? QString::fromStdString(*text) : QString());
+    }
+    return signs;
+}
+
 } // namespace
 
 SignalRow readSignalRow(const jet::Recordset &rows)
@@ -118,6 +132,7 @@ InstrumentSelection computeSelection(netfile::NetworkFile &file, WindowKind kind
     s.formats = selectedFormats(kind);
     s.pricePlaces = closePlaces(s.stat);
     s.rowDates = rowDates(s.stat);
+    s.signalRuns = signalRuns(rowSigns(s.stat));
     for (std::size_t r = 0; r < s.advice.rowCount(); ++r)
         s.adviceLines.append(
             s.advice.columnCount() == 0

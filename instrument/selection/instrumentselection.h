@@ -1,6 +1,7 @@
 #pragma once
 
 #include "instrument/chartlogic/chartoperations.h"
+#include "instrument/logic/signalruns.h"
 #include "instrument/logic/signalsummary.h"
 #include "instrument/logic/windowkind.h"
 #include "instrument/logic/windowtraits.h"
@@ -45,6 +46,7 @@ struct InstrumentSelection {
     QStringList adviceLines;           // TDBGridS2's cells in sortnr order
     std::vector<QStringList> statRows; // TDBGridS1's rows, 16 texts each (when asked for)
     std::vector<QDate> rowDates;       // each STAT row's Date; invalid where it has none
+    std::vector<SignalRun> signalRuns; // the signal's runs through the rows, oldest first
 
     // The net-profit chart (when asked for).
     NetProfitSeries chart;

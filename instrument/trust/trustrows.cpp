@@ -23,9 +23,8 @@ std::optional<double> number(const jet::ResultSet &stat, std::size_t row, int co
 
 } // namespace
 
-std::vector<TrustRow> trustRows(const jet::ResultSet &stat)
+std::vector<TrustRow> trustRows(const jet::ResultSet &stat, const std::vector<QDate> &dates)
 {
-    const int date = column(stat, "Date");
     const int sign = column(stat, "Sign");
     const int net = column(stat, "NetProfit");
     const int close = column(stat, stopAdviceFieldNames[0]);
@@ -38,11 +37,8 @@ std::vector<TrustRow> trustRows(const jet::ResultSet &stat)
     rows.reserve(stat.rowCount());
     for (std::size_t r = 0; r < stat.rowCount(); ++r) {
         TrustRow row;
-        if (date >= 0) {
-            const jet::Value v = stat.value(r, static_cast<std::size_t>(date));
-            if (const auto *d = std::get_if<jet::DateTime>(&v))
-                row.date = jet::toQDate(*d);
-        }
+        if (r < dates.size())
+            row.date = dates[r];
         if (sign >= 0) {
             const jet::Value v = stat.value(r, static_cast<std::size_t>(sign));
             if (const auto *text = std::get_if<std::string>(&v))

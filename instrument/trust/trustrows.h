@@ -1,5 +1,6 @@
 #pragma once
 
+#include "instrument/logic/signalsummary.h"
 #include "instrument/logic/stopadvice.h"
 #include "jet/query.h"
 
@@ -19,11 +20,12 @@ struct TrustRow {
     std::optional<double> netProfit; // the equity curve
     StopAdviceRow advisor;           // Close, DailyProfit, AvgProfit, AvgLoss, HitRatio
 
-    QString letter() const { return sign.left(1); }
+    QString letter() const { return signalLetter(sign); }
 };
 
 // The rows of a statistics result (the instrument's STAT rows, oldest first), looked up by field
-// name without regard to case. A field the result lacks reads as empty in every row.
-std::vector<TrustRow> trustRows(const jet::ResultSet &stat);
+// name without regard to case, with each row's date as the selection read it (dates[r]). A field
+// the result lacks reads as empty in every row.
+std::vector<TrustRow> trustRows(const jet::ResultSet &stat, const std::vector<QDate> &dates);
 
 } // namespace korvane::instrument::trust

@@ -40,27 +40,31 @@ TrustSheet trustSheet(std::vector<TrustRow> rows, JoinerSet joiners, bool fourDe
 TrustSheet trustSheet(const InstrumentSelection &selection)
 {
     const WindowTraits &traits = windowTraits(selection.window);
-    return trustSheet(trustRows(selection.stat), traits.joiners, traits.fourDecimals);
+    TrustSheet sheet = trustSheet(trustRows(selection.stat, selection.rowDates), traits.joiners,
+                                  traits.fourDecimals);
+    // Beyond the designed window the amounts show at the places the instrument's prices have.
+    sheet.decimals = selection.pricePlaces;
+    return sheet;
 }
 
-QString dateText(const TrustSheet &s, std::size_t row)
+QString dateText(const TrustSheet &s, std::size_t row, const QLocale &locale)
 {
     const QDate date = row < s.rows.size() ? s.rows[row].date : QDate();
-    return date.isValid() ? date.toString(Qt::ISODate) : QStringLiteral("(no date)");
+    return date.isValid() ? core::formatShortDate(date, locale) : QStringLiteral("(no date)");
 }
 
 QString amountText(const TrustSheet &s, double value, const QLocale &locale)
 {
-    return locale.toString(value, 'f', s.decimals);
+    return core::formatAmount(value, s.decimals, locale);
 }
 
 QString drawdownText(const TrustSheet &s, const Drawdown &d, const QLocale &locale)
 {
     QString text = QStringLiteral("%1 deep, %2 from the peak on %3 (lowest on %4)")
                        .arg(amountText(s, d.depth, locale), plural(d.length, "row", "rows"),
-                            dateText(s, d.peak), dateText(s, d.trough));
+                            dateText(s, d.peak, locale), dateText(s, d.trough, locale));
     if (d.recovery)
-        return text + QStringLiteral(", recovered on %1").arg(dateText(s, *d.recovery));
+        return text + QStringLiteral(", recovered on %1").arg(dateText(s, *d.recovery, locale));
     return text + QStringLiteral(", not recovered");
 }
 
@@ -83,8 +87,7 @@ QString habitsText(const SignalHabits &h, const QLocale &locale)
                     .arg(locale.toString(*h.averageHeld, 'f', 1));
     if (h.current)
         text += QStringLiteral(", the current %1 held %2")
-                    .arg(*h.current == Signal::Buy ? QStringLiteral("BUY") : QStringLiteral("SELL"),
-                         plural(h.currentHeld, "row", "rows"));
+                    .arg(signalWord(*h.current), plural(h.currentHeld, "row", "rows"));
     return text;
 }
 
@@ -101,9 +104,7 @@ QString monthCellText(const TrustSheet &s, const std::optional<core::Currency> &
 {
     if (!profit)
         return QString();
-    return core::formatNumber(
-        *profit, s.decimals == 4 ? core::NumberFormat::FourDecimals : core::NumberFormat::Fixed,
-        locale);
+    return core::formatAmount(*profit, s.decimals, locale);
 }
 
 QStringList trustSummaryLines(const TrustSheet &s, const QLocale &locale)
@@ -144,7 +145,8 @@ QStringList trustSummaryLines(const TrustSheet &s, const QLocale &locale)
     lines << QStringLiteral("Signals: ") + habitsText(s.habits, locale);
     lines << QStringLiteral("Stop levels: ") + stopSummaryText(s.stops);
     for (const RowWithoutLevels &w : s.stops.without)
-        lines << QStringLiteral("No stop levels on %1: %2").arg(dateText(s, w.row), w.reason);
+        lines
+            << QStringLiteral("No stop levels on %1: %2").arg(dateText(s, w.row, locale), w.reason);
     return lines;
 }
 

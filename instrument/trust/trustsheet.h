@@ -23,18 +23,19 @@ struct TrustSheet {
     RollingFigures rolling;
     SignalHabits habits;
     StopHistory stops;
-    int decimals = 2; // of every amount shown: 4 in the windows that show four decimals
+    int decimals = 2; // of every amount shown: the places of the instrument's prices
 };
 
 // The sheet of rows for a window with these joiners; fourDecimals as the window's grid.
 TrustSheet trustSheet(std::vector<TrustRow> rows, JoinerSet joiners, bool fourDecimals = false);
 
-// The sheet of a selection's STAT rows, with its window's joiners and decimals: the one the trust
-// page shows and korvane-report prints.
+// The sheet of a selection's STAT rows, with its window's joiners and its price places: the one the
+// trust page shows and korvane-report prints.
 TrustSheet trustSheet(const InstrumentSelection &selection);
 
-// The texts both show, amounts with the sheet's decimals in `locale`, dates as YYYY-MM-DD.
-QString dateText(const TrustSheet &s, std::size_t row);
+// The texts both show: amounts with the sheet's decimals (formatAmount), dates in the short form
+// (formatShortDate), both in `locale`.
+QString dateText(const TrustSheet &s, std::size_t row, const QLocale &locale = QLocale());
 QString amountText(const TrustSheet &s, double value, const QLocale &locale);
 QString drawdownText(const TrustSheet &s, const Drawdown &d, const QLocale &locale);
 QString rollingText(const TrustSheet &s, const RollingFigure &f, const QLocale &locale);

@@ -616,14 +616,15 @@ private slots:
         QVERIFY(t->titleLabel()->text().contains(QStringLiteral("Net 1")));
 
         // SELL on Close 102 gives 100.75 and 103: the next close, 103, reaches the stop loss,
-        // the one after, 1.7965, the stop profit. SELL on 103 gives 101.75 and 104.
+        // the one after, 1.7965, the stop profit. SELL on 103 gives 101.75 and 104. A close with
+        // four places makes every amount of the page show four.
         const QAbstractItemModel *m = t->stopTable()->model();
         QCOMPARE(m->rowCount(), 3);
         const auto cell = [m](int row, int column) {
             return m->index(row, column).data().toString();
         };
-        QCOMPARE(cell(0, StopLevelModel::ProfitColumn), QStringLiteral("100.75"));
-        QCOMPARE(cell(0, StopLevelModel::LossColumn), QStringLiteral("103.00"));
+        QCOMPARE(cell(0, StopLevelModel::ProfitColumn), QStringLiteral("100.7500"));
+        QCOMPARE(cell(0, StopLevelModel::LossColumn), QStringLiteral("103.0000"));
         QCOMPARE(cell(0, StopLevelModel::ReachedColumn),
                  QStringLiteral("both: profit after 2, loss after 1"));
         QCOMPARE(cell(1, StopLevelModel::ReachedColumn), QStringLiteral("profit after 1"));
