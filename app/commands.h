@@ -126,7 +126,7 @@ private:
     void pumpEvents();
     void showChild(const Child &child);
     void openBoard();
-    // Grey `button` for the command under way (0: none) and repaint the toolbar's state.
+    // Greys `button` for the command under way (0: none) and brings the actions up to date.
     void setCommandButton(int button);
 
     MainWindow &m_main;
