@@ -482,6 +482,16 @@ void CommandsTest::toolbarFailureIsShownAndProgramGoesOn()
     h->button(3)->click();
     QCOMPARE(h->openChild(), QStringLiteral("Indx"));
     QCOMPARE(h->failures.size(), 1);
+
+    // An Exit that failed before the end leaves Exit usable.
+    h->pump.onPump = [] { throw std::runtime_error("pump failed"); };
+    h->button(7)->click();
+    h->pump.onPump = nullptr;
+    QCOMPARE(h->failures.size(), 2);
+    QVERIFY(!h->end.hasEnded());
+    QVERIFY(h->button(7)->isEnabled());
+    h->button(7)->click();
+    QVERIFY(h->end.hasEnded());
 }
 
 void CommandsTest::commandsDoNotNest()
