@@ -19,13 +19,12 @@
 #include "netfile/installation.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
@@ -40,12 +39,6 @@ using instrument::InstrumentWindow;
 namespace {
 
 constexpr int exitByUser = 0;
-
-// Shortcuts that press a toolbar button (a greyed button ignores them, as it ignores the mouse).
-struct ButtonShortcut {
-    int button;
-    QKeySequence keys;
-};
 
 class Running {
 public:
@@ -95,10 +88,6 @@ Commands::Commands(MainWindow &main) : QObject(&main), m_main(main)
                                             QStringLiteral("Network files (*.ntw *.NTW);;All "
                                                            "files (*)"));
     };
-    connect(&main, &MainWindow::toolbarButtonClicked, this, &Commands::toolbarCommand);
-    connect(&main, &MainWindow::menuEntryTriggered, this, &Commands::menuEntry);
-    connect(&main, &MainWindow::instrumentEntryTriggered, this, &Commands::instrumentEntry);
-    installKeyboardAccess();
 
     if (netfile::NetworkFile *file = main.session().network.get(); file && !file->path().empty()) {
         m_watcher = new NetworkFileWatcher(QFile::decodeName(file->path().c_str()),
@@ -106,56 +95,77 @@ Commands::Commands(MainWindow &main) : QObject(&main), m_main(main)
         ReloadBar *bar = main.reloadBar();
         connect(m_watcher, &NetworkFileWatcher::newerFileReady, bar, &ReloadBar::offer);
         connect(m_watcher, &NetworkFileWatcher::newerFileDamaged, bar, &ReloadBar::reportDamage);
-        connect(bar, &ReloadBar::reloadRequested, this, &Commands::reloadEntry);
+        connect(bar, &ReloadBar::reloadRequested, main.actions().reloadAction, &QAction::trigger);
     }
+    connectActions();
+    updateActions();
 }
 
-void Commands::installKeyboardAccess()
+void Commands::connectActions()
 {
-    if (QAction *help = m_main.menuEntry(QString::fromLatin1(helpFileMenuEntry.controlName)))
-        help->setShortcut(QKeySequence(Qt::Key_F1));
-    if (QAction *board = m_main.menuEntry(QString::fromLatin1(boardMenuEntry.controlName)))
-        board->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-
-    // Ctrl+D DownLoad, Ctrl+1 to Ctrl+4 the instrument windows in the toolbar's order, Ctrl+Q Exit.
-    std::vector<ButtonShortcut> shortcuts = {{downLoadButton, QKeySequence(Qt::CTRL | Qt::Key_D)}};
-    for (std::size_t i = 0; i < instrument::allWindowKinds.size(); ++i)
-        shortcuts.push_back(
-            {instrument::windowTraits(instrument::allWindowKinds[i]).mainToolbarButton,
-             QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i)))});
-    shortcuts.push_back({exitButton, QKeySequence(Qt::CTRL | Qt::Key_Q)});
-    for (const ButtonShortcut &s : shortcuts) {
-        auto *action = new QAction(&m_main);
-        action->setObjectName(QStringLiteral("Button%1Shortcut").arg(s.button));
-        action->setShortcut(s.keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        const int button = s.button;
-        connect(action, &QAction::triggered, this, [this, button] {
-            if (QToolButton *b = m_main.toolbarButton(button))
-                b->click();
-        });
-        m_main.addAction(action);
+    const auto bind = [this](QAction *action, std::function<void()> command) {
+        connect(action, &QAction::triggered, this,
+                [this, command = std::move(command)] { run(command); });
+    };
+    // The toolbar's Down Load gives what the Download menu's entry gives, so it takes that path.
+    bind(m_main.toolbarAction(downLoadButton), [this] { webEntry(); });
+    for (int button = downLoadButton + 1; button <= exitButton; ++button)
+        bind(m_main.toolbarAction(button), [this, button] { toolbarCommand(button); });
+    for (const auto &entry : m_main.actions().instrumentActions) {
+        const int id = entry.first;
+        bind(entry.second, [this, id] { instrumentEntry(id); });
     }
+    const FrameActions &actions = m_main.actions();
+    bind(actions.boardAction, [this] { boardEntry(); });
+    bind(actions.compareAction, [this] { compareEntry(); });
+    bind(actions.reloadAction, [this] { reloadEntry(); });
+    bind(actions.trustSheetAction, [this] { trustEntry(); });
+    bind(actions.helpContentsAction, [this] { helpEntry(); });
+    bind(actions.aboutAction, [this] { aboutEntry(); });
+}
 
-    // The toolbar from the keyboard: F6 moves to its first usable button, Tab and Shift+Tab go
-    // along it, Space presses. A click leaves the focus where it was.
-    for (int i = 1; i <= toolbarButtonCount; ++i)
-        if (QToolButton *b = m_main.toolbarButton(i))
-            b->setFocusPolicy(Qt::TabFocus);
-    auto *toToolbar = new QAction(&m_main);
-    toToolbar->setObjectName(QStringLiteral("ToolbarFocusShortcut"));
-    toToolbar->setShortcut(QKeySequence(Qt::Key_F6));
-    toToolbar->setShortcutContext(Qt::WindowShortcut);
-    connect(toToolbar, &QAction::triggered, this, [this] {
-        for (int i = 1; i <= toolbarButtonCount; ++i) {
-            QToolButton *b = m_main.toolbarButton(i);
-            if (b && b->isEnabled()) {
-                b->setFocus(Qt::ShortcutFocusReason);
-                return;
-            }
-        }
-    });
-    m_main.addAction(toToolbar);
+void Commands::run(const std::function<void()> &command)
+{
+    if (isBusy() || m_main.context().programEnd->hasEnded())
+        return;
+    {
+        Running running(m_running);
+        command();
+    }
+    updateActions();
+}
+
+void Commands::updateActions()
+{
+    const int shown = shownButton();
+    const bool ended = m_main.context().programEnd->hasEnded();
+    for (int button = 1; button <= toolbarButtonCount; ++button)
+        m_main.toolbarAction(button)->setEnabled(button != shown && button != m_commandButton &&
+                                                 !(button == exitButton && ended));
+
+    // The window's own way to its trust page is open exactly while it shows an instrument that
+    // has rows.
+    const FrameActions &actions = m_main.actions();
+    actions.trustSheetAction->setEnabled(m_instrumentWindow &&
+                                         m_instrumentWindow->trustButton()->isEnabled());
+    actions.trustSheetAction->setChecked(m_instrumentWindow &&
+                                         m_instrumentWindow->isTrustPageShown());
+    actions.reloadAction->setEnabled(m_watcher != nullptr);
+}
+
+int Commands::shownButton() const
+{
+    if (m_instrumentWindow)
+        return m_instrumentWindow->traits().mainToolbarButton;
+    if (m_downloadWindow)
+        return downLoadButton;
+    return m_helpShown ? helpButton : 0;
+}
+
+void Commands::setCommandButton(int button)
+{
+    m_commandButton = button;
+    updateActions();
 }
 
 bool Commands::isBusy() const
@@ -216,6 +226,8 @@ bool Commands::runIgnoringFailure(const std::function<void()> &step)
 
 void Commands::closeActiveChild()
 {
+    // Whatever opens next, the toolbar's Help is over.
+    m_helpShown = false;
     QMdiSubWindow *sub = activeChild();
     if (!sub)
         return;
@@ -252,14 +264,13 @@ void Commands::showChild(const Child &child)
     if (!child.instrumentWindow) {
         dialogs::DownloadWindow *window = dialogs::DownloadWindow::createIn(area);
         m_downloadWindow = window;
-        QPointer<QToolButton> button = m_main.toolbarButton(downLoadButton);
-        connect(window, &dialogs::DownloadWindow::closed, this, [this, window, button] {
-            if (button)
-                button->setEnabled(true);
+        connect(window, &dialogs::DownloadWindow::closed, this, [this, window] {
             if (m_downloadWindow == window)
                 m_downloadWindow = nullptr;
+            updateActions();
         });
-        connect(window, &dialogs::DownloadWindow::okPressed, this, &Commands::onDownloadOk);
+        connect(window, &dialogs::DownloadWindow::okPressed, this,
+                [this] { run([this] { downloadOk(); }); });
         return;
     }
     InstrumentWindow *window =
@@ -267,6 +278,9 @@ void Commands::showChild(const Child &child)
     EventPump *pump = m_main.context().eventPump;
     window->setEventPump([pump] { pump->processPendingEvents(); });
     m_instrumentWindow = window;
+    // Its own selections and its trust page change what the View menu offers.
+    connect(window, &InstrumentWindow::selectionFinished, this, &Commands::updateActions);
+    connect(window, &InstrumentWindow::trustPageToggled, this, &Commands::updateActions);
     // Make it the active child even while another top-level window has the focus, so that its
     // activation step runs (and removes the hourglass).
     if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
@@ -276,33 +290,21 @@ void Commands::showChild(const Child &child)
 void Commands::switchChildWindow(const Child &child, bool guardEachStep)
 {
     const int button = buttonOf(child);
-    const auto run = [guardEachStep](const std::function<void()> &step) {
+    const auto step = [guardEachStep](const std::function<void()> &part) {
         if (guardEachStep)
-            runIgnoringFailure(step);
+            runIgnoringFailure(part);
         else
-            step();
+            part();
     };
-    run([this] { closeActiveChild(); });
-    run([this, button] { m_main.toolbarButton(button)->setEnabled(false); });
-    run([this] { pumpEvents(); });
-    run([this, &child] { showChild(child); });
-    run([this, button] { enableButtonsBut(button); });
-}
-
-void Commands::enableButtonsBut(int button)
-{
-    // Exit is left alone: only Exit itself greys it.
-    for (int i = 1; i <= helpButton; ++i)
-        if (i != button)
-            m_main.toolbarButton(i)->setEnabled(true);
+    step([this] { closeActiveChild(); });
+    step([this, button] { setCommandButton(button); });
+    step([this] { pumpEvents(); });
+    step([this, &child] { showChild(child); });
+    step([this] { setCommandButton(0); });
 }
 
 void Commands::toolbarCommand(int button)
 {
-    if (button < 1 || button > toolbarButtonCount || isBusy() ||
-        m_main.context().programEnd->hasEnded())
-        return;
-    Running running(m_running);
     try {
         runToolbarCommand(button);
     } catch (const std::exception &e) {
@@ -316,53 +318,43 @@ void Commands::runToolbarCommand(int button)
 {
     ScreenPointer::setHourglass();
     closeActiveChild();
-    const std::optional<instrument::WindowKind> window =
-        instrument::windowOfMainToolbarButton(button);
-    if (button == downLoadButton || window) {
+    if (const std::optional<instrument::WindowKind> window =
+            instrument::windowOfMainToolbarButton(button)) {
         // The switch to the button's window, whose child was closed just above. The window's
-        // activation (or DownLoad's load) restores the pointer.
-        const Child child{window};
-        m_main.toolbarButton(button)->setEnabled(false);
+        // activation restores the pointer.
+        setCommandButton(button);
         pumpEvents();
-        showChild(child);
-        enableButtonsBut(button);
+        showChild(Child{window});
+        setCommandButton(0);
     } else if (button == helpButton) {
-        m_main.toolbarButton(helpButton)->setEnabled(false);
+        setCommandButton(helpButton);
         pumpEvents();
         m_openHelp(helpFilePath());
         // Help stays greyed until a command opens a window.
-        for (int i = 1; i < helpButton; ++i)
-            m_main.toolbarButton(i)->setEnabled(true);
+        m_helpShown = true;
+        setCommandButton(0);
         ScreenPointer::setNormal();
     } else {
-        m_main.toolbarButton(exitButton)->setEnabled(false);
+        setCommandButton(exitButton);
         pumpEvents();
         m_main.context().programEnd->end(exitByUser);
     }
 }
 
-// A toolbar command that failed after its first steps: the user is told, and the program goes on
-// with the toolbar matching whatever child is open.
+// A command that failed after its first steps: the user is told, and the program goes on with the
+// toolbar matching whatever child is open.
 void Commands::recoverFromFailure(const QString &text)
 {
     ScreenPointer::setNormal();
-    int openButton = 0;
-    if (m_instrumentWindow)
-        openButton = m_instrumentWindow->traits().mainToolbarButton;
-    else if (m_downloadWindow)
-        openButton = downLoadButton;
-    for (int i = 1; i <= helpButton; ++i)
-        m_main.toolbarButton(i)->setEnabled(i != openButton);
+    setCommandButton(0);
     m_presentFailure(QStringLiteral("The command could not be completed: %1").arg(text));
 }
 
 void Commands::instrumentEntry(int instrumentId)
 {
     const instrument::Instrument *entry = instrument::instrumentById(instrumentId);
-    if (!entry || isBusy() || m_main.context().programEnd->hasEnded())
+    if (!entry)
         return;
-    Running running(m_running);
-
     runIgnoringFailure([] { ScreenPointer::setHourglass(); });
     switchChildWindow(Child{entry->window}, true);
     const QPointer<InstrumentWindow> window = m_instrumentWindow;
@@ -385,41 +377,28 @@ void Commands::instrumentEntry(int instrumentId)
 
 void Commands::webEntry()
 {
-    if (isBusy() || m_main.context().programEnd->hasEnded())
-        return;
-    Running running(m_running);
     switchChildWindow(Child{}, true);
     runIgnoringFailure([] { ScreenPointer::setNormal(); });
 }
 
 void Commands::helpEntry()
 {
-    if (isBusy() || m_main.context().programEnd->hasEnded())
-        return;
-    Running running(m_running);
     m_openHelp(helpFilePath());
 }
 
 void Commands::aboutEntry()
 {
-    if (isBusy() || m_main.context().programEnd->hasEnded())
-        return;
-    Running running(m_running);
     dialogs::AboutBox::showSingle();
 }
 
 void Commands::trustEntry()
 {
-    if (isBusy() || m_main.context().programEnd->hasEnded() || !m_instrumentWindow)
-        return;
-    m_instrumentWindow->showTrustPage(!m_instrumentWindow->isTrustPageShown());
+    if (m_instrumentWindow)
+        m_instrumentWindow->showTrustPage(!m_instrumentWindow->isTrustPageShown());
 }
 
 void Commands::boardEntry()
 {
-    if (isBusy() || m_main.context().programEnd->hasEnded())
-        return;
-    Running running(m_running);
     try {
         openBoard();
     } catch (const std::exception &e) {
@@ -441,18 +420,18 @@ void Commands::openBoard()
     instrument::SignalBoardWindow *board = instrument::SignalBoardWindow::open(
         m_main.mdiArea(), std::move(rows), today, m_comparedName, m_comparedChanges);
     m_boardWindow = board;
-    // The instrument's window replaces the board, after the board's own event has ended.
-    connect(board, &instrument::SignalBoardWindow::instrumentActivated, this,
-            [this](int id) { QTimer::singleShot(0, this, [this, id] { instrumentEntry(id); }); });
-    enableButtonsBut(0);
+    // The instrument's menu entry replaces the board, after the board's own event has ended.
+    connect(board, &instrument::SignalBoardWindow::instrumentActivated, this, [this](int id) {
+        QTimer::singleShot(0, this, [this, id] {
+            if (QAction *entry = m_main.instrumentAction(id))
+                entry->trigger();
+        });
+    });
     ScreenPointer::setNormal();
 }
 
 void Commands::compareEntry()
 {
-    if (isBusy() || m_main.context().programEnd->hasEnded())
-        return;
-    Running running(m_running);
     const QString path = m_chooseOlderFile(&m_main);
     if (path.isEmpty())
         return;
@@ -486,55 +465,56 @@ void Commands::compareEntry()
 
 void Commands::reloadEntry()
 {
-    if (!m_watcher || !m_watcher->hasNewer() || isBusy() || m_main.context().programEnd->hasEnded())
+    if (!m_watcher)
         return;
-    // What is open now opens again on the new data.
-    const int instrumentId = m_instrumentWindow ? m_instrumentWindow->instrumentId() : 0;
-    const int windowButton =
-        m_instrumentWindow ? m_instrumentWindow->traits().mainToolbarButton : 0;
-    const bool board = m_boardWindow != nullptr;
+    std::unique_ptr<netfile::NetworkFile> file;
+    QString failure;
     {
-        Running running(m_running);
-        runIgnoringFailure([this] { closeActiveChild(); });
-        netfile::Session &session = m_main.session();
-        m_retiredFiles.push_back(std::move(session.network));
-        session.network = m_watcher->takeNewer();
-        // What an earlier comparison found was measured against the file just replaced.
-        m_comparedSignals.clear();
-        m_comparedName.clear();
-        m_comparedChanges.clear();
-        m_main.reloadBar()->hide();
+        ScreenPointer::Hourglass hourglass;
+        try {
+            file = m_watcher->readNow();
+        } catch (const netfile::OpenError &e) {
+            failure = QString::fromStdString(e.reason());
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
     }
+    if (!file) {
+        m_presentFailure(QStringLiteral("%1 cannot be read: %2. The data shown stay as they are.")
+                             .arg(QDir::toNativeSeparators(m_watcher->path()), failure));
+        return;
+    }
+
+    // The windows that show the file's data open again on the new one; the download
+    // instructions and Main1 show none and stay.
+    const QPointer<InstrumentWindow> window = m_instrumentWindow;
+    const int instrumentId = window ? window->instrumentId() : 0;
+    const int windowButton = window ? window->traits().mainToolbarButton : 0;
+    const bool trustShown = window && window->isTrustPageShown();
+    const bool board = m_boardWindow != nullptr;
+    if (window || board)
+        runIgnoringFailure([this] { closeActiveChild(); });
+    netfile::Session &session = m_main.session();
+    m_retiredFiles.push_back(std::move(session.network));
+    session.network = std::move(file);
+    // What an earlier comparison found was measured against the file just replaced.
+    m_comparedSignals.clear();
+    m_comparedName.clear();
+    m_comparedChanges.clear();
+    m_main.reloadBar()->hide();
+
     if (instrumentId != 0)
         instrumentEntry(instrumentId);
     else if (windowButton != 0)
         toolbarCommand(windowButton);
     else if (board)
         boardEntry();
+    if (trustShown && m_instrumentWindow)
+        m_instrumentWindow->showTrustPage(true);
 }
 
-void Commands::menuEntry(const QString &controlName)
+void Commands::downloadOk()
 {
-    if (controlName == QLatin1String(boardMenuEntry.controlName))
-        boardEntry();
-    else if (controlName == QLatin1String(compareMenuEntry.controlName))
-        compareEntry();
-    else if (controlName == QLatin1String(webMenuEntry.controlName))
-        webEntry();
-    else if (controlName == QLatin1String(helpFileMenuEntry.controlName))
-        helpEntry();
-    else if (controlName == QLatin1String(aboutMenuEntry.controlName))
-        aboutEntry();
-    else if (controlName == QLatin1String(trustMenuEntry.controlName))
-        trustEntry();
-}
-
-void Commands::onDownloadOk()
-{
-    // A command under way is about to open its own window in the frame.
-    if (isBusy() || m_main.context().programEnd->hasEnded())
-        return;
-    Running running(m_running);
     // Main1 loads afresh: one closed earlier and not yet deleted is not shown again.
     if (SplashWindow *old = m_main.splash(); old && !old->isVisible())
         delete old;

@@ -32,9 +32,9 @@ namespace korvane::app {
 class MainWindow;
 class NetworkFileWatcher;
 
-// The frame's command layer: the seven toolbar buttons, the menu entries and their keyboard
-// access. Every command that opens a window closes the frame's active child first, so the frame
-// holds one child at a time, and leaves the button of the open window greyed.
+// The frame's command layer: what the frame's actions (FrameActions) do, and which of them can be
+// chosen. Every command that opens a window closes the frame's active child first, so the frame
+// holds one child at a time, and the toolbar button of the open window is greyed.
 //
 // Commands do not nest: where a command lets pending events run, a second command started in
 // that moment (or while the open instrument window is selecting) is ignored, so no command can
@@ -42,46 +42,19 @@ class NetworkFileWatcher;
 class Commands : public QObject {
     Q_OBJECT
 public:
-    // A child window that commands open: the download instructions, or the instrument window of
-    // a kind.
-    struct Child {
-        std::optional<instrument::WindowKind> instrumentWindow; // none: DownLoad
-    };
-
     // Opens the help file (netfile::helpFilePath: ProgramDir + "KORVANE.hlp", or the installed
     // one); tests replace it.
     using HelpOpener = std::function<void(const QString &path)>;
-    // Shows a failure of a toolbar command; the program goes on. Tests replace it.
+    // Shows why a command failed; the program goes on. Tests replace it.
     using FailurePresenter = std::function<void(const QString &text)>;
     // Asks for the older network file to compare with; "" when cancelled. Tests replace it.
     using FileChooser = std::function<QString(QWidget *parent)>;
 
-    // Connects to main's toolbar and menus; main must have finished start-up.
+    // Connects main's actions; main must have finished start-up.
     explicit Commands(MainWindow &main);
 
-    // Toolbar button 1 to 7.
-    void toolbarCommand(int button);
-    // One of the 24 instrument menu entries, by instrument id.
-    void instrumentEntry(int instrumentId);
-    // The frame's own menu entries by control name: "SignalBoard", "Compare", "Web", "KORHELP",
-    // "About", "TrustSheet"; other names are
-    // left alone (the instrument entries come by their ids).
-    void menuEntry(const QString &controlName);
-    void webEntry();
-    void helpEntry();
-    void aboutEntry();
-    // Shows the open instrument window's trust page, or leaves it when it is shown.
-    void trustEntry();
-    // Opens the Signal Board in place of the open child and enables the toolbar's buttons.
-    void boardEntry();
-    // Asks for an older network file, compares it with the open one and shows the board with the
-    // signals that changed since and the list of changes. The older file is only read.
-    void compareEntry();
-    // Takes over the newer network file that the reload bar offers: the open window closes, the
-    // file is replaced and the same window opens again with the same instrument.
-    void reloadEntry();
     // Watches the open network file for a replacement (from the constructor on; the tests set
-    // a shorter settle time through it).
+    // a shorter settle time through it). Null when the file has no path.
     NetworkFileWatcher *fileWatcher() const { return m_watcher; }
 
     // A command is running (or the open instrument window is selecting): new ones are ignored.
@@ -109,21 +82,52 @@ public:
     // whether the step ran to its end.
     static bool runIgnoringFailure(const std::function<void()> &step);
 
+private:
+    // A child window that commands open: the download instructions, or the instrument window of
+    // a kind.
+    struct Child {
+        std::optional<instrument::WindowKind> instrumentWindow; // none: DownLoad
+    };
     // The toolbar button that opens a child: 1 for DownLoad, the window's own for the others.
     static int buttonOf(const Child &child);
 
-private:
-    void installKeyboardAccess();
-    void switchChildWindow(const Child &child, bool guardEachStep);
-    void closeActiveChild();
-    // Enables buttons 1 to 6 other than `button`.
-    void enableButtonsBut(int button);
-    void pumpEvents();
-    void showChild(const Child &child);
-    void onDownloadOk();
+    void connectActions();
+    // Runs command unless another one is under way or the program has ended, then brings the
+    // actions up to date: the one way in for every command.
+    void run(const std::function<void()> &command);
+    // Greys and enables every action from the open child window (and the command under way).
+    void updateActions();
+    // The toolbar button of what the frame shows: the open window's, Help's after the toolbar's
+    // Help; 0 for none.
+    int shownButton() const;
+
+    void toolbarCommand(int button);
     void runToolbarCommand(int button);
     void recoverFromFailure(const QString &text);
+    void instrumentEntry(int instrumentId);
+    void webEntry();
+    void helpEntry();
+    void aboutEntry();
+    // Shows the open instrument window's trust page, or leaves it when it is shown.
+    void trustEntry();
+    // Opens the Signal Board in place of the open child and enables the toolbar's buttons.
+    void boardEntry();
+    // Asks for an older network file, compares it with the open one and shows the board with the
+    // signals that changed since and the list of changes. The older file is only read.
+    void compareEntry();
+    // Reads the network file again (the newer one the reload bar offers, or whatever the file is
+    // now) and shows the open window again, with the same instrument, on the new data. When the
+    // file cannot be read, the data shown stay.
+    void reloadEntry();
+    void downloadOk();
+
+    void switchChildWindow(const Child &child, bool guardEachStep);
+    void closeActiveChild();
+    void pumpEvents();
+    void showChild(const Child &child);
     void openBoard();
+    // Greys `button` for the command under way (0: none) and brings the actions up to date.
+    void setCommandButton(int button);
 
     MainWindow &m_main;
     QPointer<instrument::InstrumentWindow> m_instrumentWindow;
@@ -138,6 +142,11 @@ private:
     // they are deleted, so the tables they point into stay until the program ends.
     std::vector<std::unique_ptr<netfile::NetworkFile>> m_retiredFiles;
     bool m_running = false;
+    // The button a command greys before it lets pending events run: the window it opens, Help
+    // or Exit.
+    int m_commandButton = 0;
+    // The toolbar's Help has run and no window has been opened since: Help stays greyed.
+    bool m_helpShown = false;
     HelpOpener m_openHelp;
     FailurePresenter m_presentFailure;
 };

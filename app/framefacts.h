@@ -29,13 +29,17 @@ struct MenuFact {
     const char *caption;
     char key;
 };
-// The File menu: the Signal Board and the comparison with an older network file.
+// The File menu: the Signal Board, the comparison with an older network file, reading the network
+// file again, and Exit (toolbar button 7).
 inline constexpr MenuFact fileMenu = {"File", "File", 'F'};
 inline constexpr MenuFact boardMenuEntry = {"SignalBoard", "Signal Board", 'S'};
 inline constexpr MenuFact compareMenuEntry = {"Compare", "Compare with an older file...", 'C'};
+inline constexpr MenuFact reloadMenuEntry = {"Reload", "Reload", 'R'};
+inline constexpr MenuFact exitMenuEntry = {"Exit", "Exit", 'x'};
 inline constexpr MenuFact downloadMenu = {"DownL", "Download", 'D'};
 inline constexpr MenuFact webMenuEntry = {"Web", "KORVANE Website", 'K'};
-// The trust page of the open instrument window, and back.
+// The View menu: the four instrument windows (toolbar buttons 2 to 5, named after their buttons),
+// then the trust page of the open instrument window, and back.
 inline constexpr MenuFact viewMenu = {"View", "View", 'V'};
 inline constexpr MenuFact trustMenuEntry = {"TrustSheet", "Trust Sheet", 'T'};
 inline constexpr MenuFact helpMenu = {"Help", "Help", 'H'};

@@ -15,6 +15,7 @@
 #include "netfile/startupdecisions.h"
 #include "netfile/widgets/dialognoticepresenter.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMdiArea>
@@ -23,7 +24,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <initializer_list>
 
 namespace korvane::app {
 
@@ -92,6 +92,7 @@ MainWindow::MainWindow(AppContext context, QWidget *parent)
     layout->addWidget(m_reloadBar);
     layout->addWidget(m_mdiArea, 1);
     setCentralWidget(central);
+    createActions();
     buildToolbar();
     buildMenus();
 }
@@ -102,6 +103,45 @@ QString MainWindow::caption()
 {
     return QString::fromUtf8(captionPrefix) + QString::fromUtf8(copyrightNotice) +
            QLatin1Char(' ') + QString::fromUtf8(versionMark);
+}
+
+void MainWindow::createActions()
+{
+    const auto make = [this](const QString &name, const QString &text, const QKeySequence &keys) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(name);
+        action->setShortcut(keys);
+        return action;
+    };
+    const auto makeOwn = [&make](const MenuFact &fact, const QKeySequence &keys = {}) {
+        return make(QString::fromLatin1(fact.controlName),
+                    menuText(QString::fromLatin1(fact.caption), fact.key), keys);
+    };
+
+    std::array<QAction *, toolbarButtonCount> &buttons = m_actions.toolbarActions;
+    buttons[downLoadButton - 1] = makeOwn(webMenuEntry, QKeySequence(Qt::CTRL | Qt::Key_D));
+    for (std::size_t i = 0; i < instrument::allWindowKinds.size(); ++i) {
+        const instrument::WindowTraits &traits =
+            instrument::windowTraits(instrument::allWindowKinds[i]);
+        buttons[static_cast<std::size_t>(traits.mainToolbarButton - 1)] =
+            make(traits.name + QStringLiteral("Window"),
+                 menuText(traits.mainToolbarCaption.trimmed(), traits.mainMenuKey),
+                 QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i))));
+    }
+    // The toolbar's Help closes the open window; the Help menu's entry does not.
+    buttons[helpButton - 1] = make(QStringLiteral("ToolbarHelp"), QStringLiteral("Help"), {});
+    buttons[exitButton - 1] = makeOwn(exitMenuEntry, QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    m_actions.boardAction = makeOwn(boardMenuEntry, QKeySequence(Qt::CTRL | Qt::Key_B));
+    m_actions.compareAction = makeOwn(compareMenuEntry);
+    m_actions.reloadAction = makeOwn(reloadMenuEntry, QKeySequence(Qt::Key_F5));
+    m_actions.trustSheetAction = makeOwn(trustMenuEntry, QKeySequence(Qt::CTRL | Qt::Key_T));
+    m_actions.trustSheetAction->setCheckable(true);
+    m_actions.helpContentsAction = makeOwn(helpFileMenuEntry, QKeySequence(Qt::Key_F1));
+    m_actions.aboutAction = makeOwn(aboutMenuEntry);
+    for (const instrument::Instrument &entry : instrument::instruments())
+        m_actions.instrumentActions[entry.id] =
+            make(entry.menuName, menuText(entry.menuCaption), {});
 }
 
 void MainWindow::buildToolbar()
@@ -141,57 +181,82 @@ void MainWindow::buildToolbar()
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(false);
         button->setMinimumWidth(72);
+        // Tab and Shift+Tab go along the toolbar once F6 has reached it; a click leaves the focus
+        // where it was.
+        button->setFocusPolicy(Qt::TabFocus);
         m_toolbar->addWidget(button);
         m_buttons[i] = button;
-        const int index = i + 1;
-        connect(button, &QToolButton::clicked, this,
-                [this, index] { emit toolbarButtonClicked(index); });
+        // The button stands for its action: pressing it triggers the action, and the action greys
+        // it. Caption, tool tip and picture stay the toolbar's own (as the button's default
+        // action the action would lend Help and Exit a tool tip, and its menu entry a picture).
+        QAction *action = m_actions.toolbarActions[static_cast<std::size_t>(i)];
+        button->setEnabled(action->isEnabled());
+        connect(button, &QToolButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
     }
+
+    // F6 moves to the toolbar's first usable button; Space presses it.
+    auto *toToolbar = new QAction(this);
+    toToolbar->setObjectName(QStringLiteral("ToolbarFocus"));
+    toToolbar->setShortcut(QKeySequence(Qt::Key_F6));
+    connect(toToolbar, &QAction::triggered, this, [this] {
+        for (QToolButton *button : m_buttons)
+            if (button->isEnabled()) {
+                button->setFocus(Qt::ShortcutFocusReason);
+                return;
+            }
+    });
+    addAction(toToolbar);
 }
 
 void MainWindow::buildMenus()
 {
-    const auto addMenu = [this](const QString &controlName, const QString &text) {
-        QMenu *menu = menuBar()->addMenu(text);
-        menu->setObjectName(controlName);
+    const auto addMenu = [this](const MenuFact &fact) {
+        QMenu *menu = menuBar()->addMenu(menuText(QString::fromLatin1(fact.caption), fact.key));
+        menu->setObjectName(QString::fromLatin1(fact.controlName));
         return menu;
     };
-    const auto addEntry = [this](QMenu *menu, const QString &controlName, const QString &text,
-                                 int instrumentId) {
-        QAction *action = menu->addAction(text);
-        action->setObjectName(controlName);
-        connect(action, &QAction::triggered, this, [this, controlName, instrumentId] {
-            emit menuEntryTriggered(controlName);
-            if (instrumentId != 0)
-                emit instrumentEntryTriggered(instrumentId);
-        });
-    };
-    const auto addOwnMenu = [&](const MenuFact &fact, std::initializer_list<MenuFact> entries) {
-        QMenu *menu = addMenu(QString::fromLatin1(fact.controlName),
-                              menuText(QString::fromLatin1(fact.caption), fact.key));
-        for (const MenuFact &entry : entries)
-            addEntry(menu, QString::fromLatin1(entry.controlName),
-                     menuText(QString::fromLatin1(entry.caption), entry.key), 0);
-    };
+    const std::array<QAction *, toolbarButtonCount> &buttons = m_actions.toolbarActions;
 
-    addOwnMenu(fileMenu, {boardMenuEntry, compareMenuEntry});
-    addOwnMenu(downloadMenu, {webMenuEntry});
+    QMenu *file = addMenu(fileMenu);
+    file->addActions({m_actions.boardAction, m_actions.compareAction, m_actions.reloadAction});
+    file->addSeparator();
+    file->addAction(buttons[exitButton - 1]);
+
+    addMenu(downloadMenu)->addAction(buttons[downLoadButton - 1]);
     for (instrument::WindowKind kind : instrument::allWindowKinds) {
         const instrument::WindowTraits &traits = instrument::windowTraits(kind);
-        QMenu *menu =
-            addMenu(traits.mainMenuName, menuText(traits.mainMenuCaption, traits.mainMenuKey));
+        QMenu *menu = menuBar()->addMenu(menuText(traits.mainMenuCaption, traits.mainMenuKey));
+        menu->setObjectName(traits.mainMenuName);
         for (const instrument::Instrument *entry : instrument::menuEntries(kind))
-            addEntry(menu, entry->menuName, menuText(entry->menuCaption), entry->id);
+            menu->addAction(m_actions.instrumentActions.at(entry->id));
     }
-    addOwnMenu(viewMenu, {trustMenuEntry});
-    if (QAction *trust = menuEntry(QString::fromLatin1(trustMenuEntry.controlName)))
-        trust->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    addOwnMenu(helpMenu, {helpFileMenuEntry, aboutMenuEntry});
+
+    QMenu *view = addMenu(viewMenu);
+    for (instrument::WindowKind kind : instrument::allWindowKinds)
+        view->addAction(toolbarAction(instrument::windowTraits(kind).mainToolbarButton));
+    view->addSeparator();
+    view->addAction(m_actions.trustSheetAction);
+
+    addMenu(helpMenu)->addActions({m_actions.helpContentsAction, m_actions.aboutAction});
 }
 
 QToolButton *MainWindow::toolbarButton(int index) const
 {
     return index >= 1 && index <= 7 ? m_buttons[index - 1] : nullptr;
+}
+
+QAction *MainWindow::toolbarAction(int index) const
+{
+    return index >= 1 && index <= toolbarButtonCount
+               ? m_actions.toolbarActions[static_cast<std::size_t>(index - 1)]
+               : nullptr;
+}
+
+QAction *MainWindow::instrumentAction(int id) const
+{
+    const auto found = m_actions.instrumentActions.find(id);
+    return found != m_actions.instrumentActions.end() ? found->second : nullptr;
 }
 
 QMenu *MainWindow::menu(const QString &controlName) const

@@ -7,8 +7,11 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <array>
+#include <map>
 #include <memory>
 
+class QAction;
 class QMdiArea;
 class QMenu;
 class QToolBar;
@@ -20,9 +23,26 @@ class DialogNoticePresenter;
 
 namespace korvane::app {
 
+// The frame's commands, one action each, shared by its menu entry, its toolbar button and its
+// shortcut. The frame builds its menus and toolbar from them; the command layer runs them and
+// keeps them enabled.
+struct FrameActions {
+    // Toolbar buttons 1 to 7: Down Load (Download > KORVANE Website, Ctrl+D), the four instrument
+    // windows (View menu, Ctrl+1 to Ctrl+4), Help, Exit (File > Exit, Ctrl+Q).
+    std::array<QAction *, 7> toolbarActions{};
+    QAction *boardAction = nullptr;        // File > Signal Board, Ctrl+B
+    QAction *compareAction = nullptr;      // File > Compare with an older file...
+    QAction *reloadAction = nullptr;       // File > Reload, F5, and the reload bar's Reload
+    QAction *trustSheetAction = nullptr;   // View > Trust Sheet, Ctrl+T
+    QAction *helpContentsAction = nullptr; // Help > KORVANE Helpfile Contents, F1
+    QAction *aboutAction = nullptr;        // Help > About
+    // The 24 instrument entries of the menus Currencies to Stocks Nasdaq, by instrument id.
+    std::map<int, QAction *> instrumentActions;
+};
+
 // MAIN: the MDI frame. It owns the session (ProgramDir, the open network file, ...), the toolbar
-// Toolbar1 along its bottom edge and the menu bar. load() runs the start-up sequence. What the
-// buttons and menu entries do is wired by the command layer through the signals and accessors.
+// Toolbar1 along its bottom edge and the menu bar, both made of the actions. load() runs the
+// start-up sequence. What the actions do is wired by the command layer.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -55,14 +75,14 @@ public:
     QMenu *menu(const QString &controlName) const;
     QAction *menuEntry(const QString &controlName) const;
 
-signals:
-    void toolbarButtonClicked(int index);
-    // Any menu entry: Web, the 24 instrument entries, KORHELP, About.
-    void menuEntryTriggered(const QString &controlName);
-    // One of the 24 instrument entries, with the instrument's id.
-    void instrumentEntryTriggered(int instrumentId);
+    const FrameActions &actions() const { return m_actions; }
+    // The action of toolbar button 1 to 7, or null.
+    QAction *toolbarAction(int index) const;
+    // The menu entry of instrument id, or null.
+    QAction *instrumentAction(int id) const;
 
 private:
+    void createActions();
     void buildToolbar();
     void buildMenus();
     bool checkInstallation();
@@ -79,6 +99,7 @@ private:
     QMdiArea *m_mdiArea = nullptr;
     ReloadBar *m_reloadBar = nullptr;
     QPointer<SplashWindow> m_splash;
+    FrameActions m_actions;
     QToolBar *m_toolbar = nullptr;
     QToolButton *m_buttons[7] = {};
 };

@@ -111,6 +111,8 @@ void NetworkFileWatcher::readFinished(const std::shared_ptr<ReadResult> &result)
         m_settle.start();
         return;
     }
+    if (result->read == m_seen)
+        return; // read at once already (readNow)
     m_seen = result->read;
     if (!result->failure.isEmpty() || !result->file) {
         m_newer.reset();
@@ -125,6 +127,18 @@ void NetworkFileWatcher::readFinished(const std::shared_ptr<ReadResult> &result)
 std::unique_ptr<netfile::NetworkFile> NetworkFileWatcher::takeNewer()
 {
     return std::move(m_newer);
+}
+
+std::unique_ptr<netfile::NetworkFile> NetworkFileWatcher::readNow()
+{
+    const Fingerprint now = fingerprint();
+    if (m_newer && now == m_seen)
+        return std::move(m_newer);
+    std::unique_ptr<netfile::NetworkFile> file = m_open(QFile::encodeName(m_path).toStdString());
+    // A change made while it was read differs from `now` and is offered.
+    m_seen = now;
+    m_newer.reset();
+    return file;
 }
 
 } // namespace korvane::app

@@ -36,6 +36,12 @@ public:
     // The newer file read last, handed over once; null when there is none.
     std::unique_ptr<netfile::NetworkFile> takeNewer();
     bool hasNewer() const { return m_newer != nullptr; }
+    // The file as it is now: the newer one read last while the file has not changed since, else
+    // read at once. Only later changes are offered after it. Throws what the opener throws, and
+    // then the file is offered as before.
+    std::unique_ptr<netfile::NetworkFile> readNow();
+
+    const QString &path() const { return m_path; }
 
 signals:
     // A newer file was read completely; newest is its newest STAT date (invalid without one).

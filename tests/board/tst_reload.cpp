@@ -12,6 +12,7 @@
 #include "networkfixture.h"
 #include "tempdir.h"
 
+#include <QAction>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -137,7 +138,7 @@ void ReloadTest::truncatedReplacementIsReportedAndTheDataStay()
     QVERIFY(!bar->reloadButton()->isVisible());
     QCOMPARE(newestDate(*h->main), QDate(2026, 12, 4));
     QCOMPARE(h->commands->instrumentWindow()->instrumentId(), 6);
-    h->commands->reloadEntry(); // nothing to take over
+    h->main->actions().reloadAction->trigger(); // the damaged file is refused
     QCOMPARE(newestDate(*h->main), QDate(2026, 12, 4));
 
     // The copy completed: now it is offered.

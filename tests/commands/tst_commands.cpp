@@ -1,5 +1,7 @@
 #include "app/commands.h"
 #include "app/mainwindow.h"
+#include "app/networkfilewatcher.h"
+#include "app/reloadbar.h"
 #include "app/splashwindow.h"
 #include "core/clock.h"
 #include "core/widgets/screenpointer.h"
@@ -14,15 +16,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 using namespace korvane;
@@ -36,23 +41,28 @@ const QStringList menuEntryNames = {
     "FTSE",   "AEX",    "AORD",    "NZ40",    "mnuKO",   "mnuMO",   "mnuGE",   "mnuIBM",
     "mnuXon", "mnuWMT", "mnuORCL", "mnuCOMS", "mnuCSCO", "mnuWCOM", "mnuINTC", "mnuMSFT"};
 
-// One network file for the whole run: five weekdays of rows for every instrument but 24 (MSFT),
-// whose selection therefore fails step by step.
+// A network file with `days` weekdays of rows from Monday 2026-11-30 for every instrument but 24
+// (MSFT), whose selection therefore fails step by step.
+void writeNetworkFile(const std::string &path, int days = 5)
+{
+    testsupport::NetworkFixture f;
+    std::vector<testsupport::StatRow> stat;
+    for (int id = 1; id <= 23; ++id) {
+        std::vector<double> closes{100, 101.0 + id, 100.5, 102, 101.5 + id};
+        for (int d = 5; d < days; ++d)
+            closes.push_back(100.0 + id + d);
+        const auto rows =
+            testsupport::statSeries(id, day(2026, 11, 30), closes, id % 2 ? "BUY" : "SELL");
+        stat.insert(stat.end(), rows.begin(), rows.end());
+    }
+    f.stat = stat;
+    testsupport::writeNetworkFile(path, f);
+}
+
+// One network file for the whole run.
 class NetworkFileOnDisk {
 public:
-    NetworkFileOnDisk()
-    {
-        testsupport::NetworkFixture f;
-        std::vector<testsupport::StatRow> stat;
-        for (int id = 1; id <= 23; ++id) {
-            const auto rows = testsupport::statSeries(id, day(2026, 11, 30),
-                                                      {100, 101.0 + id, 100.5, 102, 101.5 + id},
-                                                      id % 2 ? "BUY" : "SELL");
-            stat.insert(stat.end(), rows.begin(), rows.end());
-        }
-        f.stat = stat;
-        testsupport::writeNetworkFile(dir.file("KOR.ntw"), f);
-    }
+    NetworkFileOnDisk() { writeNetworkFile(dir.file("KOR.ntw")); }
     testsupport::TempDir dir;
 };
 
@@ -85,6 +95,12 @@ private slots:
     void commandsDoNotNest();
     void keyboardAccess();
     void randomBurst();
+    void eachCommandIsOneAction_data();
+    void eachCommandIsOneAction();
+    void commandGreysItsButtonBeforeEventsRun_data();
+    void commandGreysItsButtonBeforeEventsRun();
+    void trustSheetGreyedWithoutAnInstrument();
+    void reloadShowsTheSameWindowOnTheNewData();
 
 private:
     std::unique_ptr<NetworkFileOnDisk> m_file;
@@ -466,6 +482,16 @@ void CommandsTest::toolbarFailureIsShownAndProgramGoesOn()
     h->button(3)->click();
     QCOMPARE(h->openChild(), QStringLiteral("Indx"));
     QCOMPARE(h->failures.size(), 1);
+
+    // An Exit that failed before the end leaves Exit usable.
+    h->pump.onPump = [] { throw std::runtime_error("pump failed"); };
+    h->button(7)->click();
+    h->pump.onPump = nullptr;
+    QCOMPARE(h->failures.size(), 2);
+    QVERIFY(!h->end.hasEnded());
+    QVERIFY(h->button(7)->isEnabled());
+    h->button(7)->click();
+    QVERIFY(h->end.hasEnded());
 }
 
 void CommandsTest::commandsDoNotNest()
@@ -614,6 +640,193 @@ void CommandsTest::randomBurst()
     QVERIFY(!h->end.hasEnded());
     QVERIFY(h->failures.isEmpty());
     h->pump.onPump = nullptr;
+}
+
+void CommandsTest::eachCommandIsOneAction_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("button"); // 0: none
+    QTest::addColumn<QKeySequence>("keys");
+
+    QTest::newRow("Down Load") << "DownL"
+                               << "Web" << 1 << QKeySequence(Qt::CTRL | Qt::Key_D);
+    QTest::newRow("Currency") << "View"
+                              << "CurWindow" << 2 << QKeySequence(Qt::CTRL | Qt::Key_1);
+    QTest::newRow("Index") << "View"
+                           << "IndxWindow" << 3 << QKeySequence(Qt::CTRL | Qt::Key_2);
+    QTest::newRow("NYSE") << "View"
+                          << "Nyse1Window" << 4 << QKeySequence(Qt::CTRL | Qt::Key_3);
+    QTest::newRow("NASDAQ") << "View"
+                            << "Nasdaq1Window" << 5 << QKeySequence(Qt::CTRL | Qt::Key_4);
+    QTest::newRow("Exit") << "File"
+                          << "Exit" << 7 << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    QTest::newRow("Signal Board") << "File"
+                                  << "SignalBoard" << 0 << QKeySequence(Qt::CTRL | Qt::Key_B);
+    QTest::newRow("Reload") << "File"
+                            << "Reload" << 0 << QKeySequence(Qt::Key_F5);
+    QTest::newRow("Trust Sheet") << "View"
+                                 << "TrustSheet" << 0 << QKeySequence(Qt::CTRL | Qt::Key_T);
+    QTest::newRow("help contents") << "Help"
+                                   << "KORHELP" << 0 << QKeySequence(Qt::Key_F1);
+}
+
+void CommandsTest::eachCommandIsOneAction()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, entry);
+    QFETCH(int, button);
+    QFETCH(QKeySequence, keys);
+
+    // The frame alone, with no command layer: only the ways to the action are exercised.
+    app::MainWindow main;
+    main.show();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QAction *action = main.menuEntry(entry);
+    QVERIFY(action);
+    QVERIFY(main.menu(menu)->actions().contains(action));
+    QCOMPARE(action->shortcut(), keys); // shown beside the menu entry
+    if (button != 0)
+        QCOMPARE(main.toolbarAction(button), action);
+
+    QSignalSpy triggered(action, &QAction::triggered);
+    QTest::keySequence(&main, keys);
+    QCOMPARE(triggered.size(), 1);
+    if (button != 0) {
+        main.toolbarButton(button)->click();
+        QCOMPARE(triggered.size(), 2);
+    }
+    QMenu *shown = main.menu(menu);
+    shown->popup(main.mapToGlobal(QPoint(0, 0)));
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    shown->setActiveAction(action);
+    QTest::keyClick(shown, Qt::Key_Return);
+    QCOMPARE(triggered.size(), button != 0 ? 3 : 2);
+}
+
+void CommandsTest::commandGreysItsButtonBeforeEventsRun_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("button");
+    QTest::newRow("toolbar window") << "tb3" << 3;
+    QTest::newRow("instrument entry") << "DAX" << 3;
+    QTest::newRow("toolbar Down Load") << "tb1" << 1;
+    QTest::newRow("Download entry") << "Web" << 1;
+    QTest::newRow("toolbar Help") << "tb6" << 6;
+}
+
+void CommandsTest::commandGreysItsButtonBeforeEventsRun()
+{
+    QFETCH(QString, command);
+    QFETCH(int, button);
+
+    auto h = make();
+    h->run(QStringLiteral("tb2"));
+    std::optional<bool> enabledAtFirstPump;
+    h->pump.onPump = [&] {
+        if (!enabledAtFirstPump)
+            enabledAtFirstPump = h->main->toolbarAction(button)->isEnabled();
+    };
+    h->run(command);
+    h->pump.onPump = nullptr;
+    QVERIFY(enabledAtFirstPump.has_value());
+    QVERIFY(!*enabledAtFirstPump);
+    QCOMPARE(h->disabledButtons(), QString::number(button));
+}
+
+void CommandsTest::trustSheetGreyedWithoutAnInstrument()
+{
+    auto h = make();
+    QAction *trust = h->main->actions().trustSheetAction;
+    QVERIFY(!trust->isEnabled()); // Main1
+    h->run(QStringLiteral("tb2"));
+    QVERIFY(!trust->isEnabled()); // the window's prompt, nothing selected
+    h->run(QStringLiteral("mnuMSFT"));
+    QVERIFY(!trust->isEnabled()); // an instrument without rows
+    h->run(QStringLiteral("DEM"));
+    QVERIFY(trust->isEnabled());
+    QVERIFY(!trust->isChecked());
+
+    // Checked while the page is shown, however it was reached.
+    instrument::InstrumentWindow *w = h->commands->instrumentWindow();
+    QTest::keyClick(h->main.get(), Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(w->isTrustPageShown());
+    QVERIFY(trust->isChecked());
+    w->showTrustPage(false);
+    QVERIFY(!trust->isChecked());
+    w->trustButton()->click();
+    QVERIFY(trust->isChecked());
+
+    // A selection made in the window's own toolbar counts too.
+    h->run(QStringLiteral("tb3"));
+    QVERIFY(!trust->isEnabled());
+    QVERIFY(!trust->isChecked());
+    QVERIFY(h->commands->instrumentWindow()->pressButton(3));
+    QVERIFY(trust->isEnabled());
+    h->run(QStringLiteral("Web"));
+    QVERIFY(!trust->isEnabled());
+}
+
+void CommandsTest::reloadShowsTheSameWindowOnTheNewData()
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.file("KOR.ntw");
+    writeNetworkFile(path);
+    testsupport::FrameHarness h(dir.path(), QDate(2026, 12, 9));
+    h.commands->fileWatcher()->setSettleTime(50);
+    app::MainWindow &main = *h.main;
+    app::ReloadBar *bar = main.reloadBar();
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    h.run(QStringLiteral("mnuIBM"));
+    h.commands->instrumentWindow()->showTrustPage(true);
+
+    // F5 before the replaced file has been noticed: read at once, and not offered afterwards.
+    writeNetworkFile(path, 6);
+    QTest::keyClick(&main, Qt::Key_F5);
+    instrument::InstrumentWindow *w = h.commands->instrumentWindow();
+    QVERIFY(w);
+    QCOMPARE(h.openChild(), QStringLiteral("Nyse1"));
+    QCOMPARE(w->instrumentId(), 16);
+    QCOMPARE(w->statModel().rowCount(), 6);
+    QVERIFY(w->isTrustPageShown());
+    QCOMPARE(h.disabledButtons(), QStringLiteral("4"));
+    QTest::qWait(300);
+    QVERIFY(!bar->isVisible());
+
+    // The bar's offer put off with "Not now": F5 takes it.
+    writeNetworkFile(path, 7);
+    QTRY_VERIFY(bar->isVisible());
+    bar->findChild<QPushButton *>(QStringLiteral("ReloadDismiss"))->click();
+    QVERIFY(!bar->isVisible());
+    QTest::keyClick(&main, Qt::Key_F5);
+    w = h.commands->instrumentWindow();
+    QCOMPARE(w->instrumentId(), 16);
+    QCOMPARE(w->statModel().rowCount(), 7);
+
+    // A file that cannot be read is refused and the data shown stay.
+    QFile file(QString::fromStdString(path));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(file.size() / 2));
+    file.close();
+    QTest::keyClick(&main, Qt::Key_F5);
+    QCOMPARE(h.failures.size(), 1);
+    QVERIFY2(h.failures.front().contains(QLatin1String("cannot be read")),
+             qPrintable(h.failures.front()));
+    QCOMPARE(h.commands->instrumentWindow(), w);
+    QCOMPARE(w->statModel().rowCount(), 7);
+
+    // What shows no data stays as it is.
+    writeNetworkFile(path, 8);
+    h.run(QStringLiteral("Web"));
+    QPointer<dialogs::DownloadWindow> download = h.commands->downloadWindow();
+    QTest::keyClick(&main, Qt::Key_F5);
+    QCOMPARE(h.commands->downloadWindow(), download.data());
+    QCOMPARE(h.disabledButtons(), QStringLiteral("1"));
+    h.run(QStringLiteral("mnuIBM"));
+    QCOMPARE(h.commands->instrumentWindow()->statModel().rowCount(), 8);
+    QCOMPARE(h.failures.size(), 1);
 }
 
 QTEST_MAIN(CommandsTest)

@@ -14,6 +14,7 @@
 #include "seamdoubles.h"
 #include "tempdir.h"
 
+#include <QAction>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -128,7 +129,7 @@ private slots:
     void caption();
     void toolbar();
     void menus();
-    void menuEntriesSignalTheirInstrument();
+    void menuEntriesCarryTheirInstrument();
     void startupPaths_data();
     void startupPaths();
     void newTrainingListInIdOrder();
@@ -199,10 +200,10 @@ void StartupWindowTest::toolbar()
         QCOMPARE(w.toolbarButton(i)->icon().cacheKey(), w.toolbarButton(2)->icon().cacheKey());
     QVERIFY(w.toolbarButton(1)->icon().cacheKey() != w.toolbarButton(2)->icon().cacheKey());
 
-    QSignalSpy clicked(&w, &app::MainWindow::toolbarButtonClicked);
+    QSignalSpy clicked(w.toolbarAction(4), &QAction::triggered);
     w.toolbarButton(4)->click();
     QCOMPARE(clicked.size(), 1);
-    QCOMPARE(clicked.at(0).at(0).toInt(), 4);
+    QCOMPARE(w.toolbarAction(4), w.menuEntry(QStringLiteral("Nyse1Window")));
 }
 
 void StartupWindowTest::menus()
@@ -215,7 +216,8 @@ void StartupWindowTest::menus()
     const QStringList menuCaptions{"File",        "Download",      "Currencies", "Indices",
                                    "Stocks NYSE", "Stocks Nasdaq", "View",       "Help"};
     const QList<QStringList> entries{
-        {"SignalBoard", "Signal Board", "Compare", "Compare with an older file..."},
+        {"SignalBoard", "Signal Board", "Compare", "Compare with an older file...", "Reload",
+         "Reload", "Exit", "Exit"},
         {"Web", "KORVANE Website"},
         {"DEM", "US$-DM", "JPY", "US$-JPY", "GBP", "GBP-US$", "NZD", "NZ$-US$", "CHF", "US$-CHF",
          "AUD", "AU$-US$"},
@@ -225,7 +227,8 @@ void StartupWindowTest::menus()
          "WMT"},
         {"mnuORCL", "ORCL", "mnuCOMS", "COMS", "mnuCSCO", "CSCO", "mnuWCOM", "WCOM", "mnuINTC",
          "INTC", "mnuMSFT", "MSFT"},
-        {"TrustSheet", "Trust Sheet"},
+        {"CurWindow", "Currency", "IndxWindow", "Index", "Nyse1Window", "NYSE", "Nasdaq1Window",
+         "NASDAQ", "TrustSheet", "Trust Sheet"},
         {"KORHELP", "KORVANE Helpfile Contents", "About", "About"},
     };
     QCOMPARE(tops.size(), menuNames.size());
@@ -235,7 +238,8 @@ void StartupWindowTest::menus()
         QCOMPARE(menu->objectName(), menuNames[m]);
         QCOMPARE(shownCaption(tops[m]->text()), menuCaptions[m]);
         QCOMPARE(w.menu(menuNames[m]), menu);
-        const QList<QAction *> actions = menu->actions();
+        QList<QAction *> actions = menu->actions();
+        actions.removeIf([](const QAction *a) { return a->isSeparator(); });
         QCOMPARE(actions.size() * 2, entries[m].size());
         for (int e = 0; e < actions.size(); ++e) {
             QCOMPARE(actions[e]->objectName(), entries[m][2 * e]);
@@ -245,23 +249,18 @@ void StartupWindowTest::menus()
     }
 }
 
-void StartupWindowTest::menuEntriesSignalTheirInstrument()
+void StartupWindowTest::menuEntriesCarryTheirInstrument()
 {
     Harness h;
     app::MainWindow &w = h.make();
-    QSignalSpy entry(&w, &app::MainWindow::menuEntryTriggered);
-    QSignalSpy instrument(&w, &app::MainWindow::instrumentEntryTriggered);
     const std::pair<const char *, int> cases[] = {{"CHF", 12}, {"AUD", 5},    {"SP500", 8},
                                                   {"NZ40", 9}, {"mnuKO", 13}, {"mnuMSFT", 24}};
-    for (const auto &[name, id] : cases) {
-        w.menuEntry(QString::fromLatin1(name))->trigger();
-        QCOMPARE(entry.last().at(0).toString(), QString::fromLatin1(name));
-        QCOMPARE(instrument.last().at(0).toInt(), id);
-    }
-    const qsizetype instrumentCount = instrument.size();
-    w.menuEntry(QStringLiteral("About"))->trigger();
-    QCOMPARE(entry.last().at(0).toString(), QStringLiteral("About"));
-    QCOMPARE(instrument.size(), instrumentCount);
+    for (const auto &[name, id] : cases)
+        QCOMPARE(w.instrumentAction(id), w.menuEntry(QString::fromLatin1(name)));
+    QAction *about = w.menuEntry(QStringLiteral("About"));
+    QVERIFY(about);
+    for (const auto &entry : w.actions().instrumentActions)
+        QVERIFY(entry.second != about);
 }
 
 void StartupWindowTest::startupPaths_data()
