@@ -47,6 +47,15 @@ QColor readableOn(const QColor &wanted, const QColor &background, double minCont
     return target;
 }
 
+QColor designedTextColour(const QColor &designed, const QColor &background)
+{
+    // Above this luminance black reads better than white: the background is a light one.
+    constexpr double lightFrom = 0.18;
+    if (relativeLuminance(background) > lightFrom)
+        return designed;
+    return readableOn(designed, background);
+}
+
 bool isDarkPalette(const QPalette &palette)
 {
     return relativeLuminance(palette.color(QPalette::Window)) <

@@ -22,6 +22,11 @@ double contrastRatio(const QColor &a, const QColor &b);
 QColor readableOn(const QColor &wanted, const QColor &background,
                   double minContrast = readableContrast);
 
+// A colour the design names for a text on a background it does not fix (the desktop's window): the
+// designed colour itself on a light background, the setting it was made for, and its readable
+// shade on a dark one, so that a dark desktop keeps the design's meaning and can read it.
+QColor designedTextColour(const QColor &designed, const QColor &background);
+
 // True when the palette's window is darker than its text: a dark desktop.
 bool isDarkPalette(const QPalette &palette);
 

@@ -1,8 +1,11 @@
 #include "instrument/widgets/signalboardmodel.h"
 
+#include "core/widgets/contrast.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QGuiApplication>
 #include <algorithm>
 
 namespace korvane::instrument {
@@ -68,13 +71,17 @@ QVariant SignalBoardModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return boardCellText(r, column, m_locale);
-    case Qt::ForegroundRole:
+    case Qt::ForegroundRole: {
+        // The signal's and the lateness's colours, in the shade that reads on the desktop's
+        // background, light or dark.
+        const QColor base = QGuiApplication::palette().color(QPalette::Base);
         if (column == BoardColumn::Signal && r.signal)
-            return QBrush(colour(boardSignalColour(r)));
+            return QBrush(core::readableOn(colour(boardSignalColour(r)), base));
         if (column == BoardColumn::DaysLate)
             if (const std::optional<Rgb> c = latenessColour(r.lateness))
-                return QBrush(colour(*c));
+                return QBrush(core::readableOn(colour(*c), base));
         return {};
+    }
     case Qt::FontRole:
         if ((column == BoardColumn::Signal && r.flippedSinceCompared()) ||
             (column == BoardColumn::DaysLate && r.lateness != Lateness::Current)) {

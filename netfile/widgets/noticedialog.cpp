@@ -1,6 +1,7 @@
 #include "netfile/widgets/noticedialog.h"
 
 #include "core/twips.h"
+#include "core/widgets/contrast.h"
 #include "core/widgets/layoutfont.h"
 #include "core/widgets/screenpointer.h"
 #include "netfile/widgets/textpanel.h"
@@ -158,10 +159,14 @@ NoticeDialog::NoticeDialog(const Notice &notice, QWidget *parent) : QDialog(pare
     m_frame->setFont(core::layoutFont(QStringLiteral("MS Sans Serif"), 12));
     // The caption sits on the frame's top line, so that the first line at 360 twips lies inside
     // the frame.
-    m_frame->setStyleSheet(QStringLiteral(
-        "QGroupBox#Frame1 { border: 1px solid #808080; border-radius: 2px; margin-top: 10px; }"
-        "QGroupBox#Frame1::title { subcontrol-origin: margin; subcontrol-position: top left;"
-        " left: 8px; top: 0px; padding: 0 3px; color: #0000FF; }"));
+    // The caption's designed blue, or its readable shade on a dark desktop.
+    const QColor caption = core::designedTextColour(blue, palette().color(QPalette::Window));
+    m_frame->setStyleSheet(
+        QStringLiteral(
+            "QGroupBox#Frame1 { border: 1px solid #808080; border-radius: 2px; margin-top: 10px; }"
+            "QGroupBox#Frame1::title { subcontrol-origin: margin; subcontrol-position: top left;"
+            " left: 8px; top: 0px; padding: 0 3px; color: %1; }")
+            .arg(caption.name()));
 
     for (std::size_t i = 0; i < lines.size() && i < layout.lines.size(); ++i) {
         const LineLayout &line = layout.lines[i];

@@ -4,6 +4,7 @@
 #include "app/commands.h"
 #include "app/mainwindow.h"
 #include "contrastcheck.h"
+#include "core/widgets/contrast.h"
 #include "dialogs/downloadwindow.h"
 #include "frameharness.h"
 #include "instrument/widgets/instrumentwindow.h"
@@ -58,6 +59,17 @@ testsupport::NetworkFixture networkFile()
     return f;
 }
 
+// The colours the design names for texts (signal blue and red, the notices' navy and maroon, the
+// splash's cyan): a designed window keeps them on the light backgrounds it was designed for, some
+// below the least contrast (red on the designed grey is 2.2:1). On a dark background they must
+// read.
+bool designedPair(const QColor &text, const QColor &background)
+{
+    static const QList<QColor> designed = {QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 0, 128),
+                                           QColor(128, 0, 0), QColor(0, 255, 255)};
+    return designed.contains(text) && core::relativeLuminance(background) > 0.18;
+}
+
 } // namespace
 
 class TestContrast : public QObject {
@@ -92,8 +104,11 @@ void TestContrast::everyWindowReads()
     h.main->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.main.get()));
 
-    const auto check = [&](const QWidget *window, const char *name) {
-        const QStringList problems = testsupport::contrastProblems(window);
+    // Added windows follow the desktop's palette entirely; designed ones keep their own colours
+    // where the design fixes them.
+    const auto check = [&](const QWidget *window, const char *name, bool designed = true) {
+        const QStringList problems =
+            testsupport::contrastProblems(window, designed ? designedPair : nullptr);
         if (!problems.isEmpty())
             QFAIL(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name),
                                                           problems.join(QStringLiteral("\n")))));
@@ -106,12 +121,12 @@ void TestContrast::everyWindowReads()
     QCOMPARE(window->instrumentId(), 6);
     check(window, "the Index window");
     QVERIFY(window->showTrustPage(true));
-    check(window, "the trust page");
+    check(window, "the trust page", false);
 
     h.run(QStringLiteral("SignalBoard"));
     auto *board = h.main->findChild<instrument::SignalBoardWindow *>();
     QVERIFY(board);
-    check(board, "the Signal Board");
+    check(board, "the Signal Board", false);
 
     h.run(QStringLiteral("tb1"));
     QVERIFY(h.commands->downloadWindow());

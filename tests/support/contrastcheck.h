@@ -11,11 +11,13 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 namespace korvane::testsupport {
@@ -54,10 +56,17 @@ inline QColor foregroundOf(const QWidget *w)
     return w->palette().color(w->foregroundRole());
 }
 
+// Pairs of text and background a window may keep below the least contrast (the design's own).
+using ContrastExemption = std::function<bool(const QColor &text, const QColor &background)>;
+
+inline thread_local ContrastExemption currentExemption;
+
 inline QString contrastLine(const QString &what, const QColor &fg, const QColor &bg)
 {
     const double ratio = core::contrastRatio(fg, bg);
     if (ratio >= core::readableContrast - 1e-9)
+        return {};
+    if (currentExemption && currentExemption(fg, bg))
         return {};
     return QStringLiteral("%1: %2 on %3 is %4:1")
         .arg(what, fg.name(), bg.name())
@@ -93,6 +102,10 @@ inline void itemViewProblems(const QAbstractItemView *view, QStringList &problem
             QColor bg =
                 bgData.isValid() ? bgData.value<QBrush>().color() : pal.color(QPalette::Base);
             if (selected) {
+                // The desktop's own highlight is its choice, not the window's.
+                if (view->palette().color(QPalette::Highlight) ==
+                    QGuiApplication::palette().color(QPalette::Highlight))
+                    continue;
                 fg = pal.color(QPalette::HighlightedText);
                 bg = pal.color(QPalette::Highlight);
             }
@@ -104,9 +117,10 @@ inline void itemViewProblems(const QAbstractItemView *view, QStringList &problem
     }
 }
 
-// Every visible text of root and its children.
-inline QStringList contrastProblems(const QWidget *root)
+// Every visible text of root and its children; exempt, when given, lets pairs pass.
+inline QStringList contrastProblems(const QWidget *root, ContrastExemption exempt = {})
 {
+    currentExemption = std::move(exempt);
     QStringList problems;
     QList<const QWidget *> widgets{root};
     for (const QWidget *w : root->findChildren<const QWidget *>())
@@ -148,6 +162,7 @@ inline QStringList contrastProblems(const QWidget *root)
         if (!line.isEmpty())
             problems.append(line);
     }
+    currentExemption = {};
     return problems;
 }
 
