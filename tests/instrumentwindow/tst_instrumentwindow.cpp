@@ -644,9 +644,9 @@ private slots:
         QCOMPARE(months->rowCount(), 2);
         QCOMPARE(months->verticalHeaderItem(0)->text(), QStringLiteral("1997"));
         QCOMPARE(months->item(0, 0)->text(), QString());
-        QCOMPARE(months->item(0, 11)->text(), QStringLiteral("-1.00"));
-        QCOMPARE(months->item(1, 0)->text(), QStringLiteral("-0.50"));
-        QCOMPARE(months->item(1, 12)->text(), QStringLiteral("-0.50"));
+        QCOMPARE(months->item(0, 11)->text(), QStringLiteral("-1.0000"));
+        QCOMPARE(months->item(1, 0)->text(), QStringLiteral("-0.5000"));
+        QCOMPARE(months->item(1, 12)->text(), QStringLiteral("-0.5000"));
         const QColor loss = months->item(0, 11)->background().color();
         QVERIFY(loss.red() > loss.green());
         QCOMPARE(t->equityPlot()->valueRange(), std::make_pair(1234.5, 1234.5));

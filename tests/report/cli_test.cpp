@@ -163,10 +163,10 @@ TEST_F(ReportCli, TextIsTheSelectionsText)
         netfile::NetworkFile::openFile(s_path.toStdString());
     instrument::SelectionOptions options;
     options.locale = QLocale(QLocale::German, QLocale::Germany);
-    options.statTexts = true;
     const instrument::InstrumentSelection s =
         instrument::computeSelection(*file, instrument::WindowKind::Nyse1, 16, options);
-    EXPECT_EQ(run.out, report::selectionText(s, true));
+    EXPECT_EQ(run.out, QString::fromStdString(report::selectionText(
+                           s, true, instrument::StatCellWriter(options.locale))));
     EXPECT_TRUE(run.out.contains(QStringLiteral("04.01.2024,\"99,7500\",SELL,")));
 }
 
@@ -585,7 +585,7 @@ TEST_F(ReportCli, BoardPrintsTheWindowsRows)
     EXPECT_EQ(json.status, 4) << json.err.toStdString();
     const QStringList lines = json.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 24);
-    EXPECT_EQ(json.out, report::boardJsonLines(rows));
+    EXPECT_EQ(json.out, QString::fromStdString(report::boardJsonLines(rows)));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QJsonObject o = parseLine(lines.at(i));
         const instrument::BoardRow &row = rows.at(static_cast<std::size_t>(i));
@@ -629,7 +629,7 @@ TEST_F(ReportCli, DiffOfTwoFiles)
     ASSERT_FALSE(diff.identical());
     const ReportRun json = runReport({"diff", "--json", other, s_path});
     EXPECT_EQ(json.status, 0) << json.err.toStdString();
-    EXPECT_EQ(json.out, report::diffJsonLines(diff));
+    EXPECT_EQ(json.out, QString::fromStdString(report::diffJsonLines(diff)));
     for (const QString &line : json.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         EXPECT_TRUE(parseLine(line).contains(QStringLiteral("rewrittenDays")));
 }

@@ -40,13 +40,18 @@ tools::CheckedOutput &standardOutput()
     return out;
 }
 
+void printTo(std::FILE *stream, std::string_view bytes)
+{
+    if (stream == stdout)
+        standardOutput().write(bytes);
+    else
+        std::fwrite(bytes.data(), 1, bytes.size(), stream);
+}
+
 void printTo(std::FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    if (stream == stdout)
-        standardOutput().write(std::string_view(bytes.constData(), bytes.size()));
-    else
-        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    printTo(stream, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 // Ends the run when standard output could not be written, with why.
@@ -207,8 +212,10 @@ int main(int argc, char **argv)
             }
         }
         const instrument::NetworkDiff diff = instrument::compareNetworkFiles(*files[0], *files[1]);
-        printTo(stdout,
-                options.json ? report::diffJsonLines(diff) : instrument::diffText(diff, locale));
+        if (options.json)
+            printTo(stdout, report::diffJsonLines(diff));
+        else
+            printTo(stdout, instrument::diffText(diff, locale));
         return standardOutput().finish() ? report::exitOk : outputFailed();
     }
 
@@ -242,9 +249,11 @@ int main(int argc, char **argv)
         const QDate today = options.today.value_or(QDate::currentDate());
         const std::vector<instrument::BoardRow> rows =
             instrument::signalBoard(*file, today, locale);
-        printTo(stdout, options.csv    ? instrument::boardCsv(rows)
-                        : options.json ? report::boardJsonLines(rows)
-                                       : report::boardText(rows, locale));
+        if (options.json)
+            printTo(stdout, report::boardJsonLines(rows));
+        else
+            printTo(stdout,
+                    options.csv ? instrument::boardCsv(rows) : report::boardText(rows, locale));
         if (!standardOutput().finish())
             return outputFailed();
         // As for instruments named one by one: what has no data is named, and the status says so.
@@ -264,11 +273,14 @@ int main(int argc, char **argv)
     int status = report::exitOk;
     if (options.csv)
         printTo(stdout, report::statValuesCsvHeading());
+    // One writer of the grid's cells for the run (the locale's symbols looked up once) and one
+    // buffer that every instrument's output goes through.
+    const instrument::StatCellWriter cells(locale);
+    std::string buffer;
     for (int id : options.ids) {
         const instrument::Instrument *in = instrument::instrumentById(id);
         instrument::SelectionOptions what;
         what.locale = locale;
-        what.statTexts = options.stats;
         what.chart = !options.pngPath.isEmpty();
         const instrument::InstrumentSelection s =
             instrument::computeSelection(*file, in->window, id, what);
@@ -281,17 +293,22 @@ int main(int argc, char **argv)
                 status = report::exitNoData;
             continue;
         }
+        buffer.clear();
         if (options.trust) {
             const instrument::trust::TrustSheet sheet = instrument::trust::trustSheet(s);
-            printTo(stdout, options.json ? report::trustJson(s, sheet) + QLatin1Char('\n')
-                                         : report::trustText(s, sheet, locale));
-        } else if (options.csv)
-            printTo(stdout, report::statValuesCsv(s));
-        else if (options.json) {
-            printTo(stdout, report::selectionJson(s, options.stats));
-            printTo(stdout, QStringLiteral("\n"));
-        } else
-            printTo(stdout, report::selectionText(s, options.stats));
+            if (options.json)
+                buffer = report::trustJson(s, sheet) + '\n';
+            else
+                buffer = report::trustText(s, sheet, locale).toStdString();
+        } else if (options.csv) {
+            report::appendStatValuesCsv(buffer, s);
+        } else if (options.json) {
+            report::appendSelectionJson(buffer, s, options.stats, cells);
+            buffer += '\n';
+        } else {
+            buffer = report::selectionText(s, options.stats, cells);
+        }
+        printTo(stdout, buffer);
         if (standardOutput().failed())
             return outputFailed();
         if (options.pngPath.isEmpty())
