@@ -1,6 +1,8 @@
 #include "core/currency.h"
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace korvane::core {
@@ -64,9 +66,18 @@ std::string Currency::toString() const
     // Two's complement magnitude, valid for INT64_MIN too.
     const std::uint64_t magnitude =
         negative ? ~static_cast<std::uint64_t>(m_raw) + 1 : static_cast<std::uint64_t>(m_raw);
-    std::string fractionDigits = std::to_string(magnitude % scale);
-    fractionDigits.insert(0, 4 - fractionDigits.size(), '0');
-    return (negative ? "-" : "") + std::to_string(magnitude / scale) + "." + fractionDigits;
+    // Written into a buffer: GCC 12 at -O3 warns falsely (-Wrestrict) on the equivalent
+    // std::string concatenation.
+    char text[32];
+    char *end = text;
+    if (negative)
+        *end++ = '-';
+    end = std::to_chars(end, std::end(text), magnitude / scale).ptr;
+    *end++ = '.';
+    const std::uint64_t fraction = magnitude % scale;
+    for (std::uint64_t unit = scale / 10; unit > 0; unit /= 10)
+        *end++ = static_cast<char>('0' + fraction / unit % 10);
+    return std::string(text, end);
 }
 
 std::optional<Currency> Currency::checkedAdd(Currency other) const
