@@ -263,8 +263,8 @@ std::optional<ColumnType> columnTypeFromName(std::string_view name)
 
 std::string columnTypeSpec(const ColumnDef &column, JetVersion version)
 {
-    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict, -Wstringop-overread) on
-    // temporaries concatenated with "+".
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on the temporaries of
+    // a concatenation with "+".
     std::string spec = columnTypeName(column.type);
     if (column.type == ColumnType::Text && column.size > 0) {
         spec += '(';
