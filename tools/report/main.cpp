@@ -209,7 +209,9 @@ int main(int argc, char **argv)
         const instrument::NetworkDiff diff = instrument::compareNetworkFiles(*files[0], *files[1]);
         printTo(stdout,
                 options.json ? report::diffJsonLines(diff) : instrument::diffText(diff, locale));
-        return standardOutput().finish() ? report::exitOk : outputFailed();
+        if (!standardOutput().finish())
+            return outputFailed();
+        return options.exitCode && !diff.identical() ? report::exitChanged : report::exitOk;
     }
 
     std::unique_ptr<netfile::NetworkFile> file;
