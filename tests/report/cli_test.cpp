@@ -20,9 +20,13 @@
 #include <QProcess>
 #include <QSet>
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace korvane;
 
@@ -259,6 +263,9 @@ TEST_F(ReportCli, ExitStatuses)
         {{"diff", s_path}, false, 2, "diff needs two files"},
         {{"diff", "--csv", s_path, s_path}, false, 2, "diff takes no --csv"},
         {{"diff", s_path, s_notJet}, false, 3, "Missing Network File"},
+        {{"diff", "--exit-code", s_path, s_notJet}, false, 3, "Missing Network File"},
+        {{"--exit-code", "6"}, true, 2, "--exit-code is for diff"},
+        {{"board", "--exit-code"}, true, 2, "--exit-code is for diff"},
         {{"--file", s_notJet, "board"}, false, 3, "Missing Network File"},
     };
     for (const Case &c : cases) {
@@ -632,6 +639,91 @@ TEST_F(ReportCli, DiffOfTwoFiles)
     EXPECT_EQ(json.out, QString::fromStdString(report::diffJsonLines(diff)));
     for (const QString &line : json.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         EXPECT_TRUE(parseLine(line).contains(QStringLiteral("rewrittenDays")));
+
+    // --exit-code: status 6 when something changed, in either form, with the same output.
+    for (const QStringList &form : {QStringList{}, QStringList{"--json"}}) {
+        const ReportRun changed =
+            runReport(QStringList{"diff", "--exit-code"} + form + QStringList{other, s_path});
+        EXPECT_EQ(changed.status, 6) << form.join(' ').toStdString() << changed.err.toStdString();
+        EXPECT_EQ(changed.out,
+                  runReport(QStringList{"diff"} + form + QStringList{other, s_path}).out);
+    }
+    const ReportRun unchanged = runReport({"diff", "--exit-code", s_path, s_path});
+    EXPECT_EQ(unchanged.status, 0) << unchanged.err.toStdString();
+    EXPECT_EQ(unchanged.out, QStringLiteral("No changes.\n"));
+}
+
+struct PipeRun {
+    int waitStatus = 0;
+    std::string err;
+};
+
+// korvane-report with its standard output a pipe whose reading end is already closed, as after
+// `| head -1` has quit, and SIGPIPE at its default or ignored (as a shell's `trap '' PIPE`
+// passes it on).
+PipeRun runIntoClosedPipe(const QStringList &args, bool ignoreSigpipe)
+{
+    std::vector<std::string> texts{KORVANE_REPORT_EXE};
+    for (const QString &a : args)
+        texts.push_back(a.toStdString());
+    std::vector<std::string> envTexts;
+    for (const QString &e : reportEnvironment(QStringLiteral("C.UTF-8")).toStringList())
+        envTexts.push_back(e.toStdString());
+    std::vector<char *> argv, envp;
+    for (std::string &t : texts)
+        argv.push_back(t.data());
+    argv.push_back(nullptr);
+    for (std::string &t : envTexts)
+        envp.push_back(t.data());
+    envp.push_back(nullptr);
+
+    PipeRun run;
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return run;
+    }
+    ::close(out[0]);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        struct sigaction action = {};
+        action.sa_handler = ignoreSigpipe ? SIG_IGN : SIG_DFL;
+        ::sigaction(SIGPIPE, &action, nullptr);
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(err[0], buffer, sizeof buffer)) > 0)
+        run.err.append(buffer, static_cast<std::size_t>(got));
+    ::close(err[0]);
+    EXPECT_GT(pid, 0);
+    if (pid > 0)
+        ::waitpid(pid, &run.waitStatus, 0);
+    return run;
+}
+
+// A reader that stops early: with SIGPIPE at its default the program dies of it quietly, as most
+// tools do; with SIGPIPE ignored the write fails with EPIPE, a failed output (status 1) with its
+// reason.
+TEST_F(ReportCli, AClosedPipeEndsTheProgramBySigpipeOrWithStatus1)
+{
+    const PipeRun killed = runIntoClosedPipe({"--file", s_path, "6"}, false);
+    EXPECT_TRUE(WIFSIGNALED(killed.waitStatus) && WTERMSIG(killed.waitStatus) == SIGPIPE)
+        << "wait status " << killed.waitStatus;
+    EXPECT_EQ(killed.err, "");
+
+    const PipeRun failed = runIntoClosedPipe({"--file", s_path, "6"}, true);
+    EXPECT_TRUE(WIFEXITED(failed.waitStatus) && WEXITSTATUS(failed.waitStatus) == 1)
+        << "wait status " << failed.waitStatus;
+    EXPECT_EQ(failed.err, "korvane-report: cannot write standard output: Broken pipe\n");
 }
 
 } // namespace

@@ -216,7 +216,9 @@ int main(int argc, char **argv)
             printTo(stdout, report::diffJsonLines(diff));
         else
             printTo(stdout, instrument::diffText(diff, locale));
-        return standardOutput().finish() ? report::exitOk : outputFailed();
+        if (!standardOutput().finish())
+            return outputFailed();
+        return options.exitCode && !diff.identical() ? report::exitChanged : report::exitOk;
     }
 
     std::unique_ptr<netfile::NetworkFile> file;

@@ -39,7 +39,7 @@ QString usageText()
         "                      INSTRUMENT...\n"
         "       korvane-report [--file PATH] [--json] --trust INSTRUMENT...\n"
         "       korvane-report board [--file PATH] [--json | --csv] [--today YYYY-MM-DD]\n"
-        "       korvane-report diff [--json] OLD NEW\n"
+        "       korvane-report diff [--json] [--exit-code] OLD NEW\n"
         "  INSTRUMENT  an id 1 to 24, a menu entry (\"S&P 500\", \"US$-DM\", SP500, DEM, IBM),\n"
         "              or all for the 24 in id order\n"
         "  --file PATH the network file (default: KOR.ntw in the program's folder, else in\n"
@@ -58,12 +58,14 @@ QString usageText()
         "board: the Signal Board, one line per instrument: newest signal, stop levels, trading\n"
         "  days late (counted to --today, default the computer's date), recent net profit\n"
         "diff: what changed from the network file OLD to NEW: signal flips, days added, new\n"
-        "  training, advice, rewritten history (--json: one object per changed instrument)\n"
+        "  training, advice, rewritten history (--json: one object per changed instrument;\n"
+        "  --exit-code: end with status 6 when something changed)\n"
         "An option's value may also follow an equals sign: --file=PATH.\n"
         "Dates and numbers follow the locale (LANG, LC_ALL); the JSON member \"values\" and --csv\n"
         "do not.\n"
         "exit status: 0 ok, 1 output not written (standard output or a PNG), 2 usage, 3 network\n"
-        "file not opened, 4 an instrument without data, 5 KORVANE not installed completely\n");
+        "file not opened, 4 an instrument without data, 5 KORVANE not installed completely,\n"
+        "6 diff --exit-code: the files differ\n");
 }
 
 std::optional<int> instrumentIdFromText(const QString &text)
@@ -153,6 +155,10 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
             options.csv = true;
             continue;
         }
+        if (arg == QLatin1String("--exit-code")) {
+            options.exitCode = true;
+            continue;
+        }
         bool missing = false;
         if (auto v = optionValue(arg, QStringLiteral("--file"), args, i, missing)) {
             if (missing || v->isEmpty())
@@ -185,6 +191,8 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
         return options;
     if (options.csv && options.json)
         return UsageError{QStringLiteral("--csv and --json cannot be combined")};
+    if (options.exitCode && (instruments.isEmpty() || instruments.first() != QLatin1String("diff")))
+        return UsageError{QStringLiteral("--exit-code is for diff")};
     if (!instruments.isEmpty() && (instruments.first() == QLatin1String("board") ||
                                    instruments.first() == QLatin1String("diff"))) {
         const bool board = instruments.first() == QLatin1String("board");

@@ -19,6 +19,9 @@ inline constexpr int exitUsage =
 inline constexpr int exitNoFile = tools::exitInputFailed; // the network file cannot be opened
 inline constexpr int exitNoData = tools::exitNoData; // an instrument has no data (named on stderr)
 inline constexpr int exitNotInstalled = tools::exitNotInstalled; // the reader is missing
+// diff --exit-code: the two files differ. A status of its own, so that a script tells a change
+// from a failure.
+inline constexpr int exitChanged = 6;
 
 // What korvane-report prints: instruments' reports, the Signal Board of all 24, or what changed
 // from one file to another.
@@ -27,6 +30,7 @@ enum class ReportMode { Instruments, Board, Diff };
 struct ReportOptions {
     ReportMode mode = ReportMode::Instruments;
     QString olderFile, newerFile; // diff OLD NEW
+    bool exitCode = false;        // diff --exit-code: end with exitChanged when the files differ
     std::optional<QDate> today;   // --today: the day lateness is counted to on the board
     std::optional<QString> file;  // --file; none: KOR.ntw found as the viewer finds it
     bool json = false;
@@ -48,10 +52,10 @@ struct UsageError {
 };
 
 // Parses the arguments after the program name. A first word "board" or "diff" chooses that
-// mode: board takes --file, --json, --csv and --today; diff takes OLD NEW and --json. An unknown
-// option, a missing value, no instrument, an unknown instrument, --chart without --png or with a
-// field that is no statistics column are usage errors; --chart Date or Sign gives the program's "No
-// Graph For This Data Set".
+// mode: board takes --file, --json, --csv and --today; diff takes OLD NEW, --json and --exit-code.
+// An unknown option, a missing value, no instrument, an unknown instrument, --chart without --png
+// or with a field that is no statistics column are usage errors; --chart Date or Sign gives the
+// program's "No Graph For This Data Set".
 std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &args);
 
 // The instrument meant by an argument: an id 1..24, a menu caption ("S&P 500", "US$-DM"), a menu
