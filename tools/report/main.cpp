@@ -11,6 +11,7 @@
 #include "netfile/programdir.h"
 #include "tools/common/tooloutput.h"
 #include "tools/report/boardoutput.h"
+#include "tools/report/orderedwriters.h"
 #include "tools/report/reportoptions.h"
 #include "tools/report/reportoutput.h"
 #include "tools/report/reporttrust.h"
@@ -24,9 +25,11 @@
 #include <QImage>
 #include <QLocale>
 #include <QSaveFile>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -275,51 +278,51 @@ int main(int argc, char **argv)
     int status = report::exitOk;
     if (options.csv)
         printTo(stdout, report::statValuesCsvHeading());
-    // One writer of the grid's cells for the run (the locale's symbols looked up once) and one
-    // buffer that every instrument's output goes through.
-    const instrument::StatCellWriter cells(locale);
-    std::string buffer;
+    // The selections are worked out one by one (they read the file's shared record sets); their
+    // texts, most of the work for a report of every row, are written by the processor's cores
+    // meanwhile, and printed in order as each is ready. A chart is drawn by this thread: with
+    // --png everything stays here.
+    const unsigned workers =
+        options.pngPath.isEmpty() ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) : 0;
+    report::OrderedWriters writers(workers, locale,
+                                   [&options, &locale](const instrument::InstrumentSelection &s,
+                                                       const instrument::StatCellWriter &cells) {
+                                       return report::instrumentOutput(s, options, cells, locale);
+                                   });
+    const auto printReady = [&](bool wait) {
+        while (std::optional<report::OrderedWriters::Done> done = writers.next(wait)) {
+            if (!done->noData.isEmpty()) {
+                if (!flushOutput())
+                    return false;
+                printTo(stderr, done->noData + QLatin1Char('\n'));
+                std::fflush(stderr);
+                if (status == report::exitOk)
+                    status = report::exitNoData;
+                continue;
+            }
+            printTo(stdout, done->text);
+            if (standardOutput().failed())
+                return false;
+        }
+        return true;
+    };
     for (int id : options.ids) {
         const instrument::Instrument *in = instrument::instrumentById(id);
         instrument::SelectionOptions what;
         what.locale = locale;
         what.chart = !options.pngPath.isEmpty();
-        const instrument::InstrumentSelection s =
-            instrument::computeSelection(*file, in->window, id, what);
-        if (!s.shown()) {
-            if (!flushOutput())
-                return outputFailed();
-            printTo(stderr, report::noDataText(s) + QLatin1Char('\n'));
-            std::fflush(stderr);
-            if (status == report::exitOk)
-                status = report::exitNoData;
-            continue;
-        }
-        buffer.clear();
-        if (options.trust) {
-            const instrument::trust::TrustSheet sheet = instrument::trust::trustSheet(s);
-            if (options.json)
-                buffer = report::trustJson(s, sheet) + '\n';
-            else
-                buffer = report::trustText(s, sheet, locale).toStdString();
-        } else if (options.csv) {
-            report::appendStatValuesCsv(buffer, s);
-        } else if (options.json) {
-            report::appendSelectionJson(buffer, s, options.stats, cells);
-            buffer += '\n';
-        } else {
-            buffer = report::selectionText(s, options.stats, cells);
-        }
-        printTo(stdout, buffer);
-        if (standardOutput().failed())
+        auto s = std::make_shared<const instrument::InstrumentSelection>(
+            instrument::computeSelection(*file, in->window, id, what));
+        writers.add(s);
+        if (!printReady(false))
             return outputFailed();
-        if (options.pngPath.isEmpty())
+        if (options.pngPath.isEmpty() || !s->shown())
             continue;
         const QString path = report::pngPathFor(options.pngPath, id, several);
         QString why;
         if (!flushOutput())
             return outputFailed();
-        if (writeChart(*file, s, options.chartField, path, why)) {
+        if (writeChart(*file, *s, options.chartField, path, why)) {
             printTo(
                 stderr,
                 QStringLiteral("korvane-report: chart of %1 written to %2\n").arg(id).arg(path));
@@ -330,6 +333,8 @@ int main(int argc, char **argv)
             status = report::exitOutputFailed;
         }
     }
+    if (!printReady(true))
+        return outputFailed();
     if (!standardOutput().finish())
         return outputFailed();
     return status;

@@ -5,6 +5,8 @@
 #include "instrument/logic/windowtraits.h"
 #include "jet/csv.h"
 #include "tools/report/jsontext.h"
+#include "tools/report/reportoptions.h"
+#include "tools/report/reporttrust.h"
 
 #include <array>
 #include <cmath>
@@ -292,6 +294,27 @@ std::string selectionJson(const InstrumentSelection &s, bool withStats,
 {
     std::string out;
     appendSelectionJson(out, s, withStats, cells);
+    return out;
+}
+
+std::string instrumentOutput(const InstrumentSelection &s, const ReportOptions &options,
+                             const instrument::StatCellWriter &cells, const QLocale &locale)
+{
+    std::string out;
+    if (options.trust) {
+        const instrument::trust::TrustSheet sheet = instrument::trust::trustSheet(s);
+        if (options.json)
+            out = trustJson(s, sheet) + '\n';
+        else
+            out = trustText(s, sheet, locale).toStdString();
+    } else if (options.csv) {
+        appendStatValuesCsv(out, s);
+    } else if (options.json) {
+        appendSelectionJson(out, s, options.stats, cells);
+        out += '\n';
+    } else {
+        out = selectionText(s, options.stats, cells);
+    }
     return out;
 }
 

@@ -52,6 +52,13 @@ std::string statValuesCsvHeading();
 void appendStatValuesCsv(std::string &out, const instrument::InstrumentSelection &s);
 std::string statValuesCsv(const instrument::InstrumentSelection &s);
 
+struct ReportOptions;
+
+// What korvane-report prints for one instrument with these options: its trust sheet (text or
+// JSON), its statistics as CSV, its JSON line or its text, with the line end.
+std::string instrumentOutput(const instrument::InstrumentSelection &s, const ReportOptions &options,
+                             const instrument::StatCellWriter &cells, const QLocale &locale);
+
 // Standard error's line for an instrument that cannot be reported.
 QString noDataText(const instrument::InstrumentSelection &s);
 
