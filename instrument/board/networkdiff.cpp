@@ -22,13 +22,22 @@ std::map<QDate, std::size_t> rowsByDate(const std::vector<QDate> &dates)
     return rows;
 }
 
-bool sameRow(const jet::ResultSet &a, std::size_t ra, const jet::ResultSet &b, std::size_t rb)
+// For each column of a, the column of b with its name (-1 when b lacks it), found once.
+std::vector<int> columnsOf(const jet::ResultSet &a, const jet::ResultSet &b)
 {
-    for (std::size_t c = 0; c < a.columnCount(); ++c) {
-        const int other = b.columnIndex(a.columnName(c));
+    std::vector<int> columns(a.columnCount());
+    for (std::size_t c = 0; c < a.columnCount(); ++c)
+        columns[c] = b.columnIndex(a.columnName(c));
+    return columns;
+}
+
+bool sameRow(const jet::ResultSet &a, std::size_t ra, const jet::ResultSet &b, std::size_t rb,
+             const std::vector<int> &columns)
+{
+    for (std::size_t c = 0; c < columns.size(); ++c) {
         const jet::Value va = a.value(ra, c);
         const jet::Value vb =
-            other < 0 ? jet::Value{} : b.value(rb, static_cast<std::size_t>(other));
+            columns[c] < 0 ? jet::Value{} : b.value(rb, static_cast<std::size_t>(columns[c]));
         if (jet::compareValues(va, vb) != 0)
             return false;
     }
@@ -111,12 +120,13 @@ NetworkDiff compareNetworkFiles(netfile::NetworkFile &older, netfile::NetworkFil
 
             const auto oldRows = rowsByDate(before.rowDates);
             const auto newRows = rowsByDate(after.rowDates);
+            const std::vector<int> columns = columnsOf(before.stat, after.stat);
             for (const auto &[date, row] : newRows) {
                 const auto old = oldRows.find(date);
                 if (old == oldRows.end()) {
                     if (change.daysAdded++ == 0)
                         change.firstAdded = date;
-                } else if (!sameRow(before.stat, old->second, after.stat, row)) {
+                } else if (!sameRow(before.stat, old->second, after.stat, row, columns)) {
                     if (change.rewrittenDays++ == 0)
                         change.firstRewritten = date;
                 }

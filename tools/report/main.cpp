@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -197,15 +198,22 @@ int main(int argc, char **argv)
 
     const QLocale locale; // the system's, from LANG / LC_ALL, as in the window
     if (options.mode == report::ReportMode::Diff) {
-        // Both files exactly as named; each is only read.
-        std::unique_ptr<netfile::NetworkFile> files[2];
+        // Both files exactly as named; each is only read, the two at once (each by a reader
+        // process of its own). A failure is reported for the older file first.
         const QString paths[2] = {options.olderFile, options.newerFile};
+        const auto open = [](const QString &name) {
+            return netfile::NetworkFile::openFile(QFile::encodeName(name).toStdString());
+        };
+        std::future<std::unique_ptr<netfile::NetworkFile>> reading[2] = {
+            std::async(std::launch::async, open, paths[0]),
+            std::async(std::launch::async, open, paths[1])};
+        std::unique_ptr<netfile::NetworkFile> files[2];
         for (int i = 0; i < 2; ++i) {
             const std::string path = QFile::encodeName(paths[i]).toStdString();
             const std::string folder =
                 QFile::encodeName(QFileInfo(paths[i]).absolutePath()).toStdString();
             try {
-                files[i] = netfile::NetworkFile::openFile(path);
+                files[i] = reading[i].get();
             } catch (const netfile::InstallationError &e) {
                 return notInstalled({e.what()});
             } catch (const netfile::OpenError &e) {
