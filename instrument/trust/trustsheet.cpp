@@ -45,7 +45,7 @@ QString dateText(const TrustSheet &s, std::size_t row)
 
 QString amountText(const TrustSheet &s, double value, const QLocale &locale)
 {
-    return locale.toString(value, 'f', s.decimals);
+    return core::formatAmount(value, s.decimals, locale);
 }
 
 QString drawdownText(const TrustSheet &s, const Drawdown &d, const QLocale &locale)
@@ -95,9 +95,7 @@ QString monthCellText(const TrustSheet &s, const std::optional<core::Currency> &
 {
     if (!profit)
         return QString();
-    return core::formatNumber(
-        *profit, s.decimals == 4 ? core::NumberFormat::FourDecimals : core::NumberFormat::Fixed,
-        locale);
+    return core::formatAmount(*profit, s.decimals, locale);
 }
 
 QStringList trustSummaryLines(const TrustSheet &s, const QLocale &locale)

@@ -22,13 +22,16 @@ struct TrustSheet {
     RollingFigures rolling;
     SignalHabits habits;
     StopHistory stops;
-    int decimals = 2; // of every amount shown: 4 in the windows that show four decimals
+    // Places of every amount shown: 4 in the windows that show four decimals; the trust page and
+    // the report set the places of the instrument's prices.
+    int decimals = 2;
 };
 
 // The sheet of rows for a window with these joiners; fourDecimals as the window's grid.
 TrustSheet trustSheet(std::vector<TrustRow> rows, JoinerSet joiners, bool fourDecimals = false);
 
-// The texts both show, amounts with the sheet's decimals in `locale`, dates as YYYY-MM-DD.
+// The texts both show, amounts by core::formatAmount with the sheet's decimals in `locale`, dates
+// as YYYY-MM-DD.
 QString dateText(const TrustSheet &s, std::size_t row);
 QString amountText(const TrustSheet &s, double value, const QLocale &locale);
 QString drawdownText(const TrustSheet &s, const Drawdown &d, const QLocale &locale);

@@ -4,6 +4,7 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QValueAxis>
 #include <QtTest>
@@ -172,8 +173,16 @@ void TestChartView::zoomByDragWheelAndBack()
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, from);
     QVERIFY(!view.drawing().isZoomed());
 
+    // The context menu's first entry shows every day again.
     view.zoomToRange(100, 200);
-    QTest::mousePress(view.viewport(), Qt::RightButton, {}, from);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, from, view.viewport()->mapToGlobal(from));
+    QCoreApplication::sendEvent(view.viewport(), &menuEvent);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QAction *all = menu->actions().first();
+    QVERIFY(all->isEnabled());
+    all->trigger();
+    menu->close();
     QVERIFY(!view.drawing().isZoomed());
     QCOMPARE(view.drawing().visibleLast(), 9999.0);
 }
@@ -214,7 +223,7 @@ void TestChartView::stylesByCode_data()
     QTest::addColumn<QString>("labelSuffix");
     QTest::newRow("line") << 6 << 0 << false << false << "";
     QTest::newRow("money") << 3 << 2 << true << true << "";
-    QTest::newRow("percent") << 8 << 0 << false << false << "%%";
+    QTest::newRow("percent") << 8 << 0 << false << false << "%";
     QTest::newRow("line after money") << 6 << 2 << false << true << "";
 }
 
@@ -244,7 +253,10 @@ void TestChartView::stylesByCode()
     QCOMPARE(visibleAreas, areas ? 2 : 0);
     QCOMPARE(visibleLines, zeroLine ? 2 : 1);
     auto *axis = qobject_cast<QValueAxis *>(view.chart()->axes(Qt::Vertical).first());
-    QCOMPARE(axis->labelFormat().endsWith(QStringLiteral("%%")), !labelSuffix.isEmpty());
+    const QStringList valueLabels = view.drawing().valueAxisLabels();
+    QVERIFY(valueLabels.size() >= 3);
+    for (const QString &label : valueLabels)
+        QCOMPARE(label.endsWith(QLatin1Char('%')), !labelSuffix.isEmpty());
     if (zeroLine)
         QVERIFY(axis->min() <= 0 && axis->max() >= 0);
     if (style == 8) // fractions are shown x 100

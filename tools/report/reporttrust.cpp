@@ -83,7 +83,9 @@ QString padLeft(const QString &text, qsizetype width)
 TrustSheet selectionTrustSheet(const instrument::InstrumentSelection &s)
 {
     const instrument::WindowTraits &traits = instrument::windowTraits(s.window);
-    return trustSheet(trustRows(s.stat), traits.joiners, traits.fourDecimals);
+    TrustSheet sheet = trustSheet(trustRows(s.stat), traits.joiners, traits.fourDecimals);
+    sheet.decimals = s.pricePlaces; // as the window's trust page shows them
+    return sheet;
 }
 
 QString trustText(const instrument::InstrumentSelection &s, const TrustSheet &t,
