@@ -54,17 +54,25 @@ bool isWholeMultiple(double step, double unit)
     return ratio >= 1 - 1e-9 && std::abs(ratio - std::round(ratio)) < 1e-6 * ratio;
 }
 
-// The smallest 1-2-2.5-5 step of at least `raw` that is a whole multiple of `unit`.
-double niceStep(double raw, double unit)
+// How many multiples of step lie within [low, high].
+double tickCount(double low, double high, double step)
 {
-    raw = std::max(raw, unit);
+    return std::floor(high / step + 1e-9) - std::ceil(low / step - 1e-9) + 1;
+}
+
+// The finest 1-2-2.5-5 step, a whole multiple of `unit`, that puts no more than maxTicks ticks
+// within [low, high].
+double niceStep(double low, double high, double unit, int maxTicks)
+{
+    const double raw = std::max((high - low) / (maxTicks + 1), unit);
     if (!(raw > 0) || !std::isfinite(raw))
         return 1;
     double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    for (int decade = 0; decade < 4; ++decade, magnitude *= 10)
+    for (int decade = 0; decade < 6; ++decade, magnitude *= 10)
         for (double mantissa : {1.0, 2.0, 2.5, 5.0}) {
             const double step = mantissa * magnitude;
-            if (step >= raw * (1 - 1e-9) && isWholeMultiple(step, unit))
+            if (step >= raw * (1 - 1e-9) && isWholeMultiple(step, unit) &&
+                tickCount(low, high, step) <= maxTicks)
                 return step;
         }
     return magnitude;
@@ -72,8 +80,8 @@ double niceStep(double raw, double unit)
 
 } // namespace
 
-ValueScale valueScale(double low, double high, bool includeZero, double smallest, double fixedLow,
-                      double fixedHigh)
+ValueScale valueScale(double low, double high, bool includeZero, double smallest, int maxTicks,
+                      double fixedLow, double fixedHigh)
 {
     ValueScale scale;
     if (fixedLow < fixedHigh) {
@@ -98,9 +106,12 @@ ValueScale valueScale(double low, double high, bool includeZero, double smallest
         low = (low < 0 || low - pad >= 0) ? low - pad : 0;
         high += pad;
     }
+    scale.step = niceStep(low, high, smallest, std::max(maxTicks, 1));
+    // A range narrower than the format shows reaches down to the tick below it.
+    if (tickCount(low, high, scale.step) < 1 && !(fixedLow < fixedHigh))
+        low = std::floor(low / scale.step) * scale.step;
     scale.low = low;
     scale.high = high;
-    scale.step = niceStep((high - low) / 6, smallest);
     const double first = std::ceil(low / scale.step - 1e-9);
     for (double k = first; k * scale.step <= high + scale.step * 1e-9; ++k) {
         const double tick = k * scale.step;

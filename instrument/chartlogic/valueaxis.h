@@ -39,9 +39,10 @@ QString valueText(double value, const ValueFormat &format, const QLocale &locale
 double smallestStep(const ValueFormat &format);
 
 // The value axis over data from low to high: a range padded a little, and ticks at round
-// multiples of a 1-2-2.5-5 step, four to seven of them, anchored at zero, never finer than
-// `smallestStep` allows and each a whole multiple of it, so that no two tick texts are alike.
-// includeZero widens the range to zero; a fixed range (fixedLow < fixedHigh) is kept as given.
+// multiples of a 1-2-2.5-5 step, at most maxTicks (at least 1) of them, anchored at zero, never
+// finer than `smallestStep` allows and each a whole multiple of it, so that no two tick texts are
+// alike; a range too narrow for any tick reaches down to the one below it. includeZero widens
+// the range to zero; a fixed range (fixedLow < fixedHigh) is kept as given.
 struct ValueScale {
     double low = 0;
     double high = 1;
@@ -49,6 +50,6 @@ struct ValueScale {
     std::vector<double> ticks; // increasing, within [low, high]
 };
 ValueScale valueScale(double low, double high, bool includeZero, double smallestStep,
-                      double fixedLow = 0, double fixedHigh = 0);
+                      int maxTicks = 7, double fixedLow = 0, double fixedHigh = 0);
 
 } // namespace korvane::instrument

@@ -46,6 +46,8 @@ constexpr int fallbackPlotWidth = 800;
 // Value labels narrower than this leave the day axis too little room left of the plot for its
 // first label, which the axis then hides.
 constexpr int minValueLabelChars = 6;
+// Above the series that Qt Charts draws, below the read-out.
+constexpr double seriesAbove = 15;
 
 QPen pen(const QColor &colour, double width, Qt::PenStyle style = Qt::SolidLine)
 {
@@ -137,7 +139,8 @@ ChartScene::ChartScene(QObject *parent) : QObject(parent), m_chart(new QChart)
     m_emptyText->setZValue(10);
 
     connect(m_chart, &QChart::plotAreaChanged, this, [this] {
-        if (m_loaded && !m_refreshing && plotWidth() != m_reducedWidth)
+        if (m_loaded && !m_refreshing &&
+            (plotWidth() != m_reducedWidth || plotHeight() != m_reducedHeight))
             refresh();
         placeYearMarks();
         updateEmptyText();
@@ -313,6 +316,11 @@ int ChartScene::plotWidth() const
     return w >= 10 ? w : fallbackPlotWidth;
 }
 
+int ChartScene::plotHeight() const
+{
+    return static_cast<int>(m_chart->plotArea().height());
+}
+
 int ChartScene::drawnPointCount() const
 {
     return m_parts.empty() ? 0 : static_cast<int>(m_parts.front().reduced.size());
@@ -328,6 +336,7 @@ void ChartScene::refresh()
     for (std::size_t k = 0; k < m_data.series.size(); ++k)
         drawPart(part(k), m_data.series[k], width);
     m_reducedWidth = width;
+    m_reducedHeight = plotHeight();
     if (m_zeroLine->isVisible())
         m_zeroLine->replace(QList<QPointF>{QPointF(m_first, 0), QPointF(m_last, 0)});
 
@@ -382,7 +391,9 @@ void ChartScene::drawPart(Part &p, const ChartSeries &s, int width)
             above.emplace_back(q.x(), std::max(q.y(), 0.0));
             below.emplace_back(q.x(), std::min(q.y(), 0.0));
         }
-        line = p.reduced;
+        // Dense bars become a filled area alone; an area keeps its line.
+        if (s.kind == ChartSeries::Kind::Area)
+            line = p.reduced;
     } else if (s.kind == ChartSeries::Kind::Steps) {
         line.reserve(2 * p.reduced.size());
         for (std::size_t k = 0; k < p.reduced.size(); ++k) {
@@ -421,9 +432,15 @@ void ChartScene::updateValueAxis()
         }
     // Ticks are worked out in the values' own units, where the format's steps are whole.
     const double scale = m_data.valueScale > 0 ? m_data.valueScale : 1.0;
+    // The axis shortens a label to "..." where the plot's height shared by the ticks and the
+    // axis's start leaves less than the label's height besides a padding of 4 above and below.
+    const double plotHeight = m_chart->plotArea().height();
+    const double labelHeight = QFontMetricsF(m_valueAxis->labelsFont()).height() + 9;
+    const int maxTicks =
+        plotHeight >= 10 ? std::clamp(static_cast<int>(plotHeight / labelHeight) - 1, 1, 7) : 7;
     const ValueScale axis = valueScale(lo / scale, hi / scale, m_data.zeroBaseline || hasFill(),
-                                       smallestStep(m_data.format), m_data.axisMinimum / scale,
-                                       m_data.axisMaximum / scale);
+                                       smallestStep(m_data.format), maxTicks,
+                                       m_data.axisMinimum / scale, m_data.axisMaximum / scale);
 
     emptyAxis(m_valueAxis);
     QStringList texts;
@@ -464,7 +481,10 @@ void ChartScene::updateDayAxis()
     const double suggested =
         (!isZoomed() && m_data.labelSpacing > 0) ? m_data.labelSpacing : span / labelsPerAxis;
     const double fit = span / std::max(2, plotWidth() / minLabelPixels);
-    const double spacing = std::max({suggested, fit, 1.0});
+    double spacing = std::max({suggested, fit, 1.0});
+    // Labels a few days apart keep whole days between them, or some would stand a day closer.
+    if (spacing < 10)
+        spacing = std::ceil(spacing - 1e-9);
 
     const auto n = static_cast<std::ptrdiff_t>(days);
     std::ptrdiff_t previous = -1;
@@ -496,13 +516,13 @@ void ChartScene::placeYearMarks()
     while (m_yearLines.size() < shown) {
         auto *line = new QGraphicsLineItem(m_chart);
         line->setPen(pen(yearColour, 1));
-        line->setZValue(1);
+        line->setZValue(seriesAbove);
         auto *text = new QGraphicsSimpleTextItem(m_chart);
         QFont font = m_dayAxis->labelsFont();
         font.setBold(true);
         text->setFont(font);
         text->setBrush(yearTextColour);
-        text->setZValue(1);
+        text->setZValue(seriesAbove);
         m_yearLines.push_back(line);
         m_yearTexts.push_back(text);
     }
@@ -643,7 +663,8 @@ QImage ChartScene::renderImage(const ChartControl &control, const QSize &size)
     // Lay out now (no event loop runs here); the plot's width fixes the reduction.
     for (int pass = 0; pass < 3; ++pass) {
         drawing->chart()->layout()->activate();
-        if (!drawing->m_loaded || drawing->plotWidth() == drawing->m_reducedWidth)
+        if (!drawing->m_loaded || (drawing->plotWidth() == drawing->m_reducedWidth &&
+                                   drawing->plotHeight() == drawing->m_reducedHeight))
             break;
         drawing->refresh();
     }

@@ -108,6 +108,7 @@ private:
     void placeYearMarks();
     void updateEmptyText();
     int plotWidth() const;
+    int plotHeight() const;
     QString dayText(std::size_t i) const;
     bool hasFill() const;
 
@@ -125,6 +126,7 @@ private:
     std::vector<YearMark> m_yearMarks;
     double m_first = 0, m_last = 0;
     int m_reducedWidth = -1;
+    int m_reducedHeight = -1;
     bool m_bars = false;
     bool m_loaded = false;
     bool m_refreshing = false;

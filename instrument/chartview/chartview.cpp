@@ -368,7 +368,8 @@ QString ChartView::crosshairText() const
 
 void ChartView::updateHint()
 {
-    const bool show = m_drawing->isLoaded() && m_drawing->pointCount() > 2;
+    // A short chart keeps its height for the plot.
+    const bool show = m_drawing->isLoaded() && m_drawing->pointCount() > 2 && height() >= 180;
     m_hint->setVisible(show);
     m_hint->setText(m_drawing->isZoomed() ? unzoomHint.arg(m_drawing->rangeText()) : zoomHint);
     const QRectF area = chart()->rect();

@@ -28,6 +28,8 @@ const QColor lossRed(255, 0, 0);
 const QColor equityBlue(0, 0, 160);
 const QColor hitGreen(0, 128, 0);
 constexpr int chartTitlePoints = 9;
+// What the charts and the stop table keep of a wide page beside the whole month table.
+constexpr int leftColumn = 600;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 double valueOr(const std::optional<double> &v)
@@ -231,7 +233,25 @@ void TrustView::fillMonths()
         }
     }
     m_months->resizeColumnsToContents();
+    fitMonthTable();
     m_months->scrollToBottom();
+}
+
+void TrustView::fitMonthTable()
+{
+    // The page's right half widens to show the whole table where the page is wide enough; a
+    // narrower page scrolls the table.
+    const int frame = 2 * m_months->frameWidth();
+    const int whole = m_months->verticalHeader()->sizeHint().width() +
+                      m_months->horizontalHeader()->length() +
+                      m_months->verticalScrollBar()->sizeHint().width() + frame;
+    m_months->setMinimumWidth(std::min(whole, std::max(width() / 2, width() - leftColumn)));
+}
+
+void TrustView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitMonthTable();
 }
 
 void TrustView::fillPlots()
@@ -277,7 +297,7 @@ void TrustView::fillPlots()
                         std::vector<double>(n, valueOr(m_sheet.rolling.allTimeHitRatio)), Qt::gray,
                         1.0, tr("All days")};
     ChartData rollingChart = std::move(base);
-    rollingChart.title = tr("Hit ratio over the last %1 days, against all-time (grey)")
+    rollingChart.title = tr("Hit ratio of the last %1 days, and of all days (grey)")
                              .arg(m_sheet.rolling.seriesWindow);
     rollingChart.format = chartValueFormat(QStringLiteral("HitRatio"), m_window);
     rollingChart.series = {std::move(rolling), std::move(allTime)};
@@ -307,8 +327,7 @@ void TrustView::updateCloseChart()
     ChartData closeChart;
     closeChart.titlePointSize = chartTitlePoints;
     closeChart.format = ValueFormat::amount(m_sheet.decimals);
-    closeChart.title =
-        tr("Close with the stop profit (blue) and stop loss (red) of the days shown");
+    closeChart.title = tr("Close, stop profit (blue) and stop loss (red) of the days shown");
     ChartSeries close{ChartSeries::Kind::Line, std::vector<double>(count, nan), Qt::black, 1.5,
                       tr("Close")};
     ChartSeries profit{ChartSeries::Kind::Steps, std::vector<double>(count, nan), profitBlue, 1.2,

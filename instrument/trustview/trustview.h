@@ -59,9 +59,11 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fillMonths();
+    void fitMonthTable();
     void fillPlots();
     void updateCloseChart();
     ChartView *newChart(const char *name);
