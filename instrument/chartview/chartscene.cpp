@@ -204,6 +204,8 @@ void ChartScene::clear()
 
 void ChartScene::setLocale(const QLocale &locale)
 {
+    if (locale == m_locale)
+        return;
     m_locale = locale;
     if (m_loaded)
         refresh();

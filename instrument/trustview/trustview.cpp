@@ -79,10 +79,9 @@ TrustView::TrustView(QWidget *parent) : QWidget(parent)
     m_months->setObjectName(QStringLiteral("MonthTable"));
     m_months->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_months->verticalHeader()->setDefaultSectionSize(m_months->fontMetrics().height() + 4);
-    // Every column as wide as its widest number: a year's total is never cut; where the page is
-    // narrow the table scrolls.
-    m_months->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_months->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Every column as wide as its widest number (fillMonths sizes them once the cells are in): a
+    // year's total is never cut; where the page is narrow the table scrolls.
+    m_months->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
     m_stopModel = new StopLevelModel(this);
     m_stopTable = new QTableView(this);
