@@ -51,10 +51,7 @@ QVariant StopLevelModel::data(const QModelIndex &index, int role) const
     const trust::TrustRow &r = m_sheet->rows[row];
     const trust::StopOutcome *o = outcome(index.row());
     const auto amount = [&](core::Currency c) {
-        return core::formatNumber(c,
-                                  m_sheet->decimals == 4 ? core::NumberFormat::FourDecimals
-                                                         : core::NumberFormat::Fixed,
-                                  m_locale);
+        return core::formatAmount(c, m_sheet->decimals, m_locale);
     };
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
@@ -63,8 +60,9 @@ QVariant StopLevelModel::data(const QModelIndex &index, int role) const
         case SignalColumn:
             return r.sign;
         case CloseColumn:
-            return r.advisor.close ? m_locale.toString(*r.advisor.close, 'f', m_sheet->decimals)
-                                   : QString();
+            return r.advisor.close
+                       ? core::formatAmount(*r.advisor.close, m_sheet->decimals, m_locale)
+                       : QString();
         case ProfitColumn:
             return o ? amount(o->stopProfit) : QString();
         case LossColumn:

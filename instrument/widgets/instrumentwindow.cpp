@@ -141,6 +141,7 @@ InstrumentWindow::InstrumentWindow(WindowKind kind, netfile::Session &session,
 {
     setObjectName(m_traits.name);
     setWindowTitle(m_traits.caption);
+    m_chartState.window = kind;
     m_statModel = new StatGridModel(&m_data1, this);
     m_adviceModel = new AdviceGridModel(&m_data2, this);
     connect(&m_data1, &DataSource::repositioned, this, &InstrumentWindow::onData1Reposition);
