@@ -5,6 +5,7 @@
 #include "app/networkfilewatcher.h"
 #include "app/reloadbar.h"
 #include "app/splashwindow.h"
+#include "core/formats.h"
 #include "core/widgets/screenpointer.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/downloadwindow.h"
@@ -16,7 +17,10 @@
 #include "instrument/selection/instrumentselection.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/signalboardwindow.h"
+#include "jet/qtvalue.h"
+#include "netfile/fileoffer.h"
 #include "netfile/installation.h"
+#include "netfile/startupdecisions.h"
 
 #include <QAction>
 #include <QDir>
@@ -82,9 +86,13 @@ Commands::Commands(MainWindow &main) : QObject(&main), m_main(main)
     m_presentFailure = [this](const QString &text) {
         QMessageBox::warning(&m_main, QStringLiteral("KORVANE"), text);
     };
-    m_chooseOlderFile = [](QWidget *parent) {
+    m_ask = [this](const QString &question) {
+        return QMessageBox::question(&m_main, QStringLiteral("KORVANE"), question) ==
+               QMessageBox::Yes;
+    };
+    m_chooseOlderFile = [this](QWidget *parent) {
         return QFileDialog::getOpenFileName(parent, QStringLiteral("Compare with an older file"),
-                                            QString(),
+                                            networkFolder(),
                                             QStringLiteral("Network files (*.ntw *.NTW);;All "
                                                            "files (*)"));
     };
@@ -95,6 +103,9 @@ Commands::Commands(MainWindow &main) : QObject(&main), m_main(main)
         ReloadBar *bar = main.reloadBar();
         connect(m_watcher, &NetworkFileWatcher::newerFileReady, bar, &ReloadBar::offer);
         connect(m_watcher, &NetworkFileWatcher::newerFileDamaged, bar, &ReloadBar::reportDamage);
+        connect(m_watcher, &NetworkFileWatcher::newerFileBeingWritten, bar,
+                &ReloadBar::reportWriting);
+        bar->setShownNewest(newestDay(*file));
         connect(bar, &ReloadBar::reloadRequested, main.actions().reloadAction, &QAction::trigger);
     }
     connectActions();
@@ -419,6 +430,7 @@ void Commands::openBoard()
             row.comparedSignal = found->second;
     instrument::SignalBoardWindow *board = instrument::SignalBoardWindow::open(
         m_main.mdiArea(), std::move(rows), today, m_comparedName, m_comparedChanges);
+    board->setFolder(networkFolder());
     m_boardWindow = board;
     // The instrument's menu entry replaces the board, after the board's own event has ended.
     connect(board, &instrument::SignalBoardWindow::instrumentActivated, this, [this](int id) {
@@ -455,7 +467,12 @@ void Commands::compareEntry()
         for (const instrument::InstrumentChange &change : diff.instruments)
             if (change.oldSignal)
                 m_comparedSignals[change.id] = *change.oldSignal;
-        m_comparedName = QFileInfo(path).fileName();
+        // The older file by its folder and the day its data go to.
+        const QDate olderNewest = newestDay(*older);
+        m_comparedName = QStringLiteral("%1 (data to %2)")
+                             .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                                  olderNewest.isValid() ? core::formatShortDate(olderNewest)
+                                                        : QStringLiteral("no date"));
         m_comparedChanges = instrument::diffText(diff);
         openBoard();
     } catch (const std::exception &e) {
@@ -484,6 +501,11 @@ void Commands::reloadEntry()
                              .arg(QDir::toNativeSeparators(m_watcher->path()), failure));
         return;
     }
+    // Going back in time is asked about first, from the bar or from File > Reload alike.
+    const netfile::FileOffer offer =
+        netfile::fileOffer(newestDay(need(m_main.session().network.get())), newestDay(*file));
+    if (offer.kind == netfile::OfferKind::Older && !m_ask(offer.question))
+        return;
 
     // The windows that show the file's data open again on the new one; the download
     // instructions and Main1 show none and stay.
@@ -497,6 +519,7 @@ void Commands::reloadEntry()
     netfile::Session &session = m_main.session();
     m_retiredFiles.push_back(std::move(session.network));
     session.network = std::move(file);
+    m_main.reloadBar()->setShownNewest(newestDay(*session.network));
     // What an earlier comparison found was measured against the file just replaced.
     m_comparedSignals.clear();
     m_comparedName.clear();
@@ -511,6 +534,20 @@ void Commands::reloadEntry()
         boardEntry();
     if (trustShown && m_instrumentWindow)
         m_instrumentWindow->showTrustPage(true);
+}
+
+QString Commands::networkFolder() const
+{
+    const netfile::NetworkFile *file = m_main.session().network.get();
+    return file && !file->path().empty()
+               ? QFileInfo(QFile::decodeName(file->path().c_str())).absolutePath()
+               : QString();
+}
+
+QDate Commands::newestDay(netfile::NetworkFile &file)
+{
+    const auto newest = netfile::newestStatDate(file.statSet());
+    return newest ? jet::toQDate(*newest) : QDate();
 }
 
 void Commands::downloadOk()

@@ -7,6 +7,7 @@
 #include "netfile/networkfile.h"
 #endif
 
+#include <QDate>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -49,6 +50,8 @@ public:
     using FailurePresenter = std::function<void(const QString &text)>;
     // Asks for the older network file to compare with; "" when cancelled. Tests replace it.
     using FileChooser = std::function<QString(QWidget *parent)>;
+    // Asks a yes/no question (going back to an older file); true for yes. Tests replace it.
+    using Asker = std::function<bool(const QString &question)>;
 
     // Connects main's actions; main must have finished start-up.
     explicit Commands(MainWindow &main);
@@ -73,6 +76,7 @@ public:
 
     void setHelpOpener(HelpOpener opener) { m_openHelp = std::move(opener); }
     void setOlderFileChooser(FileChooser chooser) { m_chooseOlderFile = std::move(chooser); }
+    void setAsker(Asker ask) { m_ask = std::move(ask); }
     void setFailurePresenter(FailurePresenter presenter)
     {
         m_presentFailure = std::move(presenter);
@@ -126,6 +130,9 @@ private:
     void pumpEvents();
     void showChild(const Child &child);
     void openBoard();
+    // The folder of the network file shown, where the file dialogs open; "" without one.
+    QString networkFolder() const;
+    static QDate newestDay(netfile::NetworkFile &file);
     // Greys `button` for the command under way (0: none) and brings the actions up to date.
     void setCommandButton(int button);
 
@@ -137,6 +144,7 @@ private:
     std::map<int, instrument::Signal> m_comparedSignals;
     QString m_comparedName, m_comparedChanges;
     FileChooser m_chooseOlderFile;
+    Asker m_ask;
     NetworkFileWatcher *m_watcher = nullptr;
     // Files replaced by a reload: the windows closed with them may still be painted once before
     // they are deleted, so the tables they point into stay until the program ends.
