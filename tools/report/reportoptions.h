@@ -20,14 +20,14 @@ inline constexpr int exitNoFile = tools::exitInputFailed; // the network file ca
 inline constexpr int exitNoData = tools::exitNoData; // an instrument has no data (named on stderr)
 inline constexpr int exitNotInstalled = tools::exitNotInstalled; // the reader is missing
 
-// What korvane-report prints: instruments' reports, the Signal Board of all 24, or what changed
-// from one file to another.
-enum class ReportMode { Instruments, Board, Diff };
+// What korvane-report prints: instruments' reports, the Signal Board of all 24, what changed
+// from one file to another, or the briefing page it writes.
+enum class ReportMode { Instruments, Board, Diff, Briefing };
 
 struct ReportOptions {
     ReportMode mode = ReportMode::Instruments;
     QString olderFile, newerFile; // diff OLD NEW
-    std::optional<QDate> today;   // --today: the day lateness is counted to on the board
+    std::optional<QDate> today;   // --today: the day lateness is counted to (board, briefing)
     std::optional<QString> file;  // --file; none: KOR.ntw found as the viewer finds it
     bool json = false;
     bool stats = false;
@@ -35,6 +35,8 @@ struct ReportOptions {
     bool trust = false; // the trust sheet instead of the report
     QString chartField; // --chart, spelled as the grid's data field ("HitRatio"); "" = net profit
     QString pngPath;    // --png; "" = no picture
+    QString htmlDir;    // --html: the folder the briefing's index.html goes into
+    QString sinceFile;  // --since: the older network file the briefing compares with
     std::vector<int> ids;
     bool help = false;
     bool version = false;
@@ -48,7 +50,9 @@ struct UsageError {
 };
 
 // Parses the arguments after the program name. A first word "board" or "diff" chooses that
-// mode: board takes --file, --json, --csv and --today; diff takes OLD NEW and --json. An unknown
+// mode: board takes --file, --json, --csv and --today; diff takes OLD NEW and --json. --html DIR
+// writes the briefing of the instruments named (all without one) and takes --file, --today and
+// --since OLDFILE, nothing else. An unknown
 // option, a missing value, no instrument, an unknown instrument, --chart without --png or with a
 // field that is no statistics column are usage errors; --chart Date or Sign gives the program's "No
 // Graph For This Data Set".
