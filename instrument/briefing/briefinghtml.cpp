@@ -106,7 +106,8 @@ table{border-collapse:collapse;font-variant-numeric:tabular-nums}
 caption{text-align:left;font-weight:bold;padding:4px 0}
 th,td{padding:3px 8px;border-bottom:1px solid var(--line);text-align:left;vertical-align:top}
 thead th{border-bottom:2px solid var(--line)}
-.num{text-align:right;white-space:nowrap}
+.num,time{white-space:nowrap}
+.num{text-align:right}
 .group th{padding-top:10px;color:var(--muted)}
 .buy{color:var(--buy);font-weight:bold}
 .sell{color:var(--sell);font-weight:bold}
@@ -133,7 +134,7 @@ sup a{text-decoration:none;padding:0 1px}
 @media (max-width:600px){
 body{font-size:14px}
 header,main{padding:0 10px}
-table.board,table.board tbody,table.board tr,table.board th,table.board td{display:block}
+table.board,table.board caption,table.board tbody,table.board tr,table.board th,table.board td{display:block}
 table.board thead{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%)}
 table.board tr{padding:6px 0;border-bottom:1px solid var(--line)}
 table.board th,table.board td{border:0;padding:1px 0}
@@ -143,13 +144,16 @@ table.board td.problem::before{content:none}
 }
 @media print{
 @page{size:A4;margin:12mm}
-body{font-size:8.5pt}
+body{font-size:8pt;line-height:1.3}
 header,main{max-width:none;padding:0}
+h2{margin:0 0 4px}
 .instrument,.notes{break-before:page;border-top:0;margin-top:0}
-.cols{grid-template-columns:minmax(0,3fr) minmax(0,2fr)}
-svg.equity{height:40mm}
-svg.drawdown{height:18mm}
-.months{font-size:6.5pt}
+.cols{grid-template-columns:minmax(0,1fr) minmax(0,1fr)}
+.words{font-size:7.5pt}
+svg.equity{height:34mm}
+svg.drawdown{height:15mm}
+table.board th,table.board td{padding:2px 5px}
+.months{font-size:6.5pt;line-height:1.2}
 .months th,.months td{padding:1px 3px}
 .scroll{overflow:visible}
 a{text-decoration:none}
@@ -512,7 +516,7 @@ void Page::instrument(const BriefingInstrument &in)
 
     m_out += QStringLiteral("<div class=\"cols\">\n<div>\n");
     charts(in, anchor);
-    m_out += QStringLiteral("</div>\n<div>\n<h3>Can it still be trusted?</h3>\n<ul>\n");
+    m_out += QStringLiteral("</div>\n<div class=\"words\">\n<h3>Can it still be trusted?</h3>\n<ul>\n");
     for (const trust::TrustSummaryLine &line : trust::trustSummary(s, m_locale, markDate)) {
         // The days without levels are counted in the stop-level line; a long file can have many.
         if (line.dayWithoutLevels)
