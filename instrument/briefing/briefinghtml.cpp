@@ -623,7 +623,7 @@ BriefingPalette briefingPalette(bool dark)
         return {{18, 18, 18}, {230, 230, 230}, {170, 170, 170}, {115, 115, 255},
                 {255, 0, 0},  {255, 140, 0},   {255, 0, 0}};
     return {{255, 255, 255}, {26, 26, 26}, {85, 85, 85}, {0, 0, 255},
-            {230, 0, 0},     {178, 98, 0}, {230, 0, 0}};
+            {230, 0, 0},     {179, 98, 0}, {230, 0, 0}};
 }
 
 QString briefingHtml(const Briefing &briefing, const QLocale &locale)
