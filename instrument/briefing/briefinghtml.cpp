@@ -136,7 +136,8 @@ body{font-size:14px}
 header,main{padding:0 10px}
 table.board,table.board caption,table.board tbody,table.board tr,table.board th,table.board td{display:block}
 table.board thead{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%)}
-table.board tr{padding:6px 0;border-bottom:1px solid var(--line)}
+table.board tr{display:grid;grid-template-columns:minmax(0,1fr) minmax(0,1fr);gap:0 16px;padding:6px 0;border-bottom:1px solid var(--line)}
+table.board th,table.board td.problem{grid-column:1/-1}
 table.board th,table.board td{border:0;padding:1px 0}
 table.board td{display:flex;justify-content:space-between;gap:12px}
 table.board td::before{content:attr(data-label);color:var(--muted)}

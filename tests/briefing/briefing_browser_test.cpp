@@ -109,7 +109,7 @@ TEST_F(BriefingBrowserTest, DrawnOnAPhoneAndADesktopLightAndDark)
         int lowest, highest; // the height the page's content may take
     };
     // On a phone the board becomes one block per instrument and the sections one column, so the
-    // page grows much taller than on a desktop. (Measured with the pinned fonts: about 9,900 and
+    // page grows much taller than on a desktop. (Measured with the pinned fonts: about 9,500 and
     // 5,200 pixels.)
     const Case cases[] = {
         {400, false, 8000, 11800},
