@@ -517,7 +517,8 @@ void Page::instrument(const BriefingInstrument &in)
 
     m_out += QStringLiteral("<div class=\"cols\">\n<div>\n");
     charts(in, anchor);
-    m_out += QStringLiteral("</div>\n<div class=\"words\">\n<h3>Can it still be trusted?</h3>\n<ul>\n");
+    m_out +=
+        QStringLiteral("</div>\n<div class=\"words\">\n<h3>Can it still be trusted?</h3>\n<ul>\n");
     for (const trust::TrustSummaryLine &line : trust::trustSummary(s, m_locale, markDate)) {
         // The days without levels are counted in the stop-level line; a long file can have many.
         if (line.dayWithoutLevels)
