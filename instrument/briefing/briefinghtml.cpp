@@ -509,7 +509,10 @@ void Page::instrument(const BriefingInstrument &in)
                           cell(row, BoardColumn::StopLossAgain), ref(Note::Stops));
     else
         m_out += QStringLiteral("No stop levels: %1%2")
-                     .arg(htmlEscaped(row.stopProblem), ref(Note::Stops));
+                     .arg(htmlEscaped(row.stopProblem.isEmpty()
+                                          ? QStringLiteral("they cannot be worked out")
+                                          : row.stopProblem),
+                          ref(Note::Stops));
     m_out += QStringLiteral("</p>\n");
     if (row.newTraining)
         m_out +=
