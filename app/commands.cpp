@@ -12,6 +12,7 @@
 #include "dialogs/helpviewer.h"
 #include "instrument/board/networkdiff.h"
 #include "instrument/board/signalboard.h"
+#include "instrument/briefing/briefing.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/windowtraits.h"
 #include "instrument/selection/instrumentselection.h"
@@ -23,6 +24,7 @@
 #include "netfile/startupdecisions.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -32,6 +34,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <optional>
 #include <stdexcept>
 
@@ -96,6 +99,11 @@ Commands::Commands(MainWindow &main) : QObject(&main), m_main(main)
                                             QStringLiteral("Network files (*.ntw *.NTW);;All "
                                                            "files (*)"));
     };
+    m_chooseBriefingFolder = [](QWidget *parent, const QString &start) {
+        return QFileDialog::getExistingDirectory(
+            parent, QStringLiteral("Write the briefing into a folder"), start);
+    };
+    m_openPage = [](const QUrl &page) { QDesktopServices::openUrl(page); };
 
     if (netfile::NetworkFile *file = main.session().network.get(); file && !file->path().empty()) {
         m_watcher = new NetworkFileWatcher(QFile::decodeName(file->path().c_str()),
@@ -129,6 +137,7 @@ void Commands::connectActions()
     const FrameActions &actions = m_main.actions();
     bind(actions.boardAction, [this] { boardEntry(); });
     bind(actions.compareAction, [this] { compareEntry(); });
+    bind(actions.briefingAction, [this] { briefingEntry(); });
     bind(actions.reloadAction, [this] { reloadEntry(); });
     bind(actions.trustSheetAction, [this] { trustEntry(); });
     bind(actions.helpContentsAction, [this] { helpEntry(); });
@@ -473,11 +482,50 @@ void Commands::compareEntry()
                              .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
                                   olderNewest.isValid() ? core::formatShortDate(olderNewest)
                                                         : QStringLiteral("no date"));
+        m_comparedPath = path;
         m_comparedChanges = instrument::diffText(diff);
         openBoard();
     } catch (const std::exception &e) {
         recoverFromFailure(QString::fromUtf8(e.what()));
     }
+}
+
+void Commands::briefingEntry()
+{
+    QString start;
+    if (const std::string data = m_main.context().userDataFolder(); !data.empty()) {
+        start = QDir(QFile::decodeName(data.c_str())).filePath(QStringLiteral("briefing"));
+        // The dialog opens in it, so it is there to be chosen; a folder that cannot be made
+        // leaves the dialog wherever it starts.
+        QDir().mkpath(start);
+    }
+    const QString folder = m_chooseBriefingFolder(&m_main, start);
+    if (folder.isEmpty())
+        return;
+    QString page;
+    try {
+        ScreenPointer::Hourglass hourglass;
+        std::unique_ptr<netfile::NetworkFile> older;
+        if (!m_comparedPath.isEmpty()) {
+            try {
+                older = m_main.context().openNetworkFile(
+                    QFile::encodeName(m_comparedPath).toStdString());
+            } catch (const std::exception &e) {
+                throw std::runtime_error(QStringLiteral("%1 cannot be read: %2")
+                                             .arg(m_comparedPath, QString::fromUtf8(e.what()))
+                                             .toStdString());
+            }
+        }
+        instrument::briefing::BriefingOptions options;
+        options.today = m_main.context().clock->today();
+        page = instrument::briefing::writeBriefing(need(m_main.session().network.get()), folder,
+                                                   older.get(), options);
+    } catch (const std::exception &e) {
+        m_presentFailure(QStringLiteral("The briefing could not be written: %1")
+                             .arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    m_openPage(QUrl::fromLocalFile(page));
 }
 
 void Commands::reloadEntry()
@@ -524,6 +572,7 @@ void Commands::reloadEntry()
     m_comparedSignals.clear();
     m_comparedName.clear();
     m_comparedChanges.clear();
+    m_comparedPath.clear();
     m_main.reloadBar()->hide();
 
     if (instrumentId != 0)

@@ -23,7 +23,7 @@ FrameHarness::FrameHarness(const std::string &folder, const QDate &today) : cloc
     context.programLocation = [folder] { return folder; };
     // The file beside the program only, and an installation taken as complete: nothing depends
     // on this machine's data folder or fonts.
-    context.userDataFolder = [] { return std::string(); };
+    context.userDataFolder = [this] { return userDataFolder; };
     context.checkInstallation = [](const std::string &) { return netfile::InstallationCheck{}; };
     main = std::make_unique<app::MainWindow>(context);
     if (!main->load())
