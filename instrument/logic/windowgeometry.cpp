@@ -81,7 +81,7 @@ WindowGeometry windowGeometry(const WindowTraits &traits, QSize available, doubl
 
     g.frame1 = rect(120, 840, 4455, 1935).adjusted(0, 0, adviceWidening, 0);
     const int captionGrowth = std::max(0, needs.captionGrowth);
-    g.frame1Caption = rect(120, 0, 4215, 240).adjusted(0, 0, adviceWidening, captionGrowth);
+    g.frame1Caption = rect(120, 0, 4215, 240).adjusted(0, 0, adviceWidening, 0);
     g.adviceGrid = rect(120, 240, 4215, 1575).adjusted(0, captionGrowth, adviceWidening, 0);
     g.label1 = rect(traits.label1Left, 240, 1575, 255);
     g.image1 = rect(traits.image1Left, 120, 480, 480);

@@ -47,15 +47,15 @@ struct WindowGeometry {
     QRect ssPanel2; // around the chart
     QRect graph;    // Graph1, in SSPanel2
     QRect chartNotice;
-    QRect trustButton; // over SSPanel2's top right corner
-    QRect frame1;      // the signal panel
-    QRect adviceGrid;  // TDBGridS2, in Frame1; the problem notice takes its place
-    QRect frame1Caption;
+    QRect trustButton;   // over SSPanel2's top right corner
+    QRect frame1;        // the signal panel
+    QRect adviceGrid;    // TDBGridS2, in Frame1; the problem notice takes its place
+    QRect frame1Caption; // one line high; the grid below yields what it grows by
     QRect label1;
     QRect image1;
-    QRect frame3d2; // around the stop frame
-    QRect frame3d5; // the stop frame, in Frame3D2
-    QRect stopCaption;
+    QRect frame3d2;              // around the stop frame
+    QRect frame3d5;              // the stop frame, in Frame3D2
+    QRect stopCaption;           // one line; it and the lines below grow as they need
     std::array<QRect, 4> panels; // Panel3D8(0..3), in Frame3D5
     QRect ssFrame1;              // around the statistics grid
     QRect statGrid;              // TDBGridS1, in SSFrame1

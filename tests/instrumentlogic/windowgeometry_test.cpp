@@ -136,7 +136,7 @@ TEST(WindowGeometry, GrowthOfTheTextsMovesWhatLiesBelow)
     EXPECT_EQ(g.frame3d5.height(), korvane::core::twips(1695) + 20);
     EXPECT_EQ(g.ssFrame1.top(), korvane::core::twips(4800) + 20);
     EXPECT_EQ(g.content.height(), 8 + 465 + 20);
-    EXPECT_EQ(g.frame1Caption.height(), 16 + 12);
+    EXPECT_EQ(g.frame1Caption.height(), 16);
     EXPECT_EQ(g.adviceGrid.top(), 16 + 12);
     EXPECT_EQ(g.adviceGrid.bottom(), twipsRect(120, 240, 4215, 1575).bottom());
 }

@@ -1,6 +1,7 @@
 #include "tools/report/reportoutput.h"
 
 #include "instrument/data/statcells.h"
+#include "instrument/data/statcsv.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/windowtraits.h"
 #include "jet/csv.h"
@@ -51,22 +52,6 @@ QString jsonValue(const jet::Value &value, jet::ColumnType type)
     return out;
 }
 
-jet::ColumnType columnType(const jet::ResultSet &rows, int column)
-{
-    return rows.table()->columns().at(static_cast<std::size_t>(rows.tableColumn(column))).type;
-}
-
-// The column types of the statistics grid's columns in rows (Text for a column the query lacks).
-std::array<jet::ColumnType, instrument::statGridColumnCount>
-statColumnTypes(const jet::ResultSet &rows,
-                const std::array<int, instrument::statGridColumnCount> &map)
-{
-    std::array<jet::ColumnType, instrument::statGridColumnCount> types{};
-    for (std::size_t c = 0; c < map.size(); ++c)
-        types[c] = map[c] < 0 || !rows.table() ? jet::ColumnType::Text : columnType(rows, map[c]);
-    return types;
-}
-
 QString csvLine(const QStringList &cells)
 {
     std::vector<std::string> fields;
@@ -93,7 +78,7 @@ QString selectionValuesJson(const InstrumentSelection &s, bool withStats)
 {
     JsonObject o;
     const auto map = instrument::statColumnMap(s.stat);
-    const auto types = statColumnTypes(s.stat, map);
+    const auto types = instrument::statColumnTypes(s.stat, map);
     const std::size_t rows = s.stat.table() ? s.stat.rowCount() : 0;
     const auto cell = [&](std::size_t row, std::size_t column) {
         return map[column] < 0 ? jet::Value{}
@@ -146,31 +131,12 @@ QString selectionValuesJson(const InstrumentSelection &s, bool withStats)
 
 QString statValuesCsvHeading()
 {
-    std::vector<std::string> fields{"id"};
-    for (const instrument::StatGridColumn &column : instrument::statGridColumns)
-        fields.emplace_back(column.field);
-    return QString::fromStdString(jet::csvRecordText(fields)) + QLatin1Char('\n');
+    return instrument::statValuesCsvHeading();
 }
 
 QString statValuesCsv(const InstrumentSelection &s)
 {
-    const auto map = instrument::statColumnMap(s.stat);
-    const auto types = statColumnTypes(s.stat, map);
-    const std::size_t rows = s.stat.table() ? s.stat.rowCount() : 0;
-    const std::string id = std::to_string(s.id);
-    std::string out;
-    out.reserve(rows * map.size() * 10);
-    for (std::size_t r = 0; r < rows; ++r) {
-        out += id;
-        for (std::size_t c = 0; c < map.size(); ++c) {
-            out += ',';
-            if (map[c] >= 0)
-                jet::appendCsvCell(out, s.stat.value(r, static_cast<std::size_t>(map[c])),
-                                   types[c]);
-        }
-        out += '\n';
-    }
-    return QString::fromStdString(out);
+    return instrument::statValuesCsv(s.stat, s.id);
 }
 
 QString selectionText(const InstrumentSelection &s, bool withStats)
