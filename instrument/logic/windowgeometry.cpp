@@ -55,6 +55,15 @@ QRect zoomedTwipsRect(int left, int top, int width, int height, double zoom)
                  zoomedTwips(height, zoom));
 }
 
+QSize toolbarBadgeSize(const WindowTraits &traits, double zoom, QSize toolbarFrame,
+                       QSize buttonFrame)
+{
+    zoom = boundedZoom(zoom);
+    return QSize(
+        (zoomedTwips(traits.toolbarWidth, zoom) - toolbarFrame.width()) / 6 - buttonFrame.width(),
+        zoomedTwips(traits.toolbarHeight, zoom) - toolbarFrame.height() - buttonFrame.height());
+}
+
 WindowGeometry windowGeometry(const WindowTraits &traits, QSize available, double zoom,
                               const WindowLayoutNeeds &needs)
 {
@@ -74,7 +83,8 @@ WindowGeometry windowGeometry(const WindowTraits &traits, QSize available, doubl
     // width, the chart the rest; the statistics grid takes the height.
     const int extraWidth = g.ssPanel1.width() - px(designedContentWidth);
     const int extraHeight = g.ssPanel1.height() - px(designedContentHeight) - stopGrowth;
-    const int adviceWidening = std::clamp(needs.adviceWidth - px(4215), 0, std::max(0, extraWidth));
+    const int adviceWidening =
+        std::clamp(needs.adviceWidth - px(designedAdviceGridWidth), 0, std::max(0, extraWidth));
     const int chartWidening = extraWidth - adviceWidening;
 
     g.toolbar = rect(120, 120, traits.toolbarWidth, traits.toolbarHeight);
@@ -82,15 +92,18 @@ WindowGeometry windowGeometry(const WindowTraits &traits, QSize available, doubl
     g.frame1 = rect(120, 840, 4455, 1935).adjusted(0, 0, adviceWidening, 0);
     const int captionGrowth = std::max(0, needs.captionGrowth);
     g.frame1Caption = rect(120, 0, 4215, 240).adjusted(0, 0, adviceWidening, 0);
-    g.adviceGrid = rect(120, 240, 4215, 1575).adjusted(0, captionGrowth, adviceWidening, 0);
+    g.adviceGrid =
+        rect(120, 240, designedAdviceGridWidth, 1575).adjusted(0, captionGrowth, adviceWidening, 0);
     g.label1 = rect(traits.label1Left, 240, 1575, 255);
     g.image1 = rect(traits.image1Left, 120, 480, 480);
 
     g.frame3d2 = rect(120, 2760, 4455, 2055).adjusted(0, 0, adviceWidening, stopGrowth);
     g.frame3d5 = rect(120, 240, 4215, 1695).adjusted(0, 0, adviceWidening, stopGrowth);
-    g.stopCaption = rect(120, 45, 3975, 315).adjusted(0, 0, adviceWidening, 0);
     for (std::size_t i = 0; i < panelTops.size(); ++i)
         g.panels[i] = rect(120, panelTops[i], 3975, 255).adjusted(0, 0, adviceWidening, 0);
+    // It ends where the first line begins (zoomed sizes may round it a pixel further).
+    g.stopCaption = rect(120, 45, 3975, 315).adjusted(0, 0, adviceWidening, 0);
+    g.stopCaption.setBottom(std::min(g.stopCaption.bottom(), g.panels[0].top() - 1));
 
     g.ssPanel2 =
         rect(4680, 120, 7095, 4695).translated(adviceWidening, 0).adjusted(0, 0, chartWidening, 0);

@@ -30,6 +30,8 @@ QRect zoomedTwipsRect(int left, int top, int width, int height, double zoom);
 // bottom edges with the designed margin of 120 beyond them.
 inline constexpr int designedContentWidth = 11895;
 inline constexpr int designedContentHeight = 6975;
+// TDBGridS2's designed width, which the advice panel widens from.
+inline constexpr int designedAdviceGridWidth = 4215;
 
 // What the parts' contents ask of the layout, in pixels at the zoom.
 struct WindowLayoutNeeds {
@@ -60,6 +62,12 @@ struct WindowGeometry {
     QRect ssFrame1;              // around the statistics grid
     QRect statGrid;              // TDBGridS1, in SSFrame1
 };
+
+// The picture on each of Toolbar1's six buttons at zoom: a sixth of the toolbar's room, less what
+// a button draws around its picture. toolbarFrame: the toolbar's own margins and the spaces
+// between its buttons, across and down; buttonFrame: a button's beyond its picture.
+QSize toolbarBadgeSize(const WindowTraits &traits, double zoom, QSize toolbarFrame,
+                       QSize buttonFrame);
 
 // The layout of a window of traits' kind in an area of available pixels at zoom. Above the
 // designed size (zoomed) the advice panel widens as far as its lines need, the chart takes the

@@ -14,7 +14,7 @@ namespace korvane::instrument {
 namespace {
 
 // The code's margin from the badge's sides, and the part of its height the code may take.
-constexpr qreal marginShare = 0.1;
+constexpr qreal marginShare = 0.075;
 constexpr qreal textHeightShare = 0.5;
 constexpr qreal minimumMargin = 2.0;
 

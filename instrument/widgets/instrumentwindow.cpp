@@ -44,6 +44,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -260,7 +261,7 @@ void InstrumentWindow::buildSignalPanel()
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_label1->setAlignment(Qt::AlignCenter);
-    m_label1->setMargin(2); // the border keeps off the text
+    m_label1->setContentsMargins(3, 0, 3, 0); // the border keeps off the text
     m_label1->setMaxLines(1);
     QPalette red = m_label1->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
@@ -451,11 +452,17 @@ void InstrumentWindow::storeZoom(double zoom)
 void InstrumentWindow::applyZoom()
 {
     const double z = m_zoom;
-    // Six badges side by side in the designed toolbar.
-    const QRect toolbar =
-        zoomedTwipsRect(120, 120, m_traits.toolbarWidth, m_traits.toolbarHeight, z);
-    const int chrome = static_cast<int>(std::lround(10 * z));
-    const QSize badge(toolbar.width() / 6 - chrome, toolbar.height() - chrome);
+    // The badges take what the toolbar and its buttons leave in the style in use.
+    const QStyle *style = m_toolbar->style();
+    const int margin = style->pixelMetric(QStyle::PM_ToolBarFrameWidth, nullptr, m_toolbar) +
+                       style->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, m_toolbar);
+    const int spacing = style->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, m_toolbar);
+    const QSize probe(32, 32);
+    m_toolbar->setIconSize(probe);
+    const QSize buttonFrame =
+        m_toolbar->widgetForAction(m_buttons->actions().front())->sizeHint() - probe;
+    const QSize badge =
+        toolbarBadgeSize(m_traits, z, QSize(2 * margin + 5 * spacing + 1, 2 * margin), buttonFrame);
     m_toolbar->setIconSize(badge);
     for (QAction *action : m_buttons->actions()) {
         const Instrument *instrument = instrumentById(action->data().toInt());
@@ -485,7 +492,8 @@ void InstrumentWindow::applyZoom()
 
 int InstrumentWindow::adviceWidthNeeded() const
 {
-    // The widest advice line whole, with the cell's margins, a scroll bar and the frames.
+    // The widest advice line whole in the column, which keeps the designed room beside it for
+    // the scroll bar and the frames.
     const QTableView *view = m_adviceGrid->view();
     const QFontMetrics metrics(view->font());
     int widest = 0;
@@ -496,8 +504,8 @@ int InstrumentWindow::adviceWidthNeeded() const
         return 0;
     const int cell =
         2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
-    const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
-    return widest + cell + bar + 2 * view->frameWidth() + 2 * (m_adviceGrid->frameWidth() + 1);
+    return widest + cell + zoomedTwips(designedAdviceGridWidth, m_zoom) -
+           zoomedTwips(adviceColumnWidth, m_zoom);
 }
 
 void InstrumentWindow::relayout()
@@ -555,7 +563,8 @@ void InstrumentWindow::placeParts(const WindowGeometry &g)
     m_notice->setGeometry(g.adviceGrid);
     m_adviceGrid->setGeometry(g.adviceGrid);
     m_adviceGrid->view()->setColumnWidth(0, zoomedTwips(adviceColumnWidth, m_zoom) +
-                                                g.adviceGrid.width() - zoomedTwips(4215, m_zoom));
+                                                g.adviceGrid.width() -
+                                                zoomedTwips(designedAdviceGridWidth, m_zoom));
 
     m_frame3d2->setGeometry(g.frame3d2);
     m_frame3d5->setGeometry(g.frame3d5);

@@ -156,6 +156,9 @@ TEST(WindowGeometry, ZoomScalesTheWholeDesign)
                 << part.name << " at " << percent;
             EXPECT_NEAR(r.width(), t.width() * zoom / 15.0, 0.5) << part.name;
         }
+        // Rounding never lays one part over its neighbour.
+        EXPECT_LT(g.stopCaption.bottom(), g.panels[0].top()) << percent;
+        EXPECT_FALSE(g.frame1Caption.intersects(g.adviceGrid)) << percent;
     }
     // A zoomed window grows the same way into a larger area.
     const WindowGeometry big = windowGeometry(cur(), QSize(2560, 1440), 2.0);
@@ -181,6 +184,14 @@ TEST(WindowGeometry, ZoomSteps)
     EXPECT_DOUBLE_EQ(boundedZoom(0.25), 1.0);
     EXPECT_DOUBLE_EQ(boundedZoom(1.75), 1.75);
     EXPECT_DOUBLE_EQ(boundedZoom(9.0), 3.0);
+}
+
+TEST(WindowGeometry, BadgesShareTheToolbar)
+{
+    const WindowTraits &nasdaq = windowTraits(WindowKind::Nasdaq1);
+    // 4455 x 555 twips: 297 x 37 pixels, 6 across a frame of 9 and buttons of 6 x 5 beyond.
+    EXPECT_EQ(toolbarBadgeSize(nasdaq, 1.0, QSize(9, 4), QSize(6, 5)), QSize(42, 28));
+    EXPECT_EQ(toolbarBadgeSize(nasdaq, 2.0, QSize(9, 4), QSize(6, 5)), QSize(91, 65));
 }
 
 TEST(WindowGeometry, TrustButtonSitsInTheChartsCorner)

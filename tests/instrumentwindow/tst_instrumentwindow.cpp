@@ -191,9 +191,8 @@ private slots:
         QVERIFY(!child(*w, "Frame3D5")->isVisible());
         QCOMPARE(w->chart().drawingState(), int(ChartControl::Cleared));
         // SSPanel1 fills the window's area below its top.
-        QCOMPARE(child(*w, "SSPanel1")->geometry(),
-                 QRect(0, core::twips(traits.ssPanel1Top), 1000,
-                       700 - core::twips(traits.ssPanel1Top)));
+        QCOMPARE(child(*w, "SSPanel1")->geometry(), QRect(0, core::twips(traits.ssPanel1Top), 1000,
+                                                          700 - core::twips(traits.ssPanel1Top)));
         QCOMPARE(child(*w, "Toolbar1")->geometry(),
                  core::twipsRect(120, 120, traits.toolbarWidth, traits.toolbarHeight));
         for (int button = 1; button <= 6; ++button) {
