@@ -27,6 +27,7 @@
 #include <QDrag>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -39,17 +40,20 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QResizeEvent>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStyle>
+#include <QStyleOptionComplex>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 
 namespace korvane::instrument {
 
@@ -135,6 +139,28 @@ void showMessageBox(const QString &title, const QString &text)
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
     box.exec();
 }
+
+// Draws a toolbar button as the style does, and its keyboard focus as a ring around the picture:
+// the style's own mark lies under the badge, which fills the button.
+class FocusRingStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ToolButton || !(option->state & State_HasFocus) ||
+            !(option->state & State_KeyboardFocusChange))
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(option->palette.color(QPalette::Highlight), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(1, 1, -1, -1), 3, 3);
+        painter->restore();
+    }
+};
 
 void setNoticeColours(QWidget *notice)
 {
@@ -392,8 +418,11 @@ void InstrumentWindow::buildKeyboardPaths()
     // Tab goes through the instrument buttons (Space or Return selects), then the statistics
     // grid (Return charts the current column), the chart, the advice and the trust page.
     QList<QWidget *> order;
+    auto *ring = new FocusRingStyle;
+    ring->setParent(m_toolbar);
     for (QAction *action : m_buttons->actions()) {
         QWidget *button = m_toolbar->widgetForAction(action);
+        button->setStyle(ring);
         button->setFocusPolicy(Qt::TabFocus);
         button->installEventFilter(this);
         order << button;
@@ -492,11 +521,11 @@ void InstrumentWindow::applyZoom()
 
 int InstrumentWindow::adviceWidthNeeded() const
 {
-    // The widest advice line whole in the column, which keeps the designed room beside it for
-    // the scroll bar and the frames.
+    // The widest advice line whole in the column (rounded up, as the cells draw fractions of a
+    // pixel), which keeps the designed room beside it for the scroll bar and the frames.
     const QTableView *view = m_adviceGrid->view();
-    const QFontMetrics metrics(view->font());
-    int widest = 0;
+    const QFontMetricsF metrics(view->font());
+    qreal widest = 0;
     for (int row = 0; row < m_adviceModel->rowCount(); ++row)
         widest = std::max(
             widest, metrics.horizontalAdvance(m_adviceModel->index(row, 0).data().toString()));
@@ -504,8 +533,8 @@ int InstrumentWindow::adviceWidthNeeded() const
         return 0;
     const int cell =
         2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
-    return widest + cell + zoomedTwips(designedAdviceGridWidth, m_zoom) -
-           zoomedTwips(adviceColumnWidth, m_zoom);
+    return static_cast<int>(std::ceil(widest)) + 1 + cell +
+           zoomedTwips(designedAdviceGridWidth, m_zoom) - zoomedTwips(adviceColumnWidth, m_zoom);
 }
 
 void InstrumentWindow::relayout()

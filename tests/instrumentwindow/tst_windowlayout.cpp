@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -100,6 +101,15 @@ bool resizeTo(QWidget &w, QSize size)
     const bool taken = QTest::qWaitFor([&] { return w.size() == size; });
     QCoreApplication::processEvents();
     return taken;
+}
+
+// Whether a line of the advice grid's column shows whole, within the cell's text margins.
+bool showsWhole(const QTableView *view, const std::string &line)
+{
+    const int margins =
+        2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    return view->columnWidth(0) - margins >=
+           QFontMetricsF(view->font()).horizontalAdvance(QString::fromStdString(line));
 }
 
 // WCAG's contrast ratio of two colours.
@@ -284,11 +294,16 @@ private slots:
         QCOMPARE(InstrumentWindow::storedZoom(), 1.0);
 
         // A kept zoom opens the next window; a setting that is no zoom gives the designed size.
-        InstrumentWindow::storeZoom(2.0);
+        InstrumentWindow::storeZoom(1.75);
         QMdiArea area;
-        area.resize(1200, 800);
+        area.resize(2560, 1400);
         area.show();
-        QCOMPARE(InstrumentWindow::open(&area, WindowKind::Cur, *m_session)->zoom(), 2.0);
+        InstrumentWindow *opened = InstrumentWindow::open(&area, WindowKind::Cur, *m_session);
+        QCOMPARE(opened->zoom(), 1.75);
+        opened->setEventPump([] {});
+        QVERIFY(opened->selectInstrument(1));
+        QVERIFY2(textsProblem(*opened).isEmpty(), qPrintable(textsProblem(*opened)));
+        QVERIFY(showsWhole(opened->adviceGrid()->view(), longAdvice[0]));
         QSettings settings(QStringLiteral("KORVANE"), QStringLiteral("KORVANE"));
         for (const QVariant &bad : {QVariant(QStringLiteral("large")), QVariant(40.0)}) {
             settings.setValue(QStringLiteral("instrumentWindow/zoom"), bad);
@@ -303,12 +318,10 @@ private slots:
         auto w = makeWindow(WindowKind::Cur, QSize(1600, 1000));
         QVERIFY(w->selectInstrument(1));
         QTableView *advice = w->adviceGrid()->view();
-        const QFontMetrics metrics(advice->font());
         for (int row = 0; row < 2; ++row) {
-            const QString line = QString::fromStdString(longAdvice[row]);
-            QCOMPARE(w->adviceModel().index(row, 0).data().toString(), line);
-            QVERIFY2(advice->columnWidth(0) >= metrics.horizontalAdvance(line) + 4,
-                     qPrintable(line));
+            QCOMPARE(w->adviceModel().index(row, 0).data().toString(),
+                     QString::fromStdString(longAdvice[row]));
+            QVERIFY2(showsWhole(advice, longAdvice[row]), longAdvice[row].c_str());
         }
         QVERIFY(advice->columnWidth(0) <= advice->viewport()->width());
         // The chart starts right of the widened panel.
@@ -342,6 +355,10 @@ private slots:
         QVERIFY2(textsProblem(*w).isEmpty(), qPrintable(textsProblem(*w))); // the prompt
         QVERIFY(w->pressButton(kind == WindowKind::Cur ? 1 : 4));
         QVERIFY(w->signalCaption().endsWith(QStringLiteral("Basic Signal: BUY 12348.00")));
+        // KORVANE_WINDOW_SHOTS names a folder for pictures of what the user sees.
+        if (const QString shots = qEnvironmentVariable("KORVANE_WINDOW_SHOTS"); !shots.isEmpty())
+            w->grab().save(QDir(shots).filePath(
+                QStringLiteral("%1-dejavu-%2pt.png").arg(windowName(kind)).arg(points)));
         QVERIFY2(textsProblem(*w).isEmpty(), qPrintable(textsProblem(*w)));
         auto *caption = static_cast<core::FittedLabel *>(child(*w, "Frame1Caption"));
         QCOMPARE(caption->fittedLines(), QStringList{w->signalCaption()});
@@ -402,6 +419,16 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), buttonWidget(*w, button));
         }
+        // The button with the focus wears a ring of the highlight colour around its picture.
+        const QImage ring = buttonWidget(*w, 6)->grab().toImage();
+        const QColor highlight = QApplication::palette().color(QPalette::Highlight);
+        const QColor edge = ring.pixelColor(1, ring.height() / 2);
+        QVERIFY2(std::abs(edge.red() - highlight.red()) +
+                         std::abs(edge.green() - highlight.green()) +
+                         std::abs(edge.blue() - highlight.blue()) <
+                     40,
+                 qPrintable(edge.name() + QStringLiteral(" for ") + highlight.name()));
+        QVERIFY(buttonWidget(*w, 5)->grab().toImage().pixelColor(1, ring.height() / 2) != edge);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), w->statGrid()->view());
 
