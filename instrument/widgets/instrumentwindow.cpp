@@ -1147,8 +1147,9 @@ bool InstrumentWindow::exportStatistics()
     if (path.isEmpty())
         return false;
     QSaveFile file(path);
-    const QByteArray text =
-        (statValuesCsvHeading() + statValuesCsv(selection.stat, selection.id)).toUtf8();
+    std::string csv = statValuesCsvHeading();
+    appendStatValuesCsv(csv, selection.stat, selection.id);
+    const QByteArray text = QByteArray::fromStdString(csv);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         m_presentMessage(QString::fromLatin1(chartMessageTitle),
                          tr("The statistics could not be written to %1: %2")

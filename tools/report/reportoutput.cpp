@@ -52,6 +52,22 @@ QString jsonValue(const jet::Value &value, jet::ColumnType type)
     return out;
 }
 
+jet::ColumnType columnType(const jet::ResultSet &rows, int column)
+{
+    return rows.table()->columns().at(static_cast<std::size_t>(rows.tableColumn(column))).type;
+}
+
+// The column types of the statistics grid's columns in rows (Text for a column the query lacks).
+std::array<jet::ColumnType, instrument::statGridColumnCount>
+statColumnTypes(const jet::ResultSet &rows,
+                const std::array<int, instrument::statGridColumnCount> &map)
+{
+    std::array<jet::ColumnType, instrument::statGridColumnCount> types{};
+    for (std::size_t c = 0; c < map.size(); ++c)
+        types[c] = map[c] < 0 || !rows.table() ? jet::ColumnType::Text : columnType(rows, map[c]);
+    return types;
+}
+
 QString csvLine(const QStringList &cells)
 {
     std::vector<std::string> fields;
@@ -78,7 +94,7 @@ QString selectionValuesJson(const InstrumentSelection &s, bool withStats)
 {
     JsonObject o;
     const auto map = instrument::statColumnMap(s.stat);
-    const auto types = instrument::statColumnTypes(s.stat, map);
+    const auto types = statColumnTypes(s.stat, map);
     const std::size_t rows = s.stat.table() ? s.stat.rowCount() : 0;
     const auto cell = [&](std::size_t row, std::size_t column) {
         return map[column] < 0 ? jet::Value{}
@@ -131,12 +147,14 @@ QString selectionValuesJson(const InstrumentSelection &s, bool withStats)
 
 QString statValuesCsvHeading()
 {
-    return instrument::statValuesCsvHeading();
+    return QString::fromStdString(instrument::statValuesCsvHeading());
 }
 
 QString statValuesCsv(const InstrumentSelection &s)
 {
-    return instrument::statValuesCsv(s.stat, s.id);
+    std::string out;
+    instrument::appendStatValuesCsv(out, s.stat, s.id);
+    return QString::fromStdString(out);
 }
 
 QString selectionText(const InstrumentSelection &s, bool withStats)
