@@ -1,5 +1,6 @@
 #include "instrument/widgets/instrumentwindow.h"
 
+#include "core/widgets/contrast.h"
 #include "core/widgets/fittedlabel.h"
 #include "core/widgets/layoutfont.h"
 #include "core/widgets/screenpointer.h"
@@ -290,8 +291,10 @@ void InstrumentWindow::buildSignalPanel()
     m_label1->setAlignment(Qt::AlignCenter);
     m_label1->setContentsMargins(3, 0, 3, 0); // the border keeps off the text
     m_label1->setMaxLines(1);
+    // Red on the designed grey; its readable shade when the desktop's window is dark.
     QPalette red = m_label1->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    red.setColor(QPalette::WindowText,
+                 core::designedTextColour(QColor(255, 0, 0), red.color(QPalette::Window)));
     m_label1->setPalette(red);
     m_image1 = new QLabel(m_frame1);
     m_image1->setObjectName(QStringLiteral("Image1"));
@@ -949,8 +952,10 @@ void InstrumentWindow::showSignalSummary()
     const SignalSummary &summary = *selection.summary;
 
     QPalette colour = m_frame1->palette();
-    colour.setColor(QPalette::WindowText, toColor(summary.frame1Colour));
-    colour.setColor(QPalette::Text, toColor(summary.frame1Colour));
+    const QColor signalColour =
+        core::designedTextColour(toColor(summary.frame1Colour), colour.color(QPalette::Window));
+    colour.setColor(QPalette::WindowText, signalColour);
+    colour.setColor(QPalette::Text, signalColour);
     m_frame1->setPalette(colour);
     m_frame1Caption->setText(summary.frame1Caption);
     m_adviceGrid->setCaption(summary.adviceGridCaption);
