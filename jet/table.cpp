@@ -2,18 +2,64 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <stdexcept>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace korvane::jet {
 
 namespace {
+constexpr std::size_t hugePage = std::size_t{2} << 20;
+
+// Room for rows in a column, mapped at once when it is large: a whole-table read fills tens of
+// megabytes of fresh columns, and a page fault per page costs more than the cells written into
+// it (several times more in a virtual machine). Kernels without the request (before 5.14) refuse
+// it, and the pages then come on first touch.
+template <typename T> void reserveMapped(detail::ColumnVector<T> &v, std::size_t rows)
+{
+    v.reserve(rows);
+#ifdef MADV_POPULATE_WRITE
+    const std::size_t bytes = rows * sizeof(T);
+    if (bytes < hugePage / 8)
+        return;
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(v.data());
+    const std::uintptr_t pageStart = start & ~(page - 1);
+    ::madvise(reinterpret_cast<void *>(pageStart), start + bytes - pageStart, MADV_POPULATE_WRITE);
+#endif
+}
+
 char lower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 } // namespace
+
+void *detail::allocateColumn(std::size_t bytes)
+{
+    if (bytes < hugePage / 2)
+        return ::operator new(bytes);
+    const std::size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
+    void *memory = std::aligned_alloc(hugePage, rounded);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(memory, rounded, MADV_HUGEPAGE); // transparent huge pages in "madvise" mode
+#endif
+    return memory;
+}
+
+void detail::freeColumn(void *memory, std::size_t bytes) noexcept
+{
+    if (bytes < hugePage / 2)
+        ::operator delete(memory);
+    else
+        std::free(memory);
+}
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b)
 {
@@ -82,19 +128,19 @@ const IndexDef *Table::index(std::string_view name) const
 void Table::reserve(std::size_t rows)
 {
     for (ColumnData &d : m_data) {
-        d.present.reserve(rows);
+        reserveMapped(d.present, rows);
         switch (d.storage) {
         case Storage::Bool:
         case Storage::Int:
         case Storage::Money:
         case Storage::Date:
-            d.ints.reserve(rows);
+            reserveMapped(d.ints, rows);
             break;
         case Storage::Double:
-            d.doubles.reserve(rows);
+            reserveMapped(d.doubles, rows);
             break;
         case Storage::Text:
-            d.texts.reserve(rows);
+            reserveMapped(d.texts, rows);
             break;
         case Storage::Binary:
             d.bytes.reserve(rows);
@@ -167,11 +213,12 @@ void Table::appendRow(const std::vector<Value> &row)
 }
 
 namespace {
-[[noreturn]] void wrongKind(const std::string &table)
+} // namespace
+
+void Table::wrongKind(const std::string &table)
 {
     throw std::invalid_argument("value of the wrong kind for column in table " + table);
 }
-} // namespace
 
 void Table::appendNullCell(std::size_t column)
 {
@@ -199,51 +246,6 @@ void Table::appendNullCell(std::size_t column)
     }
 }
 
-void Table::appendBoolCell(std::size_t column, bool value)
-{
-    ColumnData &d = m_data.at(column);
-    if (d.storage != Storage::Bool)
-        wrongKind(m_name);
-    d.present.push_back(1);
-    d.ints.push_back(value ? 1 : 0);
-}
-
-void Table::appendIntCell(std::size_t column, std::int64_t value)
-{
-    ColumnData &d = m_data.at(column);
-    if (d.storage != Storage::Int)
-        wrongKind(m_name);
-    d.present.push_back(1);
-    d.ints.push_back(value);
-}
-
-void Table::appendMoneyCell(std::size_t column, std::int64_t tenThousandths)
-{
-    ColumnData &d = m_data.at(column);
-    if (d.storage != Storage::Money)
-        wrongKind(m_name);
-    d.present.push_back(1);
-    d.ints.push_back(tenThousandths);
-}
-
-void Table::appendDoubleCell(std::size_t column, double value)
-{
-    ColumnData &d = m_data.at(column);
-    if (d.storage != Storage::Double)
-        wrongKind(m_name);
-    d.present.push_back(1);
-    d.doubles.push_back(value);
-}
-
-void Table::appendDateCell(std::size_t column, DateTime value)
-{
-    ColumnData &d = m_data.at(column);
-    if (d.storage != Storage::Date)
-        wrongKind(m_name);
-    d.present.push_back(1);
-    d.ints.push_back(value.msecs);
-}
-
 void Table::appendDecimalCell(std::size_t column, const Decimal &value)
 {
     ColumnData &d = m_data.at(column);
@@ -269,6 +271,35 @@ void Table::appendBytesCell(std::size_t column, std::string_view value)
         wrongKind(m_name);
     d.present.push_back(1);
     d.bytes.emplace_back(value.begin(), value.end());
+}
+
+void Table::dropUnfinishedRow()
+{
+    for (ColumnData &d : m_data) {
+        if (d.present.size() <= m_rowCount)
+            continue;
+        d.present.resize(m_rowCount);
+        switch (d.storage) {
+        case Storage::Bool:
+        case Storage::Int:
+        case Storage::Money:
+        case Storage::Date:
+            d.ints.resize(m_rowCount);
+            break;
+        case Storage::Double:
+            d.doubles.resize(m_rowCount);
+            break;
+        case Storage::Text:
+            d.texts.resize(m_rowCount);
+            break;
+        case Storage::Binary:
+            d.bytes.resize(m_rowCount);
+            break;
+        case Storage::Decimal:
+            d.decimals.resize(m_rowCount);
+            break;
+        }
+    }
 }
 
 void Table::endRow()

@@ -11,6 +11,24 @@
 
 namespace korvane::jet {
 
+namespace detail {
+// Memory of a megabyte or more aligned to 2 MB and offered to the kernel for huge pages, so that
+// filling a large column costs one page fault per 2 MB instead of one per 4 KB; smaller blocks
+// come from the ordinary allocator.
+void *allocateColumn(std::size_t bytes);
+void freeColumn(void *memory, std::size_t bytes) noexcept;
+
+template <typename T> struct ColumnAllocator {
+    using value_type = T;
+    ColumnAllocator() = default;
+    template <typename U> ColumnAllocator(const ColumnAllocator<U> &) noexcept {}
+    T *allocate(std::size_t n) { return static_cast<T *>(allocateColumn(n * sizeof(T))); }
+    void deallocate(T *p, std::size_t n) noexcept { freeColumn(p, n * sizeof(T)); }
+    friend bool operator==(const ColumnAllocator &, const ColumnAllocator &) { return true; }
+};
+template <typename T> using ColumnVector = std::vector<T, ColumnAllocator<T>>;
+} // namespace detail
+
 struct ColumnDef {
     std::string name;
     ColumnType type = ColumnType::Text;
@@ -58,15 +76,36 @@ public:
     // Bulk loading without a Value per cell: one call per column, in column order, then endRow().
     // A cell of the wrong kind for its column throws std::invalid_argument.
     void appendNullCell(std::size_t column);
-    void appendBoolCell(std::size_t column, bool value);
-    void appendIntCell(std::size_t column, std::int64_t value);
-    void appendMoneyCell(std::size_t column, std::int64_t tenThousandths);
-    void appendDoubleCell(std::size_t column, double value);
-    void appendDateCell(std::size_t column, DateTime value);
+    void appendBoolCell(std::size_t column, bool value)
+    {
+        appendFixed(column, Storage::Bool, value ? 1 : 0);
+    }
+    void appendIntCell(std::size_t column, std::int64_t value)
+    {
+        appendFixed(column, Storage::Int, value);
+    }
+    void appendMoneyCell(std::size_t column, std::int64_t tenThousandths)
+    {
+        appendFixed(column, Storage::Money, tenThousandths);
+    }
+    void appendDoubleCell(std::size_t column, double value)
+    {
+        ColumnData &d = m_data.at(column);
+        if (d.storage != Storage::Double)
+            wrongKind(m_name);
+        d.present.push_back(1);
+        d.doubles.push_back(value);
+    }
+    void appendDateCell(std::size_t column, DateTime value)
+    {
+        appendFixed(column, Storage::Date, value.msecs);
+    }
     void appendDecimalCell(std::size_t column, const Decimal &value);
     void appendTextCell(std::size_t column, std::string_view value);
     void appendBytesCell(std::size_t column, std::string_view value);
     void endRow();
+    // Takes out the cells appended since the last endRow().
+    void dropUnfinishedRow();
 
     Value value(std::size_t row, std::size_t column) const;
     bool isNull(std::size_t row, std::size_t column) const;
@@ -102,15 +141,25 @@ private:
     enum class Storage : std::uint8_t { Bool, Int, Double, Money, Decimal, Date, Text, Binary };
     struct ColumnData {
         Storage storage;
-        std::vector<std::uint8_t> present; // 1 = has a value
-        std::vector<std::int64_t> ints;    // Bool, Int, Money, Date
-        std::vector<double> doubles;
-        std::vector<std::string> texts;
+        detail::ColumnVector<std::uint8_t> present; // 1 = has a value
+        detail::ColumnVector<std::int64_t> ints;    // Bool, Int, Money, Date
+        detail::ColumnVector<double> doubles;
+        detail::ColumnVector<std::string> texts;
         std::vector<Bytes> bytes;
         std::vector<Decimal> decimals;
     };
     static Storage storageFor(ColumnType type);
     void appendCell(ColumnData &data, const Value &value);
+    // A fixed-width cell: inline, as a whole-table read appends millions of them.
+    void appendFixed(std::size_t column, Storage storage, std::int64_t value)
+    {
+        ColumnData &d = m_data.at(column);
+        if (d.storage != storage)
+            wrongKind(m_name);
+        d.present.push_back(1);
+        d.ints.push_back(value);
+    }
+    [[noreturn]] static void wrongKind(const std::string &table);
 
     std::string m_name;
     std::vector<ColumnDef> m_columns;

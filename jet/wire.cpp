@@ -100,45 +100,17 @@ Table readTableHeader(Cursor &in)
     return table;
 }
 
-// Steps over one cell, checking its marker; throws Incomplete when the row is not all there yet.
-void skipCell(Cursor &in, CellKind kind)
-{
-    const std::uint8_t present = in.u8();
-    if (present == 0)
-        return;
-    if (present != 1)
-        throw FormatError("a cell has an invalid marker");
-    switch (kind) {
-    case CellKind::Bool:
-        in.u8();
-        return;
-    case CellKind::Int32:
-        in.fixed<std::int32_t>();
-        return;
-    case CellKind::Money:
-    case CellKind::Double:
-    case CellKind::Date:
-        in.fixed<std::int64_t>();
-        return;
-    case CellKind::Decimal:
-        in.u8();
-        in.fixed<__int128>();
-        return;
-    case CellKind::Text:
-    case CellKind::Bytes:
-        in.str();
-        return;
-    }
-    throw FormatError("a cell of an unknown kind");
-}
-
-// Appends one cell, already checked by skipCell, straight into the table's column storage.
+// Appends one cell straight into the table's column storage; throws Incomplete when the cell is
+// not all there yet.
 void appendCell(Cursor &in, CellKind kind, Table &table, std::size_t column)
 {
-    if (in.u8() == 0) {
+    const std::uint8_t present = in.u8();
+    if (present == 0) {
         table.appendNullCell(column);
         return;
     }
+    if (present != 1)
+        throw FormatError("a cell has an invalid marker");
     switch (kind) {
     case CellKind::Bool:
         table.appendBoolCell(column, in.u8() != 0);
@@ -267,12 +239,15 @@ bool Decoder::step(Cursor &in)
     case 'R': {
         if (m_current == nullptr)
             throw FormatError("a row outside any table");
-        // The row goes into the table only once all of it has arrived and its markers are sound.
-        Cursor probe = in;
-        for (const CellKind kind : m_kinds)
-            skipCell(probe, kind);
-        for (std::size_t c = 0; c < m_kinds.size(); ++c)
-            appendCell(in, m_kinds[c], *m_current, c);
+        // Cells go into the table as they are read; a row cut at the end of the bytes received
+        // so far is taken out again, and read whole once the rest has come.
+        try {
+            for (std::size_t c = 0; c < m_kinds.size(); ++c)
+                appendCell(in, m_kinds[c], *m_current, c);
+        } catch (const Incomplete &) {
+            m_current->dropUnfinishedRow();
+            throw;
+        }
         m_current->endRow();
         return true;
     }
