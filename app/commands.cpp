@@ -7,13 +7,14 @@
 #include "app/splashwindow.h"
 #include "core/formats.h"
 #include "core/widgets/screenpointer.h"
-#include "dialogs/aboutbox.h"
-#include "dialogs/downloadwindow.h"
-#include "dialogs/helpviewer.h"
+#include "dialogs/widgets/aboutbox.h"
+#include "dialogs/widgets/downloadwindow.h"
+#include "dialogs/widgets/helpviewer.h"
 #include "instrument/board/networkdiff.h"
 #include "instrument/board/signalboard.h"
 #include "instrument/briefing/briefing.h"
 #include "instrument/logic/instrumenttable.h"
+#include "instrument/logic/windowgeometry.h"
 #include "instrument/logic/windowtraits.h"
 #include "instrument/selection/instrumentselection.h"
 #include "instrument/widgets/instrumentwindow.h"
@@ -140,6 +141,9 @@ void Commands::connectActions()
     bind(actions.briefingAction, [this] { briefingEntry(); });
     bind(actions.reloadAction, [this] { reloadEntry(); });
     bind(actions.trustSheetAction, [this] { trustEntry(); });
+    bind(actions.zoomInAction, [this] { m_instrumentWindow->zoomIn(); });
+    bind(actions.zoomOutAction, [this] { m_instrumentWindow->zoomOut(); });
+    bind(actions.actualSizeAction, [this] { m_instrumentWindow->actualSize(); });
     bind(actions.helpContentsAction, [this] { helpEntry(); });
     bind(actions.aboutAction, [this] { aboutEntry(); });
 }
@@ -171,6 +175,11 @@ void Commands::updateActions()
     actions.trustSheetAction->setChecked(m_instrumentWindow &&
                                          m_instrumentWindow->isTrustPageShown());
     actions.reloadAction->setEnabled(m_watcher != nullptr);
+    // The zoom is the instrument window's: greyed while none is open, and each step at its end.
+    const double zoom = m_instrumentWindow ? m_instrumentWindow->zoom() : instrument::minimumZoom;
+    actions.zoomInAction->setEnabled(m_instrumentWindow && zoom < instrument::maximumZoom);
+    actions.zoomOutAction->setEnabled(m_instrumentWindow && zoom > instrument::minimumZoom);
+    actions.actualSizeAction->setEnabled(m_instrumentWindow && zoom != instrument::minimumZoom);
 }
 
 int Commands::shownButton() const
@@ -301,6 +310,7 @@ void Commands::showChild(const Child &child)
     // Its own selections and its trust page change what the View menu offers.
     connect(window, &InstrumentWindow::selectionFinished, this, &Commands::updateActions);
     connect(window, &InstrumentWindow::trustPageToggled, this, &Commands::updateActions);
+    connect(window, &InstrumentWindow::zoomChanged, this, &Commands::updateActions);
     // Make it the active child even while another top-level window has the focus, so that its
     // activation step runs (and removes the hourglass).
     if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))

@@ -40,9 +40,12 @@ inline constexpr MenuFact exitMenuEntry = {"Exit", "Exit", 'x'};
 inline constexpr MenuFact downloadMenu = {"DownL", "Download", 'D'};
 inline constexpr MenuFact webMenuEntry = {"Web", "KORVANE Website", 'K'};
 // The View menu: the four instrument windows (toolbar buttons 2 to 5, named after their buttons),
-// then the trust page of the open instrument window, and back.
+// then the trust page of the open instrument window, and back, then the instrument window's zoom.
 inline constexpr MenuFact viewMenu = {"View", "View", 'V'};
 inline constexpr MenuFact trustMenuEntry = {"TrustSheet", "Trust Sheet", 'T'};
+inline constexpr MenuFact zoomInMenuEntry = {"ZoomIn", "Zoom In", 'Z'};
+inline constexpr MenuFact zoomOutMenuEntry = {"ZoomOut", "Zoom Out", 'O'};
+inline constexpr MenuFact actualSizeMenuEntry = {"ActualSize", "Actual Size", 'A'};
 inline constexpr MenuFact helpMenu = {"Help", "Help", 'H'};
 inline constexpr MenuFact helpFileMenuEntry = {"KORHELP", "KORVANE Helpfile Contents", 'H'};
 inline constexpr MenuFact aboutMenuEntry = {"About", "About", 'A'};

@@ -138,6 +138,12 @@ void MainWindow::createActions()
     m_actions.reloadAction = makeOwn(reloadMenuEntry, QKeySequence(Qt::Key_F5));
     m_actions.trustSheetAction = makeOwn(trustMenuEntry, QKeySequence(Qt::CTRL | Qt::Key_T));
     m_actions.trustSheetAction->setCheckable(true);
+    // Ctrl+= too: on most keyboards "+" needs Shift, and browsers take both.
+    m_actions.zoomInAction = makeOwn(zoomInMenuEntry);
+    m_actions.zoomInAction->setShortcuts(
+        {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    m_actions.zoomOutAction = makeOwn(zoomOutMenuEntry, QKeySequence(QKeySequence::ZoomOut));
+    m_actions.actualSizeAction = makeOwn(actualSizeMenuEntry, QKeySequence(Qt::CTRL | Qt::Key_0));
     m_actions.helpContentsAction = makeOwn(helpFileMenuEntry, QKeySequence(Qt::Key_F1));
     m_actions.aboutAction = makeOwn(aboutMenuEntry);
     for (const instrument::Instrument &entry : instrument::instruments())
@@ -239,6 +245,8 @@ void MainWindow::buildMenus()
         view->addAction(toolbarAction(instrument::windowTraits(kind).mainToolbarButton));
     view->addSeparator();
     view->addAction(m_actions.trustSheetAction);
+    view->addSeparator();
+    view->addActions({m_actions.zoomInAction, m_actions.zoomOutAction, m_actions.actualSizeAction});
 
     addMenu(helpMenu)->addActions({m_actions.helpContentsAction, m_actions.aboutAction});
 }

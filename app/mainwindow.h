@@ -35,6 +35,9 @@ struct FrameActions {
     QAction *briefingAction = nullptr;     // File > Briefing...
     QAction *reloadAction = nullptr;       // File > Reload, F5, and the reload bar's Reload
     QAction *trustSheetAction = nullptr;   // View > Trust Sheet, Ctrl+T
+    QAction *zoomInAction = nullptr;       // View > Zoom In, Ctrl++ (and Ctrl+=)
+    QAction *zoomOutAction = nullptr;      // View > Zoom Out, Ctrl+-
+    QAction *actualSizeAction = nullptr;   // View > Actual Size, Ctrl+0
     QAction *helpContentsAction = nullptr; // Help > KORVANE Helpfile Contents, F1
     QAction *aboutAction = nullptr;        // Help > About
     // The 24 instrument entries of the menus Currencies to Stocks Nasdaq, by instrument id.

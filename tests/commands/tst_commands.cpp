@@ -5,14 +5,15 @@
 #include "app/splashwindow.h"
 #include "core/clock.h"
 #include "core/widgets/screenpointer.h"
-#include "dialogs/aboutbox.h"
-#include "dialogs/downloadwindow.h"
-#include "frameharness.h"
+#include "dialogs/widgets/aboutbox.h"
+#include "dialogs/widgets/downloadwindow.h"
+#include "instrument/logic/windowgeometry.h"
 #include "instrument/widgets/captionedgrid.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/statgridmodel.h"
-#include "networkfixture.h"
-#include "tempdir.h"
+#include "tests/support/networkfixture.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/widgets/frameharness.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,6 +101,7 @@ private slots:
     void commandGreysItsButtonBeforeEventsRun_data();
     void commandGreysItsButtonBeforeEventsRun();
     void trustSheetGreyedWithoutAnInstrument();
+    void zoomActsOnTheInstrumentWindow();
     void reloadShowsTheSameWindowOnTheNewData();
 
 private:
@@ -667,6 +669,12 @@ void CommandsTest::eachCommandIsOneAction_data()
                             << "Reload" << 0 << QKeySequence(Qt::Key_F5);
     QTest::newRow("Trust Sheet") << "View"
                                  << "TrustSheet" << 0 << QKeySequence(Qt::CTRL | Qt::Key_T);
+    QTest::newRow("Zoom In") << "View"
+                             << "ZoomIn" << 0 << QKeySequence(QKeySequence::ZoomIn);
+    QTest::newRow("Zoom Out") << "View"
+                              << "ZoomOut" << 0 << QKeySequence(QKeySequence::ZoomOut);
+    QTest::newRow("Actual Size") << "View"
+                                 << "ActualSize" << 0 << QKeySequence(Qt::CTRL | Qt::Key_0);
     QTest::newRow("help contents") << "Help"
                                    << "KORHELP" << 0 << QKeySequence(Qt::Key_F1);
 }
@@ -766,6 +774,37 @@ void CommandsTest::trustSheetGreyedWithoutAnInstrument()
     QVERIFY(trust->isEnabled());
     h->run(QStringLiteral("Web"));
     QVERIFY(!trust->isEnabled());
+}
+
+void CommandsTest::zoomActsOnTheInstrumentWindow()
+{
+    auto h = make();
+    const app::FrameActions &actions = h->main->actions();
+    const auto enabled = [&] {
+        return QString::number(actions.zoomInAction->isEnabled()) +
+               QString::number(actions.zoomOutAction->isEnabled()) +
+               QString::number(actions.actualSizeAction->isEnabled());
+    };
+    QCOMPARE(enabled(), QStringLiteral("000")); // Main1: no window to zoom
+    h->run(QStringLiteral("DEM"));
+    instrument::InstrumentWindow *w = h->commands->instrumentWindow();
+    w->actualSize();
+    QCOMPARE(enabled(), QStringLiteral("100"));
+
+    // Ctrl+= zooms in as Ctrl++ does; each step is the window's next.
+    QTest::keyClick(h->main.get(), Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(w->zoom(), instrument::zoomInStep(instrument::minimumZoom));
+    QCOMPARE(enabled(), QStringLiteral("111"));
+    actions.actualSizeAction->trigger();
+    QCOMPARE(w->zoom(), instrument::minimumZoom);
+    while (actions.zoomInAction->isEnabled())
+        actions.zoomInAction->trigger();
+    QCOMPARE(w->zoom(), instrument::maximumZoom);
+    QCOMPARE(enabled(), QStringLiteral("011"));
+    actions.actualSizeAction->trigger();
+
+    h->run(QStringLiteral("Web"));
+    QCOMPARE(enabled(), QStringLiteral("000"));
 }
 
 void CommandsTest::reloadShowsTheSameWindowOnTheNewData()

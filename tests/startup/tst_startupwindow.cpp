@@ -3,16 +3,16 @@
 #include "app/splashwindow.h"
 #include "core/twips.h"
 #include "core/widgets/screenpointer.h"
-#include "fitcheck.h"
 #include "memorynetwork.h"
 #include "netfile/notice.h"
 #include "netfile/widgets/dialognoticepresenter.h"
 #include "netfile/widgets/newtrainingdialog.h"
 #include "netfile/widgets/noticedialog.h"
 #include "netfile/widgets/textpanel.h"
-#include "networkfixture.h"
-#include "seamdoubles.h"
-#include "tempdir.h"
+#include "tests/support/networkfixture.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/widgets/fitcheck.h"
+#include "tests/support/widgets/seamdoubles.h"
 
 #include <QAction>
 #include <QDir>
@@ -228,7 +228,8 @@ void StartupWindowTest::menus()
         {"mnuORCL", "ORCL", "mnuCOMS", "COMS", "mnuCSCO", "CSCO", "mnuWCOM", "WCOM", "mnuINTC",
          "INTC", "mnuMSFT", "MSFT"},
         {"CurWindow", "Currency", "IndxWindow", "Index", "Nyse1Window", "NYSE", "Nasdaq1Window",
-         "NASDAQ", "TrustSheet", "Trust Sheet"},
+         "NASDAQ", "TrustSheet", "Trust Sheet", "ZoomIn", "Zoom In", "ZoomOut", "Zoom Out",
+         "ActualSize", "Actual Size"},
         {"KORHELP", "KORVANE Helpfile Contents", "About", "About"},
     };
     QCOMPARE(tops.size(), menuNames.size());
