@@ -2,7 +2,7 @@
 // instruments selected, then the peak RSS; then further selections and the growth of RSS and of
 // the heap in use. Prints key=value lines for bench/run.
 // usage: bench_memory FOLDER [SELECTIONS]   (FOLDER holds KOR.ntw)
-#include "benchargs.h"
+#include "bench/benchargs.h"
 #include "instrument/logic/windowkind.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "netfile/session.h"

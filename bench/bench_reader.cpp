@@ -1,6 +1,6 @@
 // The data layer: reading a whole network file through the reader process, and the statistics
 // query of one instrument on the tables in memory.
-#include "benchargs.h"
+#include "bench/benchargs.h"
 #include "instrument/data/instrumentqueries.h"
 #include "jet/query.h"
 #include "jet/reader.h"

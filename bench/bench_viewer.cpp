@@ -2,7 +2,7 @@
 // window, its trust page, the Signal Board opened, and a column chart drawn and zoomed in the
 // chart view.
 #include "app/mainwindow.h"
-#include "benchargs.h"
+#include "bench/benchargs.h"
 #include "demonetwork.h"
 #include "instrument/board/signalboard.h"
 #include "instrument/chartlogic/chartoperations.h"
@@ -12,7 +12,7 @@
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/signalboardwindow.h"
 #include "netfile/session.h"
-#include "seamdoubles.h"
+#include "tests/support/widgets/seamdoubles.h"
 
 #include <QApplication>
 #include <QChart>

@@ -1,4 +1,4 @@
-#include "benchargs.h"
+#include "bench/benchargs.h"
 
 #include <cstdio>
 #include <cstring>

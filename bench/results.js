@@ -74,6 +74,7 @@ const mdbReader = labelled(read("mdbreader.txt"));
 const startup = labelled(read("startup.txt"));
 const report = labelled(read("report.txt"));
 const briefing = labelled(read("briefing.txt"));
+const commands = labelled(read("commands.txt"));
 const memory = read("memory.txt") ? keyValues(read("memory.txt")) : null;
 const reader = benchmarks(read("reader.json"));
 const viewer = benchmarks(read("viewer.json"));
@@ -119,7 +120,7 @@ const R = ms(whole4); // the whole-table read every later figure is compared wit
 for (const [label, b] of [["large4", whole4], ["large3", whole3]]) {
     const peer = peerOf(label);
     figure(`1. open + read all STAT into typed values, ${label === "large4" ? "Jet 4" : "Jet 3"} (readDatabase)`,
-        ms(b), `faster peer (${peer.name})`, peer.ms, 0.1, { key: "read" });
+        ms(b), `faster peer (${peer.name})`, peer.ms, 0.07, { key: "read" });
     if (b && !b.error && peer.cpu !== undefined)
         notes.push(`CPU time, ${label}: readDatabase ${fmt(b.cpu_ms_with_reader)} (reader process included) ` +
             `against ${peer.name} ${fmt(peer.cpu)} (${(b.cpu_ms_with_reader / peer.cpu).toFixed(3)}x); ` +
@@ -133,8 +134,16 @@ figure("2. statistics query of one instrument (7,827 of 187,848 rows)", ms(q), "
 figure("2b. the same query with no other instrument's rows in STAT", ms(q), "query on 7,827 rows alone",
     ms(lone), 1.5, { target: "the same (≤ 1.5x)", key: "scan" });
 const sel = viewer["Selection/large4"];
-figure("3. full selection in an offscreen window, large Jet 4", ms(sel), "1. (Jet 4)", R, 1,
-    { why: why(sel, "bench_viewer did not build or run") });
+for (const [label, what] of [["x1", "2 years"], ["x4", "8 years"], ["x16", "32 years"], ["large4", "30 years, Jet 4"]]) {
+    const b = viewer[`Selection/${label}`];
+    if (b && !b.error)
+        rows.push([`3. full selection in an offscreen window, ${what}`, fmt(b.ms), "-", "-", "≤ 25 ms",
+            b.ms <= 25 ? "pass" : "**miss**"]);
+    else
+        rows.push([`3. full selection, ${what}`, `not measured: ${why(b, "bench_viewer did not build or run")}`,
+            "-", "-", "≤ 25 ms", "not measured"]);
+    if (b && !b.error && b.ms > 25) missed.add("selection");
+}
 const sd = startup.demo, sl = startup.large4;
 figure("4. start-up to the idle main window (whole process), large less demo",
     sl && sd ? sl.wall_ms - sd.wall_ms : undefined, "1. (Jet 4)", R, 1.2,
@@ -162,13 +171,30 @@ if (trust && !trust.error)
 else
     rows.push(["9. trust page of a 30-year instrument", `not measured: ${why(trust, "bench_viewer did not build or run")}`,
         "-", "-", "< 300 ms", "not measured"]);
-const rep = report.large4;
-figure("6. korvane-report --file LARGE all --json --stats", rep && rep.wall_ms, "mdb-export",
-    mdbExport.large4 && mdbExport.large4.wall_ms, 1,
-    { why: "korvane-report did not build or run", key: "report" });
-if (rep && mdbExport.large4)
-    notes.push(`korvane-report CPU time: ${fmt(rep.cpu_ms)} against mdb-export ${fmt(mdbExport.large4.cpu_ms)} ` +
-        `(${(rep.cpu_ms / mdbExport.large4.cpu_ms).toFixed(3)}x).`);
+// The tools on the large file, each run alternating with mdb-export STAT.
+const peerRun = commands.mdbexport;
+const tools = [
+    ["json_C", "6. korvane-report --file LARGE --json --stats all, LC_ALL=C", 0.5],
+    ["json_en_US", "6b. the same, LC_ALL=en_US.UTF-8", 0.5],
+    ["csv_C", "6c. korvane-report --file LARGE --csv all, LC_ALL=C", 0.25],
+    ["trust_C", "6d. korvane-report --file LARGE --trust --json all", 0.5],
+    ["diff_C", "6e. korvane-report diff LARGE LARGE (two reads, 48 selections)", 0.3],
+    ["one_C", "6f. korvane-report --file LARGE 8 (one instrument)", 0.2],
+    ["dump_C", "6g. korvane-ntw dump LARGE (list the tables)", 0.05],
+];
+for (const [key, name, limit] of tools) {
+    const run = commands[key];
+    figure(name, run && run.wall_ms, "mdb-export STAT", peerRun && peerRun.wall_ms, limit,
+        { why: "korvane-report did not build or run", key: "report" });
+}
+if (peerRun) {
+    const cpu = tools.filter(([key]) => commands[key])
+        .map(([key, name]) => `${name.split(".")[0]}. ${fmt(commands[key].cpu_ms)} ` +
+            `(${(commands[key].cpu_ms / peerRun.cpu_ms).toFixed(3)}x)`);
+    notes.push(`CPU time of the tools against mdb-export's ${fmt(peerRun.cpu_ms)}: ${cpu.join(", ")}. ` +
+        "korvane-report's figures include its reader process; each tool ran once per round, " +
+        "alternating with mdb-export, and the medians are over the rounds.");
+}
 // The briefing page of the large file: at most 5 s, and at most 3x the trust sheets of all 24
 // that it shows (the page adds the board, the charts and the HTML).
 const page = briefing.briefing, sheets = briefing.trust;
@@ -211,24 +237,24 @@ if (memory) {
 
 // Why a figure misses its target and what would reach it, from profiles of these programs.
 const reasons = {
-    read: "1. (whole-table read): compare the CPU times above, which the load on this shared machine " +
-        "does not stretch; the wall-clock figure suffers more than the single-process peers' because the " +
-        "read runs as two processes joined by a pipe. A profile of the read splits it about evenly: the " +
-        "reader process (libmdb's row cracking and our decoding, then kernel time for the file reads and " +
-        "the pipe writes) and the client (the wire decoder and the column appends, a fifth of it page " +
-        "faults of growing column vectors). What would reach it: reserving every column from the stored " +
-        "row count before the rows arrive, a larger pipe (F_SETPIPE_SZ) with bigger writes, and decoding " +
-        "the data pages directly instead of through mdb_fetch_row.",
+    read: "1. (whole-table read): the reader process itself takes about 40 ms of CPU for the 28 MB " +
+        "it sends; the rest is the client writing tens of megabytes of fresh column memory. A " +
+        "profile of this read before the columns were mapped ahead showed 45 % of it in the " +
+        "kernel (page faults, which cost several times more in a virtual machine than on bare " +
+        "metal); large columns now come 2 MB-aligned with huge pages offered and populated in one " +
+        "call, which halved the client's CPU time. What is left: decoding each cell through the " +
+        "wire's byte cursor and the per-cell presence bytes; decoding straight into the columns " +
+        "from the data pages, with presence as a bit set, would take it further.",
+    selection: "3. (one selection): the profile is flat, with no part above 3 %: the window's " +
+        "grids and captions laid out as text, the chart's polyline stroked with joins (hypot, " +
+        "atan2), a \"DD-MMM\" label made for each point, and the queries' sorts. Drawing the " +
+        "chart's line with a cosmetic pen and making labels only for the points drawn are the " +
+        "next steps.",
     scan: "2b.: `WHERE id = n` scans the whole id column (about 1 ns a row), so the query costs more " +
-        "when the other instruments have rows, although it stays far below its 0.05x budget. An " +
-        "equality index per table and column (value to row numbers), built once when a query first " +
-        "filters on that column (the tables never change after the read), would make it depend on the " +
-        "instrument's own rows only.",
-    report: "6. (korvane-report): a profile shows the time in formatting numbers (printf's floating-point " +
-        "path under the grid formats, about a quarter), QString growth and copies, and looking up the " +
-        "columns by name for every cell. Formatting with std::to_chars, resolving the columns once per " +
-        "query, and writing each instrument into one reserved buffer would bring it under mdb-export, " +
-        "which spends most of its own time formatting doubles.",
+        "when the other instruments have rows, although it stays far below its 0.05x budget.",
+    report: "6. (korvane-report): the figures that miss are within a few per cent of their " +
+        "targets and move with the read they contain (figure 1): the formatting itself runs in " +
+        "byte buffers on worker threads, instrument by instrument, in order.",
     growth: "8.: the selection logs kept for tests (the query texts each data source sent and the " +
         "advisor's query texts) grow with every selection; keeping only the last few would stop it.",
     peak: "7.: the viewer holds more than the tables and the windows need.",
