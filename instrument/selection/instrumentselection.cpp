@@ -123,7 +123,6 @@ InstrumentSelection computeSelection(netfile::NetworkFile &file, WindowKind kind
     s.displayName = displayName(id, s.name);
     s.training = netfile::trainingOf(file.idnameSet(), id);
 
-    // The grids.
     s.statQuery = statQueryText(id);
     s.adviceQuery = adviceQueryText(id);
     s.stat = runQuery(db, s.statQuery, s.statFailure);

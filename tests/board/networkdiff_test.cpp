@@ -1,7 +1,7 @@
 // Comparing two network files: each kind of change, a rewritten day, identical files.
 #include "instrument/board/networkdiff.h"
-#include "networkfixture.h"
-#include "tempdir.h"
+#include "tests/support/networkfixture.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "instrument/board/signalboard.h"
 #include "instrument/logic/instrumenttable.h"
 #include "jet/csv.h"
-#include "networkfixture.h"
-#include "tempdir.h"
+#include "tests/support/networkfixture.h"
+#include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 

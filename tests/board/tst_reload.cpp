@@ -5,12 +5,12 @@
 #include "app/mainwindow.h"
 #include "app/networkfilewatcher.h"
 #include "app/reloadbar.h"
-#include "frameharness.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/signalboardwindow.h"
 #include "netfile/startupdecisions.h"
-#include "networkfixture.h"
-#include "tempdir.h"
+#include "tests/support/networkfixture.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/widgets/frameharness.h"
 
 #include <QAction>
 #include <QFile>

@@ -3,13 +3,13 @@
 // file. Qt Test, offscreen.
 #include "app/commands.h"
 #include "app/mainwindow.h"
-#include "frameharness.h"
 #include "instrument/board/signalboard.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/signalboardmodel.h"
 #include "instrument/widgets/signalboardwindow.h"
-#include "networkfixture.h"
-#include "tempdir.h"
+#include "tests/support/networkfixture.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/widgets/frameharness.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

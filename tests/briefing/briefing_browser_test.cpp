@@ -3,7 +3,7 @@
 // that its month table is as long as any.
 #include "briefingfixture.h"
 #include "instrument/briefing/briefing.h"
-#include "tempdir.h"
+#include "tests/support/tempdir.h"
 
 #include <QColor>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "instrument/briefing/briefing.h"
 #include "instrument/briefing/briefingchart.h"
 #include "instrument/briefing/briefinghtml.h"
-#include "tempdir.h"
+#include "tests/support/tempdir.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "networkfixture.h"
+#include "tests/support/networkfixture.h"
 
 #include <string>
 

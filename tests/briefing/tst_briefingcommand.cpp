@@ -4,8 +4,8 @@
 #ifndef Q_MOC_RUN // moc need not parse the fixture library
 #include "briefingfixture.h"
 #endif
-#include "frameharness.h"
-#include "tempdir.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/widgets/frameharness.h"
 
 #include <QAction>
 #include <QFile>

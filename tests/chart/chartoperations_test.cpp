@@ -5,6 +5,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 
 using namespace korvane;
 using namespace korvane::instrument;
@@ -111,6 +112,12 @@ struct FieldCase {
     bool setsMember6;
     std::function<double(const StatLine &)> value;
 };
+
+// The field's name in the test's name and in failure messages.
+[[maybe_unused]] void PrintTo(const FieldCase &c, std::ostream *out)
+{
+    *out << c.field;
+}
 
 class ColumnChartFields : public ::testing::TestWithParam<FieldCase> {};
 

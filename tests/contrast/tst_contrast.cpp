@@ -3,16 +3,16 @@
 // palette. Qt Test, offscreen, Fusion with its own light palette and with a dark one.
 #include "app/commands.h"
 #include "app/mainwindow.h"
-#include "contrastcheck.h"
 #include "core/widgets/contrast.h"
-#include "dialogs/downloadwindow.h"
-#include "frameharness.h"
+#include "dialogs/widgets/downloadwindow.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/signalboardwindow.h"
 #include "netfile/notice.h"
 #include "netfile/widgets/noticedialog.h"
-#include "networkfixture.h"
-#include "tempdir.h"
+#include "tests/support/networkfixture.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/widgets/contrastcheck.h"
+#include "tests/support/widgets/frameharness.h"
 
 #include <QApplication>
 #include <QMdiArea>

@@ -1,5 +1,5 @@
 #include "core/vendor.h"
-#include "dialogs/aboutbox.h"
+#include "dialogs/widgets/aboutbox.h"
 #include "shots.h"
 
 #include <QFrame>

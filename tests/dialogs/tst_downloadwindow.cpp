@@ -1,8 +1,8 @@
 #include "core/vendor.h"
-#include "dialogs/downloadwindow.h"
 #include "dialogs/placement.h"
-#include "fitcheck.h"
+#include "dialogs/widgets/downloadwindow.h"
 #include "shots.h"
+#include "tests/support/widgets/fitcheck.h"
 
 #include <QApplication>
 #include <QGroupBox>

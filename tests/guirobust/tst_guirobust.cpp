@@ -10,16 +10,16 @@
 #include "app/mainwindow.h"
 #include "core/clock.h"
 #include "core/widgets/screenpointer.h"
-#include "dialogs/aboutbox.h"
-#include "dialogs/downloadwindow.h"
-#include "filewatch.h"
-#include "frameharness.h"
+#include "dialogs/widgets/aboutbox.h"
+#include "dialogs/widgets/downloadwindow.h"
 #include "instrument/chartlogic/chartcontrol.h"
 #include "instrument/widgets/captionedgrid.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/statgridmodel.h"
-#include "networkfixture.h"
-#include "tempdir.h"
+#include "tests/support/filewatch.h"
+#include "tests/support/networkfixture.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/widgets/frameharness.h"
 
 #include <QAction>
 #include <QApplication>

@@ -11,6 +11,7 @@
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/statgridmodel.h"
 #include "netfile/session.h"
+#include "tests/support/networkfixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -39,78 +40,55 @@ constexpr int nullFieldId = 9; // Indx button 4: newest row lacks AvgLoss
 constexpr int holdId = 10;     // Indx button 5: newest Sign is "Hold"
 constexpr int rowsPerId = 3;
 
-jet::Value dateValue(int y, int m, int d)
-{
-    return jet::DateTime::fromCivil(y, m, d);
-}
-
 // The known row every instrument ends with (its newest), so the grid's formats can be checked.
-std::vector<jet::Value> knownRow(int id)
+testsupport::StatRow knownRow(int id)
 {
-    return {std::int64_t{id},
-            dateValue(1998, 1, 2),
-            1.7965,
-            std::string(id == holdId ? "Hold" : "BUY"),
-            -0.5,
-            1234.5,
-            2.0,
-            -1.25,
-            42.0,
-            0.1234,
-            0.6,
-            0.55,
-            0.5,
-            3.0,
-            -2.0,
-            0.75,
-            id == nullFieldId ? jet::Value{} : jet::Value{-0.5}};
+    return {.id = id,
+            .date = testsupport::day(1998, 1, 2),
+            .close = 1.7965,
+            .sign = id == holdId ? "Hold" : "BUY",
+            .dailyProfit = -0.5,
+            .netProfit = 1234.5,
+            .totalProfit = 2.0,
+            .totalLoss = -1.25,
+            .totalDeal = 42.0,
+            .profitPct = 0.1234,
+            .hitRatio = 0.6,
+            .posTrdRatio = 0.55,
+            .dealRatio = 0.5,
+            .maxProfit = 3.0,
+            .maxLoss = -2.0,
+            .avgProfit = 0.75,
+            .avgLoss = id == nullFieldId ? jet::Value{} : jet::Value{-0.5}};
 }
 
 jet::Database makeDatabase()
 {
-    using jet::ColumnType;
-    std::vector<jet::ColumnDef> statColumns = {{"id", ColumnType::Int32},
-                                               {"Date", ColumnType::DateTime}};
-    for (const char *name : {"Close", "Sign", "DailyProfit", "NetProfit", "TotalProfit",
-                             "TotalLoss", "TotalDeal", "ProfitPct", "HitRatio", "PosTrdRatio",
-                             "DealRatio", "MaxProfit", "MaxLoss", "AvgProfit", "AvgLoss"})
-        statColumns.push_back(
-            {name, std::string(name) == "Sign" ? ColumnType::Text : ColumnType::Double});
-    jet::Table stat("STAT", statColumns);
-    jet::Table advice(
-        "advice",
-        {{"id", ColumnType::Int32}, {"Advice", ColumnType::Text}, {"sortnr", ColumnType::Int32}});
-    jet::Table idname("IDname", {{"ID", ColumnType::Int32},
-                                 {"Name", ColumnType::Text},
-                                 {"NewTraining", ColumnType::Bool},
-                                 {"NewTrainDate", ColumnType::DateTime}});
-    idname.addIndex({"IDIDX", {0}, {true}, true, true});
-    jet::Table version("Version", {{"VerNo", ColumnType::Text}});
-    version.appendRow({std::string("1.100")});
-
+    testsupport::NetworkFixture f;
+    f.stat.emplace();
+    f.advice.emplace();
+    f.idname.emplace();
     for (int id = 1; id <= 24; ++id) {
         if (id != noNameId)
-            idname.appendRow({std::int64_t{id}, "Net " + std::to_string(id), false, jet::Value{}});
+            f.idname->push_back({.id = id, .name = "Net " + std::to_string(id)});
         // Advice lines stored out of sortnr order: the grid must show them sorted.
-        advice.appendRow(
-            {std::int64_t{id}, "second line of " + std::to_string(id), std::int64_t{2}});
-        advice.appendRow(
-            {std::int64_t{id}, "first line of " + std::to_string(id), std::int64_t{1}});
+        f.advice->push_back(
+            {.id = id, .advice = "second line of " + std::to_string(id), .sortnr = 2});
+        f.advice->push_back(
+            {.id = id, .advice = "first line of " + std::to_string(id), .sortnr = 1});
         if (id == noRowsId)
             continue;
         // The known row is stored first although it is the newest: the query orders by date.
-        stat.appendRow(knownRow(id));
+        f.stat->push_back(knownRow(id));
         for (int day = 1; day < rowsPerId; ++day) {
-            std::vector<jet::Value> row = knownRow(id);
-            row[1] = dateValue(1997, 12, 29 + day);
-            row[2] = 100.0 + id + day;
-            row[3] = std::string("SELL");
-            stat.appendRow(row);
+            testsupport::StatRow row = knownRow(id);
+            row.date = testsupport::day(1997, 12, 29 + day);
+            row.close = 100.0 + id + day;
+            row.sign = "SELL";
+            f.stat->push_back(row);
         }
     }
-    jet::Database db;
-    db.tables = {std::move(stat), std::move(advice), std::move(idname), std::move(version)};
-    return db;
+    return testsupport::networkDatabase(f);
 }
 
 std::unique_ptr<netfile::Session> makeSession()

@@ -3,7 +3,6 @@
 // Export CSV, and its colours on a dark desktop palette. The fonts are pinned (DejaVu only).
 #include "core/twips.h"
 #include "core/widgets/fittedlabel.h"
-#include "fitcheck.h"
 #include "instrument/chartview/chartview.h"
 #include "instrument/data/statcells.h"
 #include "instrument/logic/instrumenttable.h"
@@ -14,8 +13,9 @@
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/statgridmodel.h"
 #include "netfile/session.h"
-#include "networkfixture.h"
-#include "tempdir.h"
+#include "tests/support/networkfixture.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/widgets/fitcheck.h"
 
 #include <QAction>
 #include <QApplication>

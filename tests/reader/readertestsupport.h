@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tempdir.h"
+#include "tests/support/tempdir.h"
 
 #include <filesystem>
 #include <string>

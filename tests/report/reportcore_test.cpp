@@ -1,5 +1,5 @@
 // The report's own pieces: JSON text, instrument names, argument parsing, picture paths.
-#include "networkfixture.h"
+#include "tests/support/networkfixture.h"
 #include "tools/report/jsontext.h"
 #include "tools/report/reportoptions.h"
 #include "tools/report/reportoutput.h"

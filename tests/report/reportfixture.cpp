@@ -1,6 +1,6 @@
 #include "reportfixture.h"
 
-#include "networkfixture.h"
+#include "tests/support/networkfixture.h"
 
 namespace korvane::reporttest {
 

@@ -9,7 +9,7 @@
 #include "instrument/widgets/statgridmodel.h"
 #include "netfile/session.h"
 #include "reportfixture.h"
-#include "tempdir.h"
+#include "tests/support/tempdir.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

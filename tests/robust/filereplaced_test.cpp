@@ -5,8 +5,8 @@
 #include "demonetwork.h"
 #include "jet/reader.h"
 #include "netfile/networkfile.h"
-#include "networkfixture.h"
-#include "tempdir.h"
+#include "tests/support/networkfixture.h"
+#include "tests/support/tempdir.h"
 
 #include <algorithm>
 #include <atomic>

@@ -14,7 +14,7 @@
 #include "jet/sanitizerbuild.h"
 #include "mutator.h"
 #include "programs.h"
-#include "tempdir.h"
+#include "tests/support/tempdir.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -4,10 +4,10 @@
 // that is read-only on disk opens normally.
 
 #include "childprocess.h"
-#include "filewatch.h"
 #include "jet/reader.h"
 #include "programs.h"
-#include "tempdir.h"
+#include "tests/support/filewatch.h"
+#include "tests/support/tempdir.h"
 
 #include <QJsonDocument>
 #include <cstdio>

@@ -6,9 +6,9 @@
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/selection/instrumentselection.h"
 #include "netfile/networkfile.h"
-#include "networkfixture.h"
 #include "programs.h"
-#include "tempdir.h"
+#include "tests/support/networkfixture.h"
+#include "tests/support/tempdir.h"
 #include "tools/report/reportoutput.h"
 
 #include <QJsonArray>

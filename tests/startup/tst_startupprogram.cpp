@@ -5,8 +5,8 @@
 // user's data folder inside the test's folder.
 
 #ifndef Q_MOC_RUN // moc need not parse the fixture library
-#include "networkfixture.h"
-#include "tempdir.h"
+#include "tests/support/networkfixture.h"
+#include "tests/support/tempdir.h"
 #endif
 
 #include <QCoreApplication>

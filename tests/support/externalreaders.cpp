@@ -1,7 +1,7 @@
-#include "externalreaders.h"
+#include "tests/support/externalreaders.h"
 
 #include "jet/csv.h"
-#include "tempdir.h"
+#include "tests/support/tempdir.h"
 
 #include <QByteArray>
 #include <QJsonArray>

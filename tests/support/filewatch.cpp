@@ -1,4 +1,4 @@
-#include "filewatch.h"
+#include "tests/support/filewatch.h"
 
 #include <fstream>
 #include <iterator>

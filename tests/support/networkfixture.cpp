@@ -1,4 +1,4 @@
-#include "networkfixture.h"
+#include "tests/support/networkfixture.h"
 
 #include "demonetwork.h"
 #include "jet/csv.h"
@@ -285,6 +285,14 @@ std::vector<jet::Table> networkTables(const NetworkFixture &f)
     for (const jet::Table &t : f.extraTables)
         tables.push_back(t);
     return tables;
+}
+
+jet::Database networkDatabase(const NetworkFixture &fixture)
+{
+    jet::Database db;
+    db.version = fixture.format;
+    db.tables = networkTables(fixture);
+    return db;
 }
 
 std::string writeNetworkFile(const std::string &path, const NetworkFixture &fixture)

@@ -99,6 +99,9 @@ std::vector<StatRow> statSeries(int id, jet::DateTime firstDay, const std::vecto
 
 // The four tables (and extras) as they will be written.
 std::vector<jet::Table> networkTables(const NetworkFixture &fixture);
+// The same tables as an in-memory database, as the reader would give them (for tests that need
+// no file).
+jet::Database networkDatabase(const NetworkFixture &fixture);
 
 // Writes the file and returns path.
 std::string writeNetworkFile(const std::string &path, const NetworkFixture &fixture = {});

@@ -5,7 +5,6 @@
 #include "core/widgets/fittedlabel.h"
 #include "core/widgets/layoutfont.h"
 #include "core/widgets/textfit.h"
-#include "fitcheck.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/stopadvice.h"
 #include "instrument/logic/windowkind.h"
@@ -15,6 +14,8 @@
 #include "netfile/widgets/newtrainingdialog.h"
 #include "netfile/widgets/noticedialog.h"
 #include "netfile/widgets/textpanel.h"
+#include "tests/support/networkfixture.h"
+#include "tests/support/widgets/fitcheck.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -55,37 +56,34 @@ struct Levels {
 
 std::unique_ptr<netfile::Session> sessionWith(const Levels &levels)
 {
-    using jet::ColumnType;
-    std::vector<jet::ColumnDef> statColumns = {{"id", ColumnType::Int32},
-                                               {"Date", ColumnType::DateTime}};
-    for (const char *name : {"Close", "Sign", "DailyProfit", "NetProfit", "TotalProfit",
-                             "TotalLoss", "TotalDeal", "ProfitPct", "HitRatio", "PosTrdRatio",
-                             "DealRatio", "MaxProfit", "MaxLoss", "AvgProfit", "AvgLoss"})
-        statColumns.push_back(
-            {name, std::string(name) == "Sign" ? ColumnType::Text : ColumnType::Double});
-    jet::Table stat("STAT", statColumns);
-    jet::Table advice(
-        "advice",
-        {{"id", ColumnType::Int32}, {"Advice", ColumnType::Text}, {"sortnr", ColumnType::Int32}});
-    jet::Table idname("IDname", {{"ID", ColumnType::Int32},
-                                 {"Name", ColumnType::Text},
-                                 {"NewTraining", ColumnType::Bool},
-                                 {"NewTrainDate", ColumnType::DateTime}});
-    idname.addIndex({"IDIDX", {0}, {true}, true, true});
-    jet::Table version("Version", {{"VerNo", ColumnType::Text}});
-    version.appendRow({std::string(netfile::texts::currentVersion)});
+    testsupport::NetworkFixture f;
+    f.versions = std::vector<testsupport::Cell>{std::string(netfile::texts::currentVersion)};
+    f.stat.emplace();
+    f.advice.emplace();
+    f.idname.emplace();
     for (int id = 1; id <= 24; ++id) {
-        idname.appendRow({std::int64_t{id}, "Net " + std::to_string(id), false, jet::Value{}});
-        advice.appendRow({std::int64_t{id}, std::string("advice"), std::int64_t{1}});
-        stat.appendRow({std::int64_t{id}, jet::DateTime::fromCivil(2026, 12, 10), levels.close,
-                        std::string(levels.sign), levels.daily, -99999.99, 99999.99, -99999.99,
-                        12345.0, -0.9999, levels.hitRatio, 0.5, 0.5, 99999.99, -99999.99,
-                        levels.avgProfit, levels.avgLoss});
+        f.idname->push_back({.id = id, .name = "Net " + std::to_string(id)});
+        f.advice->push_back({.id = id, .advice = "advice", .sortnr = 1});
+        f.stat->push_back({.id = id,
+                           .date = testsupport::day(2026, 12, 10),
+                           .close = levels.close,
+                           .sign = levels.sign,
+                           .dailyProfit = levels.daily,
+                           .netProfit = -99999.99,
+                           .totalProfit = 99999.99,
+                           .totalLoss = -99999.99,
+                           .totalDeal = 12345.0,
+                           .profitPct = -0.9999,
+                           .hitRatio = levels.hitRatio,
+                           .posTrdRatio = 0.5,
+                           .dealRatio = 0.5,
+                           .maxProfit = 99999.99,
+                           .maxLoss = -99999.99,
+                           .avgProfit = levels.avgProfit,
+                           .avgLoss = levels.avgLoss});
     }
-    jet::Database db;
-    db.tables = {std::move(stat), std::move(advice), std::move(idname), std::move(version)};
     auto session = std::make_unique<netfile::Session>();
-    session->network = netfile::NetworkFile::fromDatabase(std::move(db));
+    session->network = netfile::NetworkFile::fromDatabase(testsupport::networkDatabase(f));
     return session;
 }
 

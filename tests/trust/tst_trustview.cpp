@@ -3,7 +3,7 @@
 #include "instrument/trustview/stoplevelmodel.h"
 #include "instrument/trustview/trustview.h"
 #include "netfile/networkfile.h"
-#include "networkfixture.h"
+#include "tests/support/networkfixture.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "externalreaders.h"
+#include "tests/support/externalreaders.h"
 
 #include <fstream>
 #include <string>

@@ -1,7 +1,7 @@
 #include "readback.h"
 
-#include "externalreaders.h"
 #include "jet/csv.h"
+#include "tests/support/externalreaders.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // The writer's own decisions, checked on the bytes it writes: date encoding, text compression,
 // the index leaf, and the faults it refuses.
 #include "jet/jetwriter.h"
-#include "networkfixture.h"
 #include "readback.h"
-#include "tempdir.h"
+#include "tests/support/networkfixture.h"
+#include "tests/support/tempdir.h"
 
 #include <bit>
 #include <filesystem>

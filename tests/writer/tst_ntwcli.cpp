@@ -1,10 +1,10 @@
 // korvane-ntw as a script uses it: failed output, what --out may replace, dump and write giving
 // the same file again, empty lines, and the conventions of its command line.
-#include "externalreaders.h"
 #include "jet/csv.h"
-#include "networkfixture.h"
 #include "ntwrun.h"
-#include "tempdir.h"
+#include "tests/support/externalreaders.h"
+#include "tests/support/networkfixture.h"
+#include "tests/support/tempdir.h"
 
 #include <cerrno>
 #include <cstdint>

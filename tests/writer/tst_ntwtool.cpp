@@ -1,11 +1,11 @@
 // korvane-ntw write and demo, run as a user runs them, and the demo network's trading model.
 #include "demonetwork.h"
-#include "externalreaders.h"
 #include "jet/csv.h"
-#include "networkfixture.h"
 #include "ntwrun.h"
 #include "readback.h"
-#include "tempdir.h"
+#include "tests/support/externalreaders.h"
+#include "tests/support/networkfixture.h"
+#include "tests/support/tempdir.h"
 
 #include <cmath>
 #include <filesystem>

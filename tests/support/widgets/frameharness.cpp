@@ -1,8 +1,8 @@
-#include "frameharness.h"
+#include "tests/support/widgets/frameharness.h"
 
 #include "app/splashwindow.h"
-#include "dialogs/aboutbox.h"
-#include "dialogs/downloadwindow.h"
+#include "dialogs/widgets/aboutbox.h"
+#include "dialogs/widgets/downloadwindow.h"
 
 #include <QAction>
 #include <QMdiArea>

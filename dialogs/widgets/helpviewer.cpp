@@ -1,4 +1,4 @@
-#include "dialogs/helpviewer.h"
+#include "dialogs/widgets/helpviewer.h"
 
 #include "core/installpaths.h"
 

@@ -1,4 +1,4 @@
-#include "dialogs/downloadwindow.h"
+#include "dialogs/widgets/downloadwindow.h"
 
 #include "core/twips.h"
 #include "core/vendor.h"

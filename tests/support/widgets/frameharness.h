@@ -3,7 +3,7 @@
 #include "app/commands.h"
 #include "app/mainwindow.h"
 #include "core/clock.h"
-#include "seamdoubles.h"
+#include "tests/support/widgets/seamdoubles.h"
 
 #include <QDate>
 #include <QList>

@@ -3,9 +3,9 @@
 #include "instrument/data/statcells.h"
 #include "instrument/selection/instrumentselection.h"
 #include "instrument/selection/selectionchart.h"
-#include "networkfixture.h"
 #include "reportfixture.h"
-#include "tempdir.h"
+#include "tests/support/networkfixture.h"
+#include "tests/support/tempdir.h"
 #include "tools/report/reportoutput.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "dialogs/aboutbox.h"
+#include "dialogs/widgets/aboutbox.h"
 
 #include "core/twips.h"
 #include "core/vendor.h"
