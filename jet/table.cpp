@@ -8,30 +8,11 @@
 #include <new>
 #include <stdexcept>
 #include <sys/mman.h>
-#include <unistd.h>
 
 namespace korvane::jet {
 
 namespace {
 constexpr std::size_t hugePage = std::size_t{2} << 20;
-
-// Room for rows in a column, mapped at once when it is large: a whole-table read fills tens of
-// megabytes of fresh columns, and a page fault per page costs more than the cells written into
-// it (several times more in a virtual machine). Kernels without the request (before 5.14) refuse
-// it, and the pages then come on first touch.
-template <typename T> void reserveMapped(detail::ColumnVector<T> &v, std::size_t rows)
-{
-    v.reserve(rows);
-#ifdef MADV_POPULATE_WRITE
-    const std::size_t bytes = rows * sizeof(T);
-    if (bytes < hugePage / 8)
-        return;
-    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(v.data());
-    const std::uintptr_t pageStart = start & ~(page - 1);
-    ::madvise(reinterpret_cast<void *>(pageStart), start + bytes - pageStart, MADV_POPULATE_WRITE);
-#endif
-}
 
 char lower(char c)
 {
@@ -39,6 +20,11 @@ char lower(char c)
 }
 } // namespace
 
+// A whole-table read fills tens of megabytes of fresh columns, and a page fault for each 4 KB page
+// cost more than the cells written into it (several times more in a virtual machine). Huge pages
+// are only offered: with transparent huge pages off, the pages come 4 KB at a time as before. A
+// page is taken only when first written, so room reserved for rows a file states but does not
+// hold costs no memory.
 void *detail::allocateColumn(std::size_t bytes)
 {
     if (bytes < hugePage / 2)
@@ -128,19 +114,19 @@ const IndexDef *Table::index(std::string_view name) const
 void Table::reserve(std::size_t rows)
 {
     for (ColumnData &d : m_data) {
-        reserveMapped(d.present, rows);
+        d.present.reserve(rows);
         switch (d.storage) {
         case Storage::Bool:
         case Storage::Int:
         case Storage::Money:
         case Storage::Date:
-            reserveMapped(d.ints, rows);
+            d.ints.reserve(rows);
             break;
         case Storage::Double:
-            reserveMapped(d.doubles, rows);
+            d.doubles.reserve(rows);
             break;
         case Storage::Text:
-            reserveMapped(d.texts, rows);
+            d.texts.reserve(rows);
             break;
         case Storage::Binary:
             d.bytes.reserve(rows);
@@ -149,6 +135,39 @@ void Table::reserve(std::size_t rows)
             d.decimals.reserve(rows);
             break;
         }
+    }
+}
+
+namespace {
+// Maps the pages of elements [from, to) of v's room at once: one call costs a fraction of a page
+// fault for each page written. Kernels without the request (before 5.14) refuse it, and the pages
+// then come on first touch.
+template <typename T>
+void mapRoom(const detail::ColumnVector<T> &v, std::size_t from, std::size_t to)
+{
+#ifdef MADV_POPULATE_WRITE
+    to = std::min(to, v.capacity());
+    if (from >= to)
+        return;
+    constexpr std::uintptr_t page = 4096;
+    const auto start = reinterpret_cast<std::uintptr_t>(v.data() + from) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(v.data() + to);
+    ::madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)v;
+    (void)from;
+    (void)to;
+#endif
+}
+} // namespace
+
+void Table::mapRows(std::size_t from, std::size_t to)
+{
+    for (const ColumnData &d : m_data) {
+        mapRoom(d.present, from, to);
+        mapRoom(d.ints, from, to);
+        mapRoom(d.doubles, from, to);
+        mapRoom(d.texts, from, to);
     }
 }
 
@@ -211,9 +230,6 @@ void Table::appendRow(const std::vector<Value> &row)
         appendCell(m_data[c], row[c]);
     ++m_rowCount;
 }
-
-namespace {
-} // namespace
 
 void Table::wrongKind(const std::string &table)
 {

@@ -70,6 +70,9 @@ public:
     void setStoredRowCount(std::int64_t count) { m_storedRowCount = count; }
 
     void reserve(std::size_t rows);
+    // Maps the reserved room of rows [from, to) ahead of their cells, so that filling a large
+    // table does not take a page fault per page; room not reserved is left alone.
+    void mapRows(std::size_t from, std::size_t to);
     // Appends one row; values must match the column kinds (Null is always allowed).
     void appendRow(const std::vector<Value> &row);
 

@@ -60,6 +60,9 @@ using detail::Cursor;
 using detail::Incomplete;
 using detail::reserveBudgetBytes;
 
+// Rows whose room is mapped at a time.
+constexpr std::size_t mapAhead = 32768;
+
 Table readTableHeader(Cursor &in)
 {
     std::string name(in.str());
@@ -233,6 +236,7 @@ bool Decoder::step(Cursor &in)
             const std::size_t budgetRows = reserveBudgetBytes / (16 * m_kinds.size());
             m_current->reserve(std::min<std::size_t>(
                 static_cast<std::size_t>(m_current->storedRowCount()), budgetRows));
+            m_current->mapRows(0, mapAhead);
         }
         return true;
     }
@@ -249,6 +253,10 @@ bool Decoder::step(Cursor &in)
             throw;
         }
         m_current->endRow();
+        // The room of the rows to come is mapped as rows arrive, so that a stated count larger
+        // than the rows sent costs no memory.
+        if (m_current->rowCount() % mapAhead == 0)
+            m_current->mapRows(m_current->rowCount(), m_current->rowCount() + mapAhead);
         return true;
     }
     case 'Z':
