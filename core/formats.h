@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -71,6 +72,10 @@ void appendNumber(std::string &out, Currency value, NumberFormat format,
 
 // The locale's short date with the year widened to four digits (1/2/1998, 02.01.1998).
 QString formatShortDate(const QDate &date, const QLocale &locale = QLocale());
+
+// How a text that names dates puts each one in; where none is given, formatShortDate in the
+// text's locale. A page that marks dates up (the briefing) passes its own.
+using DateWriter = std::function<QString(const QDate &)>;
 
 // An amount as every window and text beyond the designed ones shows it: `places` decimals (0 to
 // 15), the locale's group separator, no leading zeros, rounded as the fixed formats above. The

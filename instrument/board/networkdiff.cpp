@@ -134,8 +134,11 @@ NetworkDiff compareNetworkFiles(netfile::NetworkFile &older, netfile::NetworkFil
     return diff;
 }
 
-QString diffText(const NetworkDiff &diff, const QLocale &locale)
+QString diffText(const NetworkDiff &diff, const QLocale &locale, const core::DateWriter &writeDate)
 {
+    const auto dateText = [&](const QDate &date) {
+        return writeDate ? writeDate(date) : core::formatShortDate(date, locale);
+    };
     QString out;
     if (diff.versionChanged())
         out += QStringLiteral("File version: %1 -> %2\n")
@@ -153,8 +156,8 @@ QString diffText(const NetworkDiff &diff, const QLocale &locale)
             parts.append(QStringLiteral("signal %1 -> %2")
                              .arg(signalName(c.oldSignal), signalName(c.newSignal)));
         if (c.daysAdded > 0)
-            parts.append(QStringLiteral("%1 added from %2")
-                             .arg(days(c.daysAdded), core::formatShortDate(c.firstAdded, locale)));
+            parts.append(
+                QStringLiteral("%1 added from %2").arg(days(c.daysAdded), dateText(c.firstAdded)));
         if (c.daysDropped > 0)
             parts.append(QStringLiteral("%1 no longer in the file").arg(days(c.daysDropped)));
         if (c.newlyTrained())
@@ -167,9 +170,8 @@ QString diffText(const NetworkDiff &diff, const QLocale &locale)
         if (c.adviceChanged)
             parts.append(QStringLiteral("advice changed"));
         if (c.rewrittenDays > 0)
-            parts.append(
-                QStringLiteral("history rewritten: %1 from %2")
-                    .arg(days(c.rewrittenDays), core::formatShortDate(c.firstRewritten, locale)));
+            parts.append(QStringLiteral("history rewritten: %1 from %2")
+                             .arg(days(c.rewrittenDays), dateText(c.firstRewritten)));
         out += QStringLiteral("%1 (%2): %3\n")
                    .arg(c.name, windowName(c.window), parts.join(QStringLiteral("; ")));
     }

@@ -1,5 +1,6 @@
 #include "instrument/chartview/chartview.h"
 
+#include <QAbstractAxis>
 #include <QChart>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QSvgGenerator>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace korvane::instrument {
 
@@ -110,8 +112,33 @@ void ChartView::clearData()
 
 void ChartView::afterNewData()
 {
+    QFont title = chart()->titleFont(); // loaded at the designed size
+    title.setPointSizeF(title.pointSizeF() * m_textScale);
+    chart()->setTitleFont(title);
     setRenderHint(QPainter::Antialiasing, m_drawing->antialiasing());
     hideCrosshair();
+    updateHint();
+}
+
+void ChartView::setTextScale(qreal scale)
+{
+    if (scale <= 0 || scale == m_textScale)
+        return;
+    const qreal factor = scale / m_textScale;
+    const auto scaled = [factor](QFont font) {
+        font.setPointSizeF(font.pointSizeF() * factor);
+        return font;
+    };
+    QChart *c = chart();
+    c->setTitleFont(scaled(c->titleFont()));
+    for (QAbstractAxis *axis : c->axes())
+        axis->setLabelsFont(scaled(axis->labelsFont()));
+    m_hint->setFont(scaled(m_hint->font()));
+    m_crossText->setFont(scaled(m_crossText->font()));
+    QMargins margins = c->margins();
+    margins.setBottom(margins.bottom() + static_cast<int>(std::lround(14 * (scale - m_textScale))));
+    c->setMargins(margins);
+    m_textScale = scale;
     updateHint();
 }
 

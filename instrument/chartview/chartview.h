@@ -52,6 +52,9 @@ public:
     QString crosshairText() const;
     QString hintText() const;
 
+    // Scales the chart's texts (title, axis labels, hint and readout) with its window's zoom.
+    void setTextScale(qreal scale);
+
     // The chart as shown, drawn at size (no window needed), and the same saved as PNG.
     QImage renderImage(const QSize &size) const;
     bool savePng(const QString &path, const QSize &size) const;
@@ -97,6 +100,7 @@ private:
     QGraphicsSimpleTextItem *m_crossText = nullptr;
     QGraphicsSimpleTextItem *m_hint = nullptr;
     SavePathAsker m_askSavePath;
+    qreal m_textScale = 1.0;
 };
 
 } // namespace korvane::instrument

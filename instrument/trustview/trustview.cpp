@@ -149,14 +149,8 @@ ChartView *TrustView::newChart(const char *name)
 
 QColor TrustView::monthColour(double value, double largest)
 {
-    const double share = largest > 0 ? std::clamp(std::fabs(value) / largest, 0.0, 1.0) : 0.0;
-    // From a pale tint for the smallest amounts to a full colour for the largest.
-    const int fade = static_cast<int>(std::lround(225 - 145 * share));
-    if (value > 0)
-        return QColor(fade, 235 - static_cast<int>(std::lround(45 * share)), fade);
-    if (value < 0)
-        return QColor(255, fade, fade);
-    return QColor(245, 245, 245);
+    const Rgb shade = trust::monthShade(value, largest);
+    return QColor(shade.red, shade.green, shade.blue);
 }
 
 void TrustView::clear()

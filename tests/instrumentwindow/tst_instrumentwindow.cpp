@@ -190,8 +190,9 @@ private slots:
         QVERIFY(!w->adviceGrid()->isVisible());
         QVERIFY(!child(*w, "Frame3D5")->isVisible());
         QCOMPARE(w->chart().drawingState(), int(ChartControl::Cleared));
-        QCOMPARE(child(*w, "SSPanel1")->geometry(),
-                 QRect(0, core::twips(traits.ssPanel1Top), 1000, 574));
+        // SSPanel1 fills the window's area below its top.
+        QCOMPARE(child(*w, "SSPanel1")->geometry(), QRect(0, core::twips(traits.ssPanel1Top), 1000,
+                                                          700 - core::twips(traits.ssPanel1Top)));
         QCOMPARE(child(*w, "Toolbar1")->geometry(),
                  core::twipsRect(120, 120, traits.toolbarWidth, traits.toolbarHeight));
         for (int button = 1; button <= 6; ++button) {
@@ -530,7 +531,7 @@ private slots:
         QVERIFY(sub->testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(!(sub->windowFlags() & Qt::WindowSystemMenuHint));
         QVERIFY(!(sub->windowFlags() & Qt::WindowCloseButtonHint));
-        QCOMPARE(child(*w, "SSPanel1")->width(), area.window()->width());
+        QCOMPARE(child(*w, "SSPanel1")->geometry(), QRect(QPoint(0, 0), w->size()));
 
         QVERIFY(w->selectInstrument(14));
         QCOMPARE(w->chart().drawingState(), int(ChartControl::Drawn));

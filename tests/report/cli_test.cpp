@@ -267,6 +267,13 @@ TEST_F(ReportCli, ExitStatuses)
         {{"--exit-code", "6"}, true, 2, "--exit-code is for diff"},
         {{"board", "--exit-code"}, true, 2, "--exit-code is for diff"},
         {{"--file", s_notJet, "board"}, false, 3, "Missing Network File"},
+        {{"--html", "", "6"}, true, 2, "--html needs a folder"},
+        {{"--since", s_path, "6"}, true, 2, "--since is for --html"},
+        {{"--html", folder + "/page", "--json"}, true, 2, "--html cannot be combined"},
+        {{"--html", folder + "/page", "--trust", "6"}, true, 2, "--html cannot be combined"},
+        {{"board", "--html", folder + "/page"}, true, 2, "board takes no --html"},
+        {{"--html", folder + "/page", "nonsense"}, true, 2, "unknown instrument"},
+        {{"--html", folder + "/page", "--since", s_notJet, "6"}, true, 3, "Missing Network File"},
     };
     for (const Case &c : cases) {
         const ReportRun run = c.withFile ? report(c.args) : runReport(c.args);
@@ -275,6 +282,49 @@ TEST_F(ReportCli, ExitStatuses)
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.onStderr))) << c.onStderr << " not in\n"
                                                                      << run.err.toStdString();
     }
+}
+
+// The briefing page: the instruments named (all without one), compared with --since, an instrument
+// without data named as on the board, a folder that cannot be made reported with status 1.
+TEST_F(ReportCli, BriefingPageOfTheInstrumentsNamed)
+{
+    testsupport::TempDir dir;
+    const QString folder = QString::fromStdString(dir.file("briefing"));
+    const QString page = folder + QStringLiteral("/index.html");
+    const auto readPage = [&page] {
+        QFile file(page);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+
+    ReportRun run = report({"--html", folder, "--today", "1998-01-06", "6", "16"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.contains(QStringLiteral("korvane-report: briefing written to ") + page))
+        << run.err.toStdString();
+    QString html = readPage();
+    EXPECT_TRUE(html.contains(QLatin1String("id=\"i6\"")));
+    EXPECT_TRUE(html.contains(QLatin1String("id=\"i16\"")));
+    EXPECT_FALSE(html.contains(QLatin1String("id=\"i1\"")));
+    // The advisor's worked example, in the locale of the run (de_DE).
+    EXPECT_TRUE(html.contains(QLatin1String(">103,50<"))) << html.toStdString();
+    EXPECT_TRUE(
+        html.contains(QLatin1String("Days late are counted to <time datetime=\"1998-01-06\">")));
+
+    run = report({"--html", folder, "--since", s_path});
+    EXPECT_EQ(run.status, 4);
+    EXPECT_TRUE(run.err.contains(QLatin1String("korvane-report: 20 ")));
+    html = readPage();
+    EXPECT_TRUE(html.contains(QLatin1String("compared with fixture.ntw")));
+    EXPECT_TRUE(html.contains(QLatin1String("<li>No changes.</li>")));
+    EXPECT_TRUE(html.contains(QLatin1String("id=\"i1\"")));
+
+    QFile plain(QString::fromStdString(dir.file("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    run = report({"--html", plain.fileName() + QStringLiteral("/sub"), "6"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(QLatin1String("the briefing was not written")))
+        << run.err.toStdString();
 }
 
 // Why a file cannot be opened is said once, after the path that was tried (also with --file).

@@ -1,5 +1,7 @@
+#include "core/filereplace.h"
 #include "core/installpaths.h"
 #include "core/twips.h"
+#include "instrument/briefing/briefing.h"
 #include "instrument/chartview/chartscene.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/selection/instrumentselection.h"
@@ -148,6 +150,54 @@ bool writeChart(netfile::NetworkFile &file, const instrument::InstrumentSelectio
     return true;
 }
 
+// The briefing page of the open file into options.htmlDir, compared with --since when given. An
+// instrument without data is named as on the board, and the page is written all the same.
+int writeBriefingPage(netfile::NetworkFile &file, const report::ReportOptions &options,
+                      const QLocale &locale)
+{
+    std::unique_ptr<netfile::NetworkFile> since;
+    if (!options.sinceFile.isEmpty()) {
+        const std::string path = QFile::encodeName(options.sinceFile).toStdString();
+        const std::string folder =
+            QFile::encodeName(QFileInfo(options.sinceFile).absolutePath()).toStdString();
+        try {
+            since = netfile::NetworkFile::openFile(path);
+        } catch (const netfile::InstallationError &e) {
+            return notInstalled({e.what()});
+        } catch (const netfile::OpenError &e) {
+            return cannotOpen(path, folder, e.reason());
+        } catch (const std::exception &e) {
+            return cannotOpen(path, folder, e.what());
+        }
+    }
+    instrument::briefing::BriefingOptions what;
+    what.today = options.today.value_or(QDate::currentDate());
+    what.ids = options.ids;
+    what.locale = locale;
+    const instrument::briefing::Briefing briefing =
+        instrument::briefing::briefingFor(file, since.get(), what);
+    QString path;
+    try {
+        path = instrument::briefing::writeBriefing(briefing, options.htmlDir, locale);
+    } catch (const std::exception &e) {
+        printTo(stderr, QStringLiteral("korvane-report: the briefing was not written: %1\n")
+                            .arg(QString::fromUtf8(e.what())));
+        return report::exitOutputFailed;
+    }
+    printTo(stderr, QStringLiteral("korvane-report: briefing written to %1\n").arg(path));
+    int status = report::exitOk;
+    for (const instrument::briefing::BriefingInstrument &in : briefing.instruments) {
+        if (in.shown())
+            continue;
+        const instrument::BoardRow &row = in.board;
+        printTo(stderr, QStringLiteral("korvane-report: %1 %2 (%3): %4\n")
+                            .arg(row.id)
+                            .arg(row.name, instrument::windowName(row.window), row.problem));
+        status = report::exitNoData;
+    }
+    return status;
+}
+
 // Qt's note that XDG_RUNTIME_DIR is unset says nothing about the report: keep it off stderr.
 QtMessageHandler qtHandler = nullptr;
 void filterMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -257,6 +307,9 @@ int main(int argc, char **argv)
     } catch (const std::exception &e) {
         return cannotOpen(where.path, where.folder, e.what());
     }
+
+    if (options.mode == report::ReportMode::Briefing)
+        return writeBriefingPage(*file, options, locale);
 
     if (options.mode == report::ReportMode::Board) {
         const QDate today = options.today.value_or(QDate::currentDate());

@@ -40,6 +40,8 @@ QString usageText()
         "       korvane-report [--file PATH] [--json] --trust INSTRUMENT...\n"
         "       korvane-report board [--file PATH] [--json | --csv] [--today YYYY-MM-DD]\n"
         "       korvane-report diff [--json] [--exit-code] OLD NEW\n"
+        "       korvane-report --html DIR [--file PATH] [--since OLDFILE] [--today YYYY-MM-DD]\n"
+        "                      [INSTRUMENT...]\n"
         "  INSTRUMENT  an id 1 to 24, a menu entry (\"S&P 500\", \"US$-DM\", SP500, DEM, IBM),\n"
         "              or all for the 24 in id order\n"
         "  --file PATH the network file (default: KOR.ntw in the program's folder, else in\n"
@@ -60,6 +62,9 @@ QString usageText()
         "diff: what changed from the network file OLD to NEW: signal flips, days added, new\n"
         "  training, advice, rewritten history (--json: one object per changed instrument;\n"
         "  --exit-code: end with status 6 when something changed)\n"
+        "--html DIR: the daily briefing, one self-contained page DIR/index.html: the board of\n"
+        "  the instruments named (default all 24), each one's trust figures, equity, drawdown\n"
+        "  and month table; --since OLDFILE marks each signal that changed since that file\n"
         "An option's value may also follow an equals sign: --file=PATH.\n"
         "Dates and numbers follow the locale (LANG, LC_ALL); the JSON member \"values\" and --csv\n"
         "do not.\n"
@@ -179,6 +184,18 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
             options.today = date;
             continue;
         }
+        if (auto v = optionValue(arg, QStringLiteral("--html"), args, i, missing)) {
+            if (missing || v->isEmpty())
+                return UsageError{QStringLiteral("--html needs a folder")};
+            options.htmlDir = *v;
+            continue;
+        }
+        if (auto v = optionValue(arg, QStringLiteral("--since"), args, i, missing)) {
+            if (missing || v->isEmpty())
+                return UsageError{QStringLiteral("--since needs a network file")};
+            options.sinceFile = *v;
+            continue;
+        }
         if (auto v = optionValue(arg, QStringLiteral("--chart"), args, i, missing)) {
             if (missing || v->isEmpty())
                 return UsageError{QStringLiteral("--chart needs a field")};
@@ -193,11 +210,16 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
         return UsageError{QStringLiteral("--csv and --json cannot be combined")};
     if (options.exitCode && (instruments.isEmpty() || instruments.first() != QLatin1String("diff")))
         return UsageError{QStringLiteral("--exit-code is for diff")};
+    const bool briefing = !options.htmlDir.isEmpty();
+    if (!options.sinceFile.isEmpty() && !briefing)
+        return UsageError{QStringLiteral("--since is for --html")};
     if (!instruments.isEmpty() && (instruments.first() == QLatin1String("board") ||
                                    instruments.first() == QLatin1String("diff"))) {
         const bool board = instruments.first() == QLatin1String("board");
         options.mode = board ? ReportMode::Board : ReportMode::Diff;
         const QString mode = instruments.first();
+        if (briefing)
+            return UsageError{QStringLiteral("%1 takes no --html").arg(mode)};
         if (options.stats || !options.pngPath.isEmpty() || !options.chartField.isEmpty())
             return UsageError{QStringLiteral("%1 takes no --stats, --png or --chart").arg(mode)};
         if (options.trust)
@@ -214,8 +236,14 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
         }
         return options;
     }
-    if (options.today)
-        return UsageError{QStringLiteral("--today is for board")};
+    if (briefing) {
+        options.mode = ReportMode::Briefing;
+        if (options.json || options.csv || options.stats || options.trust ||
+            !options.pngPath.isEmpty() || !options.chartField.isEmpty())
+            return UsageError{QStringLiteral("--html cannot be combined with --json, --csv, "
+                                             "--stats, --trust, --png or --chart")};
+    } else if (options.today)
+        return UsageError{QStringLiteral("--today is for board and --html")};
     if (options.trust && (options.csv || options.stats || !options.pngPath.isEmpty()))
         return UsageError{
             QStringLiteral("--trust cannot be combined with --csv, --stats or --png")};
@@ -230,7 +258,7 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
             return UsageError{QString::fromLatin1(instrument::noGraphMessage), exitUsage, false};
         options.chartField = *field;
     }
-    if (instruments.isEmpty())
+    if (instruments.isEmpty() && !briefing)
         return UsageError{QStringLiteral("name at least one instrument")};
     for (const QString &text : instruments) {
         if (sameText(text.trimmed(), QStringLiteral("all"))) {

@@ -1,6 +1,7 @@
 #include "tools/report/reportoutput.h"
 
 #include "core/machinetext.h"
+#include "instrument/data/statcsv.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/windowtraits.h"
 #include "jet/csv.h"
@@ -182,26 +183,12 @@ std::string selectionValuesJson(const InstrumentSelection &s, bool withStats)
 
 std::string statValuesCsvHeading()
 {
-    std::vector<std::string> fields{"id"};
-    for (const instrument::StatGridColumn &column : instrument::statGridColumns)
-        fields.emplace_back(column.field);
-    return jet::csvRecordText(fields) + '\n';
+    return instrument::statValuesCsvHeading();
 }
 
 void appendStatValuesCsv(std::string &out, const InstrumentSelection &s)
 {
-    const StatColumns columns(s.stat);
-    const std::string id = std::to_string(s.id);
-    out.reserve(out.size() + columns.rows * columns.map.size() * 10);
-    for (std::size_t r = 0; r < columns.rows; ++r) {
-        out += id;
-        for (std::size_t c = 0; c < columns.map.size(); ++c) {
-            out += ',';
-            if (columns.map[c] >= 0)
-                jet::appendCsvCell(out, columns.cell(s.stat, r, c), columns.types[c]);
-        }
-        out += '\n';
-    }
+    instrument::appendStatValuesCsv(out, s.stat, s.id);
 }
 
 std::string statValuesCsv(const InstrumentSelection &s)
