@@ -260,10 +260,21 @@ void LedgerTest::refusedWithoutTouching()
         makeLedger(path, 1);
         runSql(path, {QStringLiteral("PRAGMA user_version = 99")});
     }
-    const auto entriesBefore = QDir(QString::fromStdString(dir.path())).entryList();
+    // A reader of a WAL database leaves SQLite's empty -wal and -shm beside it: those aside,
+    // nothing is renamed, added or changed.
+    const auto entries = [&dir] {
+        QStringList names = QDir(QString::fromStdString(dir.path())).entryList();
+        names.removeIf([](const QString &n) {
+            return n.endsWith(QLatin1String("-wal")) || n.endsWith(QLatin1String("-shm"));
+        });
+        return names;
+    };
+    const QStringList entriesBefore = entries();
+    const QByteArray bytesBefore = readAll(path);
     for (const auto mode : {Ledger::Mode::ReadWrite, Ledger::Mode::ReadOnly})
         QVERIFY_THROWS_EXCEPTION(LedgerError, Ledger::open(path, mode));
-    QCOMPARE(QDir(QString::fromStdString(dir.path())).entryList(), entriesBefore);
+    QCOMPARE(entries(), entriesBefore);
+    QCOMPARE(readAll(path), bytesBefore);
 }
 
 void LedgerTest::missingLedgerReadOnly()
