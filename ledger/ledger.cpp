@@ -131,8 +131,7 @@ QByteArray fileDigest(const FileRecord &file)
             field(stop ? std::to_string(stop->raw()) : std::string());
         field(d.adviceDigest.toHex().toStdString());
     }
-    return QCryptographicHash::hash(QByteArray::fromStdString(bytes),
-                                    QCryptographicHash::Sha256);
+    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256);
 }
 
 bool exists(const std::string &path)
@@ -143,7 +142,8 @@ bool exists(const std::string &path)
 
 void syncFolder(const std::string &path)
 {
-    const std::string folder = QFileInfo(QFile::decodeName(path.c_str())).absolutePath().toStdString();
+    const std::string folder =
+        QFileInfo(QFile::decodeName(path.c_str())).absolutePath().toStdString();
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
@@ -212,7 +212,8 @@ bool connect(const QString &connection, const std::string &path, Ledger::Mode mo
                              ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
                              : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
-        throw LedgerError("The ledger " + path + " cannot be opened: " + text(db.lastError().text()));
+        throw LedgerError("The ledger " + path +
+                          " cannot be opened: " + text(db.lastError().text()));
 
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA quick_check")))

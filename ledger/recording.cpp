@@ -131,11 +131,11 @@ QString outcomeText(const FileOutcome &o, const QLocale &locale)
             : QStringLiteral("no dated rows");
     if (!o.result->newFile)
         return QStringLiteral("%1: %2, already recorded").arg(name, data);
-    QString text = QStringLiteral("%1: %2, %3 %4 added")
-                       .arg(name, data)
-                       .arg(o.result->daysAdded)
-                       .arg(o.result->daysAdded == 1 ? QStringLiteral("day")
-                                                     : QStringLiteral("days"));
+    QString text =
+        QStringLiteral("%1: %2, %3 %4 added")
+            .arg(name, data)
+            .arg(o.result->daysAdded)
+            .arg(o.result->daysAdded == 1 ? QStringLiteral("day") : QStringLiteral("days"));
     if (o.result->daysReplaced > 0)
         text += QStringLiteral(", %1 taken over from later files").arg(o.result->daysReplaced);
     return text;

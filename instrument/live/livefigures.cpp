@@ -180,15 +180,16 @@ QString verdictText(const LiveFigures &f, int places, const QLocale &locale)
     else if (f.rewrites.size() == 1)
         rewritten = QStringLiteral("1 published signal was later changed");
     else
-        rewritten = QStringLiteral("%1 published signals were later changed").arg(f.rewrites.size());
+        rewritten =
+            QStringLiteral("%1 published signals were later changed").arg(f.rewrites.size());
     QString text =
         since + QStringLiteral(", %1 judged): as published, hit ratio %2 and net profit %3; the "
                                "file now says %4 and %5 for the same days; %6.")
                     .arg(f.judged)
                     .arg(percentText(f.hitRatio.published),
                          signedAmountText(*f.publishedNet, places, locale),
-                         percentText(f.hitRatio.file),
-                         signedAmountText(*f.fileNet, places, locale), rewritten);
+                         percentText(f.hitRatio.file), signedAmountText(*f.fileNet, places, locale),
+                         rewritten);
 
     const long gap = percentOf(*f.hitRatio.file) - percentOf(*f.hitRatio.published);
     if (gap >= verdictPoints)
@@ -247,21 +248,30 @@ QStringList rewriteLines(const LiveFigures &f, const QLocale &locale)
 QString liveDefinition()
 {
     return QStringLiteral(
-        "Live figures: every network file recorded (at each install, and the file found at "
-        "start-up) leaves in the ledger what it published for each instrument's newest day: "
-        "the signal, close, next signal date and stop levels. A recorded day is judged when the "
-        "newest file holds its row and the next row, both with a Close: following the signal "
-        "for that day earns the next Close minus the day's Close for BUY, the negative for "
-        "SELL, the rule the file's DailyProfit follows. Hit ratio: days whose profit was above 0 "
-        "/ judged days (a day of 0 is no hit). Net profit: the sum of the judged days' profits. "
-        "The file's figures apply the same rule, over the same days, to the signal the newest "
-        "file now shows for each day. The stop shares follow the trust sheet's rule (a level is "
-        "reached on the first of the next %1 rows whose Close is at or beyond it; within 1 or 5 "
-        "days counts only days followed by at least 1 or 5 rows), applied to the levels as "
-        "published and to the levels the newest file now gives the same days. A difference is "
-        "the file's figure minus the published one; for shares, in percentage points. The "
-        "verdict calls the file flattering when its hit ratio lies %2 points or more above the "
-        "published one.")
+               "Live figures: every network file recorded (at each install, and the file found at "
+               "start-up) leaves in the ledger what it published for each instrument's newest day: "
+               "the signal, close, next signal date and stop levels. A recorded day is judged when "
+               "the "
+               "newest file holds its row and the next row, both with a Close: following the "
+               "signal "
+               "for that day earns the next Close minus the day's Close for BUY, the negative for "
+               "SELL, the rule the file's DailyProfit follows. Hit ratio: days whose profit was "
+               "above 0 "
+               "/ judged days (a day of 0 is no hit). Net profit: the sum of the judged days' "
+               "profits. "
+               "The file's figures apply the same rule, over the same days, to the signal the "
+               "newest "
+               "file now shows for each day. The stop shares follow the trust sheet's rule (a "
+               "level is "
+               "reached on the first of the next %1 rows whose Close is at or beyond it; within 1 "
+               "or 5 "
+               "days counts only days followed by at least 1 or 5 rows), applied to the levels as "
+               "published and to the levels the newest file now gives the same days. A difference "
+               "is "
+               "the file's figure minus the published one; for shares, in percentage points. The "
+               "verdict calls the file flattering when its hit ratio lies %2 points or more above "
+               "the "
+               "published one.")
         .arg(trust::stopHorizon)
         .arg(verdictPoints);
 }

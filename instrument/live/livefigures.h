@@ -43,10 +43,10 @@ struct Rewrite {
 };
 
 struct LiveFigures {
-    std::size_t recorded = 0; // days the ledger holds for the instrument
-    QDate first, last;        // the first and last of them
-    std::size_t judged = 0;   // days followed by a close in the newest file
-    std::size_t awaiting = 0; // days the newest file holds no later row for yet
+    std::size_t recorded = 0;   // days the ledger holds for the instrument
+    QDate first, last;          // the first and last of them
+    std::size_t judged = 0;     // days followed by a close in the newest file
+    std::size_t awaiting = 0;   // days the newest file holds no later row for yet
     std::vector<QDate> missing; // recorded days the newest file does not hold
     // Days whose profit was above 0 / judged days: the file's own HitRatio rule (a day of 0 is
     // no hit).

@@ -73,8 +73,8 @@ StopHistory stopHistory(const std::vector<TrustRow> &rows, JoinerSet joiners, st
             h.without.push_back(RowWithoutLevels{i, withoutReason(advice)});
             continue;
         }
-        h.outcomes.push_back(judgeStops(rows, i, letter == QLatin1String("B"),
-                                        advice.profit->stop, advice.loss->stop, horizon));
+        h.outcomes.push_back(judgeStops(rows, i, letter == QLatin1String("B"), advice.profit->stop,
+                                        advice.loss->stop, horizon));
     }
     return h;
 }

@@ -42,7 +42,8 @@ void writeBytes(const std::string &path, const QByteArray &bytes)
 void runSql(const std::string &path, const QStringList &statements)
 {
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
         db.setDatabaseName(QString::fromStdString(path));
         QVERIFY(db.open());
         QSqlQuery q(db);
@@ -85,7 +86,9 @@ private slots:
     void sameFileTwiceChangesNothing();
     void earliestFileWins_data();
     void earliestFileWins();
+    void writerKilledMidFile_data();
     void writerKilledMidFile();
+    void tenYearsFitInTwentyMegabytes();
     void damagedLedgerSetAside_data();
     void damagedLedgerSetAside();
     void refusedWithoutTouching_data();
@@ -164,27 +167,52 @@ void LedgerTest::earliestFileWins()
     QCOMPARE(days[0].fileNewest, monday);
 }
 
+void LedgerTest::writerKilledMidFile_data()
+{
+    // The writer records files 1 to 5 and dies on row `row` of file `file`, inside its
+    // transaction; the files before it are whole, nothing of it is there.
+    QTest::addColumn<int>("file");
+    QTest::addColumn<int>("row");
+    QTest::newRow("first row of a new ledger") << 1 << 1;
+    QTest::newRow("midway through the third file") << 3 << 12;
+    QTest::newRow("last row of the third file, before its commit") << 3 << 24;
+}
+
 void LedgerTest::writerKilledMidFile()
 {
+    QFETCH(int, file);
+    QFETCH(int, row);
     TempDir dir;
     const std::string path = dir.file("ledger.sqlite");
     QProcess writer;
     writer.start(QStringLiteral(KORVANE_CRASHWRITER_EXE),
-                 {QString::fromStdString(path), QStringLiteral("5"), QStringLiteral("3"),
-                  QStringLiteral("12")});
+                 {QString::fromStdString(path), QStringLiteral("5"), QString::number(file),
+                  QString::number(row)});
     QVERIFY(writer.waitForFinished(30000));
     QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
     QVERIFY(std::filesystem::exists(path + "-wal")); // it died with its log open
 
-    // Files 1 and 2 whole, nothing of file 3, and the ledger in good order.
     auto ledger = Ledger::open(path);
     QVERIFY2(ledger->damageReport().isEmpty(), qPrintable(ledger->damageReport()));
-    QCOMPARE(ledger->fileCount(), std::size_t{2});
-    QCOMPARE(ledger->dayCount(), std::size_t{48});
-    QVERIFY(!ledger->hasFileFor(syntheticRecord(3).newest));
-    const auto third = ledger->record(syntheticRecord(3));
-    QVERIFY(third.newFile);
-    QCOMPARE(third.daysAdded, 24);
+    const auto whole = static_cast<std::size_t>(file - 1);
+    QCOMPARE(ledger->fileCount(), whole);
+    QCOMPARE(ledger->dayCount(), whole * 24);
+    QVERIFY(!ledger->hasFileFor(syntheticRecord(file).newest));
+    const auto again = ledger->record(syntheticRecord(file));
+    QVERIFY(again.newFile);
+    QCOMPARE(again.daysAdded, 24);
+}
+
+void LedgerTest::tenYearsFitInTwentyMegabytes()
+{
+    // Ten years of daily files (261 weekdays a year) of 24 instruments: 62,640 days of about 85
+    // bytes each (its key, four levels, the advice digest, the close), about 5.3 MB in all.
+    TempDir dir;
+    const std::string path = dir.file("ledger.sqlite");
+    makeLedger(path, 2610);
+    QCOMPARE(Ledger::open(path, Ledger::Mode::ReadOnly)->dayCount(), std::size_t{2610 * 24});
+    const auto size = std::filesystem::file_size(path);
+    QVERIFY2(size <= 20u * 1000 * 1000, qPrintable(QString::number(size)));
 }
 
 void LedgerTest::damagedLedgerSetAside_data()
@@ -203,8 +231,9 @@ void LedgerTest::damagedLedgerSetAside()
     TempDir dir;
     const std::string path = dir.file("ledger.sqlite");
     if (damage == QLatin1String("garbage")) {
-        writeBytes(path, QByteArray("KOR ledger? no: these are not the bytes of a database. ")
-                             .repeated(100));
+        writeBytes(
+            path,
+            QByteArray("KOR ledger? no: these are not the bytes of a database. ").repeated(100));
     } else if (damage == QLatin1String("truncated") || damage == QLatin1String("scribbled")) {
         makeLedger(path, 60);
         QByteArray bytes = readAll(path);
