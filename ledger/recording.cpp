@@ -70,6 +70,17 @@ RecordResult recordFile(Ledger &ledger, netfile::NetworkFile &file)
     return ledger.record(publishedBy(file));
 }
 
+std::unique_ptr<netfile::NetworkFile> openDownload(const std::string &path)
+{
+    if (QFileInfo(QFile::decodeName(path.c_str()))
+            .suffix()
+            .compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0)
+        throw netfile::OpenError(path + ": a downloaded archive cannot be recorded yet",
+                                 "a downloaded archive (.zip) cannot be recorded yet: record the "
+                                 "KOR.ntw inside it");
+    return netfile::NetworkFile::openFile(path);
+}
+
 std::vector<std::string> networkFilesIn(const std::string &folder)
 {
     const QDir dir(QFile::decodeName(folder.c_str()));
@@ -103,6 +114,8 @@ std::vector<FileOutcome> recordFiles(Ledger &ledger, const std::vector<std::stri
         std::unique_ptr<netfile::NetworkFile> file;
         try {
             file = open(path);
+        } catch (const netfile::InstallationError &) {
+            throw; // no file can be read: the installation's fault, not this file's
         } catch (const netfile::OpenError &e) {
             outcome.failure = QString::fromStdString(e.reason());
         } catch (const std::exception &e) {
@@ -154,18 +167,22 @@ QString summaryText(const std::vector<FileOutcome> &outcomes)
         else
             ++already;
     }
-    const auto files = [](int n) {
+    // The first part names its files: "1 file already recorded, 2 not read."
+    QStringList parts;
+    const auto count = [&parts](int n) {
+        if (!parts.isEmpty())
+            return QString::number(n);
         return n == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(n);
     };
-    QStringList parts;
-    parts << QStringLiteral("%1 recorded (%2 %3 added)")
-                 .arg(files(recorded))
-                 .arg(added)
-                 .arg(added == 1 ? QStringLiteral("day") : QStringLiteral("days"));
+    if (recorded > 0)
+        parts << QStringLiteral("%1 recorded (%2 %3 added)")
+                     .arg(count(recorded))
+                     .arg(added)
+                     .arg(added == 1 ? QStringLiteral("day") : QStringLiteral("days"));
     if (already > 0)
-        parts << QStringLiteral("%1 already recorded").arg(already);
+        parts << QStringLiteral("%1 already recorded").arg(count(already));
     if (unread > 0)
-        parts << QStringLiteral("%1 not read").arg(unread);
+        parts << QStringLiteral("%1 not read").arg(count(unread));
     return parts.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 

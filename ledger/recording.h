@@ -31,8 +31,13 @@ RecordResult recordFile(Ledger &ledger, netfile::NetworkFile &file);
 // .zip (any case), by name. Throws LedgerError when the folder cannot be read.
 std::vector<std::string> networkFilesIn(const std::string &folder);
 
-// Opens a network file by path (NetworkFile::openFile; tests and the ZIP reader replace it).
+// Opens a network file by path; tests pass their own.
 using FileOpener = std::function<std::unique_ptr<netfile::NetworkFile>(const std::string &path)>;
+
+// Opens an earlier download for recording: a network file (.ntw) as it is. The one place that
+// reads such a file for the ledger: a downloaded archive (.zip) is refused naming why until the
+// archive reader is wired in here. Throws netfile::OpenError with the reason.
+std::unique_ptr<netfile::NetworkFile> openDownload(const std::string &path);
 
 // One file of a back-fill and what became of it.
 struct FileOutcome {
@@ -45,15 +50,16 @@ struct FileOutcome {
 // Records the files named, a folder standing for its network files (networkFilesIn), each in
 // turn and in any order: the ledger keeps for every day what the earliest file said. A file that
 // cannot be read is reported in its outcome and the rest go on. Throws LedgerError when the
-// ledger cannot be written (what was recorded before stays).
+// ledger cannot be written (what was recorded before stays), netfile::InstallationError when no
+// file can be read.
 std::vector<FileOutcome> recordFiles(Ledger &ledger, const std::vector<std::string> &paths,
                                      const FileOpener &open);
 
 // "KOR030226.ntw: data to 02/03/2026, 24 days added", "... already recorded", "... cannot be
 // read: why".
 QString outcomeText(const FileOutcome &outcome, const QLocale &locale = QLocale());
-// "3 files recorded (72 days added), 1 already recorded, 1 not read." ("No network file found."
-// for none).
+// "3 files recorded (72 days added), 1 already recorded, 1 not read.", "1 file already
+// recorded."; "No network file found." for none.
 QString summaryText(const std::vector<FileOutcome> &outcomes);
 
 } // namespace korvane::ledger

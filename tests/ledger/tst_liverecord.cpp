@@ -12,6 +12,9 @@
 #include "netfile/networkfile.h"
 #include "tempdir.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -66,6 +69,7 @@ private slots:
     void handWorked_data();
     void handWorked();
     void verdictOfTheRetrainedNetwork();
+    void ntwLedgerAdd();
 
 private:
     TempDir m_dir;
@@ -220,6 +224,51 @@ void LiveRecordTest::verdictOfTheRetrainedNetwork()
                             "the same days; 6 published signals were later changed. The file now "
                             "flatters the network by 67 points of hit ratio: judge it by the "
                             "record."));
+}
+
+void LiveRecordTest::ntwLedgerAdd()
+{
+    // korvane-ntw ledger add on a folder of earlier downloads: the network files recorded as the
+    // program records them, the rest named with why, and the status says a file was not read.
+    TempDir dir;
+    const std::string folder = dir.file("downloads");
+    QVERIFY(QDir().mkpath(QString::fromStdString(folder)));
+    for (int k : {3, 1, 2})
+        testsupport::writeLiveSeriesFile(folder + "/KOR030" + std::to_string(k + 1) + "26.ntw", k);
+    for (const char *junk : {"/KOR030926.zip", "/notes.ntw"}) {
+        QFile f(QString::fromStdString(folder + junk));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a network file");
+    }
+    const QString ledgerPath = QString::fromStdString(dir.file("ledger.sqlite"));
+    const auto run = [&](const QStringList &args) {
+        QProcess p;
+        p.start(QStringLiteral(KORVANE_NTW_EXE),
+                QStringList{QStringLiteral("ledger"), QStringLiteral("add"),
+                            QStringLiteral("--ledger"), ledgerPath} +
+                    args);
+        p.waitForFinished(60000);
+        return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()));
+    };
+    const auto [status, out] = run({QString::fromStdString(folder)});
+    QCOMPARE(status, 3);
+    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines[0], QStringLiteral("KOR030226.ntw: data to 2026-03-02, 3 days added"));
+    QVERIFY2(lines[3].startsWith(QStringLiteral("KOR030926.zip: cannot be read: ")),
+             qPrintable(out));
+    QVERIFY2(lines[4].startsWith(QStringLiteral("notes.ntw: cannot be read: ")), qPrintable(out));
+    QCOMPARE(lines[5], QStringLiteral("3 files recorded (9 days added), 2 not read."));
+
+    const auto again = run({QString::fromStdString(folder + "/KOR030326.ntw")});
+    QCOMPARE(again.first, 0);
+    QCOMPARE(again.second, QStringLiteral("KOR030326.ntw: data to 2026-03-03, already recorded\n"
+                                          "1 file already recorded.\n"));
+    auto written = Ledger::open(ledgerPath.toStdString(), Ledger::Mode::ReadOnly);
+    for (const int id : {6, 1, 13}) {
+        const auto days = m_ledger->days(id);
+        QVERIFY(written->days(id) == std::vector(days.begin(), days.begin() + 3));
+    }
 }
 
 QTEST_GUILESS_MAIN(LiveRecordTest)
