@@ -176,7 +176,7 @@ QString verdictText(const LiveFigures &f, int places, const QLocale &locale)
 
     QString rewritten;
     if (f.rewrites.empty())
-        rewritten = QStringLiteral("no published signal has been changed since");
+        rewritten = QStringLiteral("no published signal was later changed");
     else if (f.rewrites.size() == 1)
         rewritten = QStringLiteral("1 published signal was later changed");
     else
