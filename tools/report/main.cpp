@@ -8,6 +8,7 @@
 #include "instrument/selection/selectionchart.h"
 #include "instrument/trust/trustsheet.h"
 #include "ledger/ledger.h"
+#include "ledger/liveboard.h"
 #include "netfile/installation.h"
 #include "netfile/networkfile.h"
 #include "netfile/networklocation.h"
@@ -368,8 +369,19 @@ int main(int argc, char **argv)
 
     if (options.mode == report::ReportMode::Board) {
         const QDate today = options.today.value_or(QDate::currentDate());
-        const std::vector<instrument::BoardRow> rows =
-            instrument::signalBoard(*file, today, locale);
+        std::vector<instrument::BoardRow> rows = instrument::signalBoard(*file, today, locale);
+        // The Live group from the user's ledger, when there is one; the board without it else.
+        try {
+            const std::string ledgerPath = ledger::ledgerPathIn(netfile::userDataFolder());
+            if (const auto book =
+                    ledgerPath.empty()
+                        ? nullptr
+                        : ledger::Ledger::open(ledgerPath, ledger::Ledger::Mode::ReadOnly))
+                ledger::fillLiveColumns(rows, *book, *file);
+        } catch (const ledger::LedgerError &e) {
+            printTo(stderr, QStringLiteral("korvane-report: no live columns: %1\n")
+                                .arg(QString::fromUtf8(e.what())));
+        }
         if (options.json)
             printTo(stdout, report::boardJsonLines(rows));
         else
