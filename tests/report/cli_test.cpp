@@ -488,7 +488,7 @@ TEST_F(ReportCli, ValuesAndCsvAreTheSameInEveryLocale)
     // The new-training date as machine text, with its time of day.
     EXPECT_TRUE(boards[0].contains(QStringLiteral("\"newTrainDate\":\"2024-03-11 17:26:25\"")))
         << boards[0].toStdString();
-    EXPECT_TRUE(boards[0].contains(QStringLiteral(",2024-03-11 17:26:25\n")));
+    EXPECT_TRUE(boards[0].contains(QStringLiteral(",2024-03-11 17:26:25,,\n")));
     EXPECT_TRUE(diffs[0].contains(QStringLiteral("\"newTrainDate\":\"2024-03-11 17:26:25\"")))
         << diffs[0].toStdString();
     // The locales were in force: each shows the dates and numbers its own way.
