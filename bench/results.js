@@ -77,6 +77,7 @@ const briefing = labelled(read("briefing.txt"));
 const memory = read("memory.txt") ? keyValues(read("memory.txt")) : null;
 const reader = benchmarks(read("reader.json"));
 const viewer = benchmarks(read("viewer.json"));
+const ledgerRuns = read("ledger.json") ? benchmarks(read("ledger.json")) : {};
 
 const fmt = (ms) => {
     if (ms === undefined || Number.isNaN(ms)) return "-";
@@ -162,6 +163,19 @@ if (trust && !trust.error)
 else
     rows.push(["9. trust page of a 30-year instrument", `not measured: ${why(trust, "bench_viewer did not build or run")}`,
         "-", "-", "< 300 ms", "not measured"]);
+// The live record: recording a file already read (24 selections and one transaction), and the
+// trust page's live section for 2,000 recorded days.
+for (const [key, name, limit] of [
+    ["RecordFile/large4", "11. recording a file in the ledger beyond reading it, large Jet 4", 50],
+    ["LiveSection/large4", "12. the trust page's live section for 2,000 recorded days, large Jet 4", 100],
+]) {
+    const b = ledgerRuns[key];
+    if (b && !b.error)
+        rows.push([name, fmt(b.ms), "-", "-", `≤ ${limit} ms`, b.ms <= limit ? "pass" : "**miss**"]);
+    else
+        rows.push([name, `not measured: ${why(b, "bench_ledger did not build or run")}`, "-", "-",
+            `≤ ${limit} ms`, "not measured"]);
+}
 const rep = report.large4;
 figure("6. korvane-report --file LARGE all --json --stats", rep && rep.wall_ms, "mdb-export",
     mdbExport.large4 && mdbExport.large4.wall_ms, 1,

@@ -349,7 +349,8 @@ RecordResult Ledger::record(const FileRecord &file)
         result.newFile = true;
         prepare(q, "INSERT INTO files(newest, version, digest) VALUES(?, ?, ?)");
         q.addBindValue(isoDate(file.newest));
-        q.addBindValue(file.version);
+        // A file without a version is kept with the empty text (a null QString binds as NULL).
+        q.addBindValue(file.version.isNull() ? QStringLiteral("") : file.version);
         q.addBindValue(digest);
         exec(q);
         const qlonglong fileId = q.lastInsertId().toLongLong();
@@ -388,7 +389,7 @@ RecordResult Ledger::record(const FileRecord &file)
             write->addBindValue(dateValue(day.nextSignalDate));
             for (const auto &stop : day.stops)
                 write->addBindValue(amountValue(stop));
-            write->addBindValue(day.adviceDigest);
+            write->addBindValue(day.adviceDigest.isNull() ? QByteArray("") : day.adviceDigest);
             write->addBindValue(day.id);
             write->addBindValue(isoDate(day.date));
             exec(*write);

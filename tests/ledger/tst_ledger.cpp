@@ -137,6 +137,13 @@ void LedgerTest::sameFileTwiceChangesNothing()
     QCOMPARE(again.daysAdded, 0);
     QCOMPARE(ledger->fileCount(), std::size_t{1});
     QVERIFY(ledger->days(3) == before);
+
+    // A file without a version, or a day without advice lines' digest, is recorded all the same.
+    FileRecord unversioned = syntheticRecord(2);
+    unversioned.version = QString();
+    unversioned.days[0].adviceDigest = QByteArray();
+    QVERIFY(ledger->record(unversioned).newFile);
+    QCOMPARE(ledger->days(3).back().fileVersion, QString());
 }
 
 void LedgerTest::earliestFileWins_data()
