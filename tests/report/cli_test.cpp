@@ -528,6 +528,16 @@ TEST_F(ReportCli, LiveRecordFromTheLedger)
                                                  "published SELL, now BUY\n")))
         << text.out.toStdString();
 
+    // The board's Live group from the same ledger.
+    const ReportRun board = runReport(
+        {"--file", s_liveFile, "board", "--json", "--today", "2026-03-16"}, program, {}, english);
+    const QStringList boardLines = board.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(boardLines.size(), 24) << board.err.toStdString();
+    const QJsonObject dem = parseLine(boardLines[0]);
+    EXPECT_EQ(dem.value("id").toInt(), 1);
+    EXPECT_EQ(dem.value("rewritten").toInt(), 6);
+    EXPECT_DOUBLE_EQ(dem.value("liveHitRatio").toDouble(), 1.0 / 9);
+
     testsupport::TempDir empty;
     const ReportRun none = runReport(
         {"--file", s_liveFile, "--live", "6"}, program, {},
