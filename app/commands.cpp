@@ -17,9 +17,13 @@
 #include "instrument/logic/windowgeometry.h"
 #include "instrument/logic/windowtraits.h"
 #include "instrument/selection/instrumentselection.h"
+#include "instrument/trustview/trustview.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/signalboardwindow.h"
 #include "jet/qtvalue.h"
+#include "ledger/ledger.h"
+#include "ledger/liveboard.h"
+#include "ledger/recording.h"
 #include "netfile/fileoffer.h"
 #include "netfile/installation.h"
 #include "netfile/startupdecisions.h"
@@ -105,6 +109,13 @@ Commands::Commands(MainWindow &main) : QObject(&main), m_main(main)
             parent, QStringLiteral("Write the briefing into a folder"), start);
     };
     m_openPage = [](const QUrl &page) { QDesktopServices::openUrl(page); };
+    m_chooseDownloadsFolder = [](QWidget *parent, const QString &start) {
+        return QFileDialog::getExistingDirectory(
+            parent, QStringLiteral("Record earlier downloads from a folder"), start);
+    };
+    m_inform = [this](const QString &text) {
+        QMessageBox::information(&m_main, QStringLiteral("KORVANE"), text);
+    };
 
     if (netfile::NetworkFile *file = main.session().network.get(); file && !file->path().empty()) {
         m_watcher = new NetworkFileWatcher(QFile::decodeName(file->path().c_str()),
@@ -119,6 +130,62 @@ Commands::Commands(MainWindow &main) : QObject(&main), m_main(main)
     }
     connectActions();
     updateActions();
+}
+
+Commands::~Commands() = default;
+
+ledger::Ledger *Commands::ledger()
+{
+    if (m_ledger || m_ledgerFailed)
+        return m_ledger.get();
+    const std::string folder = m_main.context().userDataFolder();
+    if (folder.empty())
+        return nullptr;
+    try {
+        m_ledger = ledger::Ledger::open(ledger::ledgerPathIn(folder));
+    } catch (const std::exception &e) {
+        m_ledgerFailed = true;
+        m_presentFailure(
+            QStringLiteral("The live record cannot be kept: %1").arg(QString::fromUtf8(e.what())));
+        return nullptr;
+    }
+    if (!m_ledger->damageReport().isEmpty())
+        m_presentFailure(m_ledger->damageReport());
+    return m_ledger.get();
+}
+
+bool Commands::recordInLedger(netfile::NetworkFile &file)
+{
+    ledger::Ledger *book = ledger();
+    if (!book)
+        return false;
+    try {
+        ledger::recordFile(*book, file);
+        return true;
+    } catch (const std::exception &e) {
+        m_presentFailure(QStringLiteral("The file could not be recorded in the live record: %1")
+                             .arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+void Commands::recordShownFile()
+{
+    netfile::NetworkFile *file = m_main.session().network.get();
+    if (!file)
+        return;
+    const QDate newest = newestDay(*file);
+    ledger::Ledger *book = newest.isValid() ? ledger() : nullptr;
+    if (!book)
+        return;
+    try {
+        if (book->hasFileFor(newest))
+            return;
+    } catch (const std::exception &e) {
+        m_presentFailure(QString::fromUtf8(e.what()));
+        return;
+    }
+    recordInLedger(*file);
 }
 
 void Commands::connectActions()
@@ -139,6 +206,7 @@ void Commands::connectActions()
     bind(actions.boardAction, [this] { boardEntry(); });
     bind(actions.compareAction, [this] { compareEntry(); });
     bind(actions.briefingAction, [this] { briefingEntry(); });
+    bind(actions.recordEarlierAction, [this] { recordEarlierEntry(); });
     bind(actions.reloadAction, [this] { reloadEntry(); });
     bind(actions.trustSheetAction, [this] { trustEntry(); });
     bind(actions.zoomInAction, [this] { m_instrumentWindow->zoomIn(); });
@@ -307,6 +375,13 @@ void Commands::showChild(const Child &child)
     EventPump *pump = m_main.context().eventPump;
     window->setEventPump([pump] { pump->processPendingEvents(); });
     m_instrumentWindow = window;
+    // The trust page's live section reads what the ledger recorded for its instrument.
+    window->trustView()->setLiveSource([this](int id) {
+        std::vector<instrument::live::PublishedDay> days;
+        if (ledger::Ledger *book = ledger())
+            runIgnoringFailure([&] { days = book->days(id); });
+        return days;
+    });
     // Its own selections and its trust page change what the View menu offers.
     connect(window, &InstrumentWindow::selectionFinished, this, &Commands::updateActions);
     connect(window, &InstrumentWindow::trustPageToggled, this, &Commands::updateActions);
@@ -442,8 +517,11 @@ void Commands::openBoard()
     closeActiveChild();
     pumpEvents();
     const QDate today = m_main.context().clock->today();
-    std::vector<instrument::BoardRow> rows =
-        instrument::signalBoard(need(m_main.session().network.get()), today);
+    netfile::NetworkFile &file = need(m_main.session().network.get());
+    std::vector<instrument::BoardRow> rows = instrument::signalBoard(file, today);
+    // The Live group; a ledger that cannot be read leaves it empty.
+    if (const ledger::Ledger *book = ledger())
+        runIgnoringFailure([&] { ledger::fillLiveColumns(rows, *book, file); });
     for (instrument::BoardRow &row : rows)
         if (const auto found = m_comparedSignals.find(row.id); found != m_comparedSignals.end())
             row.comparedSignal = found->second;
@@ -536,6 +614,53 @@ void Commands::briefingEntry()
         return;
     }
     m_openPage(QUrl::fromLocalFile(page));
+}
+
+void Commands::recordEarlierEntry()
+{
+    const std::string data = m_main.context().userDataFolder();
+    QString start = networkFolder();
+    if (!data.empty()) {
+        const QString archive =
+            QDir(QFile::decodeName(data.c_str())).filePath(QStringLiteral("archive"));
+        if (QFileInfo(archive).isDir())
+            start = archive;
+    }
+    const QString folder = m_chooseDownloadsFolder(&m_main, start);
+    if (folder.isEmpty())
+        return;
+    ledger::Ledger *book = ledger();
+    if (!book) {
+        if (data.empty())
+            m_presentFailure(QStringLiteral("The live record is kept in the user's data folder, "
+                                            "and there is none (HOME is not set)."));
+        return;
+    }
+    std::vector<ledger::FileOutcome> outcomes;
+    try {
+        ScreenPointer::Hourglass hourglass;
+        outcomes = ledger::recordFiles(*book, {QFile::encodeName(folder).toStdString()},
+                                       ledger::openDownload);
+    } catch (const std::exception &e) {
+        m_presentFailure(QStringLiteral("The earlier downloads could not be recorded: %1")
+                             .arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    QStringList lines{ledger::summaryText(outcomes)};
+    for (const ledger::FileOutcome &o : outcomes)
+        if (!o.result)
+            lines << ledger::outcomeText(o);
+    m_inform(lines.join(QLatin1Char('\n')));
+
+    // What is open shows the record as it is now.
+    if (m_boardWindow) {
+        boardEntry();
+    } else if (m_instrumentWindow) {
+        const bool trustShown = m_instrumentWindow->isTrustPageShown();
+        instrumentEntry(m_instrumentWindow->instrumentId());
+        if (trustShown && m_instrumentWindow)
+            m_instrumentWindow->showTrustPage(true);
+    }
 }
 
 void Commands::reloadEntry()

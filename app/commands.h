@@ -28,6 +28,9 @@ class SignalBoardWindow;
 namespace korvane::dialogs {
 class DownloadWindow;
 }
+namespace korvane::ledger {
+class Ledger;
+}
 
 namespace korvane::app {
 
@@ -60,6 +63,17 @@ public:
 
     // Connects main's actions; main must have finished start-up.
     explicit Commands(MainWindow &main);
+    ~Commands() override;
+
+    // The ledger in the user's data folder, opened (and made) on first use; null without a data
+    // folder or when it cannot be opened (the user is told why). A damaged ledger is set aside
+    // and the user told so.
+    ledger::Ledger *ledger();
+    // Records what file published in the ledger; false (the user told why) when it could not be.
+    // What an install calls for the file it installs.
+    bool recordInLedger(netfile::NetworkFile &file);
+    // Records the file shown when the ledger holds no file for its newest day (at start-up).
+    void recordShownFile();
 
     // Watches the open network file for a replacement (from the constructor on; the tests set
     // a shorter settle time through it). Null when the file has no path.
@@ -87,6 +101,12 @@ public:
         m_chooseBriefingFolder = std::move(chooser);
     }
     void setPageOpener(PageOpener opener) { m_openPage = std::move(opener); }
+    void setDownloadsFolderChooser(FolderChooser chooser)
+    {
+        m_chooseDownloadsFolder = std::move(chooser);
+    }
+    // Shows what a command did (the files a back-fill recorded). Tests replace it.
+    void setInformer(FailurePresenter inform) { m_inform = std::move(inform); }
     void setFailurePresenter(FailurePresenter presenter)
     {
         m_presentFailure = std::move(presenter);
@@ -133,6 +153,9 @@ private:
     // the open file there (compared with the file last compared with, if any) and opens it in
     // the browser.
     void briefingEntry();
+    // Asks for a folder of earlier downloads and records each file's newest day in the ledger,
+    // in any order; says what was recorded and what could not be read.
+    void recordEarlierEntry();
     // Reads the network file again (the newer one the reload bar offers, or whatever the file is
     // now) and shows the open window again, with the same instrument, on the new data. When the
     // file cannot be read, the data shown stay.
@@ -160,6 +183,10 @@ private:
     FileChooser m_chooseOlderFile;
     Asker m_ask;
     FolderChooser m_chooseBriefingFolder;
+    FolderChooser m_chooseDownloadsFolder;
+    FailurePresenter m_inform;
+    std::unique_ptr<ledger::Ledger> m_ledger;
+    bool m_ledgerFailed = false; // told once; not tried again
     PageOpener m_openPage;
     NetworkFileWatcher *m_watcher = nullptr;
     // Files replaced by a reload: the windows closed with them may still be painted once before

@@ -35,6 +35,8 @@ inline constexpr MenuFact fileMenu = {"File", "File", 'F'};
 inline constexpr MenuFact boardMenuEntry = {"SignalBoard", "Signal Board", 'S'};
 inline constexpr MenuFact compareMenuEntry = {"Compare", "Compare with an older file...", 'C'};
 inline constexpr MenuFact briefingMenuEntry = {"Briefing", "Briefing...", 'B'};
+inline constexpr MenuFact recordEarlierMenuEntry = {"RecordEarlier", "Record earlier downloads...",
+                                                    'a'};
 inline constexpr MenuFact reloadMenuEntry = {"Reload", "Reload", 'R'};
 inline constexpr MenuFact exitMenuEntry = {"Exit", "Exit", 'x'};
 inline constexpr MenuFact downloadMenu = {"DownL", "Download", 'D'};

@@ -135,6 +135,7 @@ void MainWindow::createActions()
     m_actions.boardAction = makeOwn(boardMenuEntry, QKeySequence(Qt::CTRL | Qt::Key_B));
     m_actions.compareAction = makeOwn(compareMenuEntry);
     m_actions.briefingAction = makeOwn(briefingMenuEntry);
+    m_actions.recordEarlierAction = makeOwn(recordEarlierMenuEntry);
     m_actions.reloadAction = makeOwn(reloadMenuEntry, QKeySequence(Qt::Key_F5));
     m_actions.trustSheetAction = makeOwn(trustMenuEntry, QKeySequence(Qt::CTRL | Qt::Key_T));
     m_actions.trustSheetAction->setCheckable(true);
@@ -227,7 +228,7 @@ void MainWindow::buildMenus()
 
     QMenu *file = addMenu(fileMenu);
     file->addActions({m_actions.boardAction, m_actions.compareAction, m_actions.briefingAction,
-                      m_actions.reloadAction});
+                      m_actions.recordEarlierAction, m_actions.reloadAction});
     file->addSeparator();
     file->addAction(buttons[exitButton - 1]);
 

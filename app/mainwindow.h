@@ -30,16 +30,17 @@ struct FrameActions {
     // Toolbar buttons 1 to 7: Down Load (Download > KORVANE Website, Ctrl+D), the four instrument
     // windows (View menu, Ctrl+1 to Ctrl+4), Help, Exit (File > Exit, Ctrl+Q).
     std::array<QAction *, 7> toolbarActions{};
-    QAction *boardAction = nullptr;        // File > Signal Board, Ctrl+B
-    QAction *compareAction = nullptr;      // File > Compare with an older file...
-    QAction *briefingAction = nullptr;     // File > Briefing...
-    QAction *reloadAction = nullptr;       // File > Reload, F5, and the reload bar's Reload
-    QAction *trustSheetAction = nullptr;   // View > Trust Sheet, Ctrl+T
-    QAction *zoomInAction = nullptr;       // View > Zoom In, Ctrl++ (and Ctrl+=)
-    QAction *zoomOutAction = nullptr;      // View > Zoom Out, Ctrl+-
-    QAction *actualSizeAction = nullptr;   // View > Actual Size, Ctrl+0
-    QAction *helpContentsAction = nullptr; // Help > KORVANE Helpfile Contents, F1
-    QAction *aboutAction = nullptr;        // Help > About
+    QAction *boardAction = nullptr;         // File > Signal Board, Ctrl+B
+    QAction *compareAction = nullptr;       // File > Compare with an older file...
+    QAction *briefingAction = nullptr;      // File > Briefing...
+    QAction *recordEarlierAction = nullptr; // File > Record earlier downloads...
+    QAction *reloadAction = nullptr;        // File > Reload, F5, and the reload bar's Reload
+    QAction *trustSheetAction = nullptr;    // View > Trust Sheet, Ctrl+T
+    QAction *zoomInAction = nullptr;        // View > Zoom In, Ctrl++ (and Ctrl+=)
+    QAction *zoomOutAction = nullptr;       // View > Zoom Out, Ctrl+-
+    QAction *actualSizeAction = nullptr;    // View > Actual Size, Ctrl+0
+    QAction *helpContentsAction = nullptr;  // Help > KORVANE Helpfile Contents, F1
+    QAction *aboutAction = nullptr;         // Help > About
     // The 24 instrument entries of the menus Currencies to Stocks Nasdaq, by instrument id.
     std::map<int, QAction *> instrumentActions;
 };

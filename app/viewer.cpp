@@ -76,7 +76,9 @@ int runViewer(Application &application, AppContext context,
     }
     if (!idle)
         return window.context().programEnd->status();
-    new Commands(window); // owned by the window
+    auto *commands = new Commands(window); // owned by the window
+    // The file found at start-up goes into the live record once the window is up.
+    QTimer::singleShot(0, commands, [commands] { commands->recordShownFile(); });
 
     if (whenIdle)
         QTimer::singleShot(0, &application, [&window, &whenIdle] { whenIdle(window); });

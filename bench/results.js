@@ -78,6 +78,7 @@ const commands = labelled(read("commands.txt"));
 const memory = read("memory.txt") ? keyValues(read("memory.txt")) : null;
 const reader = benchmarks(read("reader.json"));
 const viewer = benchmarks(read("viewer.json"));
+const ledgerRuns = read("ledger.json") ? benchmarks(read("ledger.json")) : {};
 
 const fmt = (ms) => {
     if (ms === undefined || Number.isNaN(ms)) return "-";
@@ -194,6 +195,19 @@ if (peerRun) {
     notes.push(`CPU time of the tools against mdb-export's ${fmt(peerRun.cpu_ms)}: ${cpu.join(", ")}. ` +
         "korvane-report's figures include its reader process; each tool ran once per round, " +
         "alternating with mdb-export, and the medians are over the rounds.");
+}
+// The live record: recording a file already read (24 selections and one transaction), and the
+// trust page's live section for 2,000 recorded days.
+for (const [key, name, limit] of [
+    ["RecordFile/large4", "12. recording a file in the ledger beyond reading it, large Jet 4", 50],
+    ["LiveSection/large4", "13. the trust page's live section for 2,000 recorded days, large Jet 4", 100],
+]) {
+    const b = ledgerRuns[key];
+    if (b && !b.error)
+        rows.push([name, fmt(b.ms), "-", "-", `≤ ${limit} ms`, b.ms <= limit ? "pass" : "**miss**"]);
+    else
+        rows.push([name, `not measured: ${why(b, "bench_ledger did not build or run")}`, "-", "-",
+            `≤ ${limit} ms`, "not measured"]);
 }
 // The briefing page of the large file: at most 5 s, and at most 3x the trust sheets of all 24
 // that it shows (the page adds the board, the charts and the HTML).

@@ -101,6 +101,21 @@ bool versionNeedsNotice(const jet::Value &verNo)
     return defaultText(verNo) != texts::currentVersion;
 }
 
+std::optional<std::string> fileVersion(jet::Recordset &versionSet)
+{
+    try {
+        if (versionSet.recordCount() == 0)
+            return std::nullopt;
+        versionSet.moveFirst();
+        const jet::Value verNo = versionSet.field("VerNo");
+        if (jet::isNull(verNo))
+            return std::nullopt;
+        return defaultText(verNo);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 std::optional<jet::DateTime> newestStatDate(jet::Recordset &statSet)
 {
     if (statSet.recordCount() == 0)

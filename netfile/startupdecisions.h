@@ -39,6 +39,10 @@ std::string defaultText(const jet::Value &value);
 // A VerNo without value asks for nothing.
 bool versionNeedsNotice(const jet::Value &verNo);
 
+// The file's version as the new-version check reads it: VerNo of VersionSet's first row, in its
+// default text form; none without a row or a value. Moves versionSet; never throws.
+std::optional<std::string> fileVersion(jet::Recordset &versionSet);
+
 // The newest Date of StatSet (a dynaset ordered by Date): that of its last row. None when STAT
 // has no rows or when that row's Date has no value (nulls sort first, so then no row has one).
 std::optional<jet::DateTime> newestStatDate(jet::Recordset &statSet);

@@ -44,22 +44,6 @@ bool sameRow(const jet::ResultSet &a, std::size_t ra, const jet::ResultSet &b, s
     return true;
 }
 
-std::optional<std::string> versionOf(netfile::NetworkFile &file)
-{
-    try {
-        jet::Recordset &version = file.versionSet();
-        if (version.recordCount() == 0)
-            return std::nullopt;
-        version.moveFirst();
-        const jet::Value verNo = version.field("VerNo");
-        if (jet::isNull(verNo))
-            return std::nullopt;
-        return netfile::defaultText(verNo);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
-
 QString signalName(const std::optional<Signal> &signal)
 {
     return signal ? signalWord(*signal) : QStringLiteral("none");
@@ -96,8 +80,8 @@ bool NetworkDiff::identical() const
 NetworkDiff compareNetworkFiles(netfile::NetworkFile &older, netfile::NetworkFile &newer)
 {
     NetworkDiff diff;
-    diff.oldVersion = versionOf(older);
-    diff.newVersion = versionOf(newer);
+    diff.oldVersion = netfile::fileVersion(older.versionSet());
+    diff.newVersion = netfile::fileVersion(newer.versionSet());
     SelectionOptions options;
     options.chart = false;
     options.locale = QLocale::c(); // advice lines compared as the same texts in both

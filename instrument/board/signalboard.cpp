@@ -241,6 +241,10 @@ QString boardHeading(BoardColumn column)
         return QStringLiteral("Hit Ratio");
     case BoardColumn::NewTraining:
         return QStringLiteral("New Training");
+    case BoardColumn::LiveHitRatio:
+        return QStringLiteral("Live Hit Ratio");
+    case BoardColumn::Rewritten:
+        return QStringLiteral("Live Rewritten");
     }
     return {};
 }
@@ -298,6 +302,10 @@ BoardValue boardValue(const BoardRow &row, BoardColumn column)
         if (jet::isNull(row.newTrainDate))
             return text(QStringLiteral("yes"));
         return text(QString::fromStdString(jet::machineText(row.newTrainDate)));
+    case BoardColumn::LiveHitRatio:
+        return number(row.liveHitRatio);
+    case BoardColumn::Rewritten:
+        return row.rewrittenCount ? number(*row.rewrittenCount) : BoardValue{};
     }
     return {};
 }
@@ -339,6 +347,7 @@ QString boardCellText(const BoardRow &row, BoardColumn column, const QLocale &lo
                    ? v.text
                    : QString::fromStdString(netfile::defaultText(row.newTrainDate));
     case BoardColumn::HitRatio:
+    case BoardColumn::LiveHitRatio:
         return core::formatNumber(v.number, core::NumberFormat::Percent, locale);
     case BoardColumn::SinceChange:
         // A signal that never changed has held at least this long.
@@ -346,6 +355,7 @@ QString boardCellText(const BoardRow &row, BoardColumn column, const QLocale &lo
                                      : QStringLiteral(">") + locale.toString(*row.rowsSinceChange);
     case BoardColumn::Id:
     case BoardColumn::DaysLate:
+    case BoardColumn::Rewritten:
         return locale.toString(static_cast<int>(v.number));
     default:
         return v.text;
@@ -415,6 +425,16 @@ QString comparedSignalDefinition()
     return QStringLiteral(
         "A signal that reads \"BUY (was SELL)\" or \"SELL (was BUY)\" differs from the newest "
         "signal of the same instrument in the older file it is compared with.");
+}
+
+QString liveColumnsDefinition()
+{
+    return QStringLiteral(
+        "Live Hit Ratio: the share of the signals recorded as published (one per recorded day, "
+        "from every file recorded) whose day was followed by a rise of the close for BUY or a "
+        "fall for SELL in the newest file. Live Rewritten: how many of those published signals "
+        "the newest file now shows differently for the same day. Empty until a file is "
+        "recorded.");
 }
 
 QString boardCsv(const std::vector<BoardRow> &rows)

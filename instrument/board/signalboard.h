@@ -59,6 +59,11 @@ struct BoardRow {
     // The newest signal of an older file compared with this one (set by the caller); the
     // signal cell then says what it was when it has changed since.
     std::optional<Signal> comparedSignal;
+    // The live record (set by the caller from the ledger): the hit ratio of the signals as they
+    // were published, and how many of them the file now shows differently. None without a
+    // recorded day that can be judged (hit ratio) or without a recorded day (count).
+    std::optional<double> liveHitRatio;
+    std::optional<int> rewrittenCount;
 
     bool flippedSinceCompared() const
     {
@@ -109,8 +114,11 @@ enum class BoardColumn {
     Net250,
     HitRatio,
     NewTraining,
+    // The Live group: from the ledger, empty where nothing is recorded.
+    LiveHitRatio,
+    Rewritten,
 };
-inline constexpr int boardColumnCount = 19;
+inline constexpr int boardColumnCount = 21;
 
 QString boardHeading(BoardColumn column);
 QStringList boardHeadings();
@@ -145,6 +153,7 @@ std::optional<Rgb> latenessColour(Lateness lateness);
 QString latenessDefinition();
 QString boardStopDefinition();
 QString comparedSignalDefinition();
+QString liveColumnsDefinition();
 
 // The rows as CSV: the headings, then a line per row, of boardValue texts.
 QString boardCsv(const std::vector<BoardRow> &rows);

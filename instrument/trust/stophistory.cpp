@@ -73,27 +73,34 @@ StopHistory stopHistory(const std::vector<TrustRow> &rows, JoinerSet joiners, st
             h.without.push_back(RowWithoutLevels{i, withoutReason(advice)});
             continue;
         }
-        StopOutcome o;
-        o.row = i;
-        o.buy = letter == QLatin1String("B");
-        o.stopProfit = advice.profit->stop;
-        o.stopLoss = advice.loss->stop;
-        const double profit = o.stopProfit.toDouble();
-        const double loss = o.stopLoss.toDouble();
-        const std::size_t end = std::min(rows.size(), i + 1 + horizon);
-        o.laterRows = end - i - 1;
-        for (std::size_t j = i + 1; j < end && !(o.profitAfter && o.lossAfter); ++j) {
-            const auto &close = rows[j].advisor.close;
-            if (!close)
-                continue;
-            if (!o.profitAfter && (o.buy ? *close >= profit : *close <= profit))
-                o.profitAfter = j - i;
-            if (!o.lossAfter && (o.buy ? *close <= loss : *close >= loss))
-                o.lossAfter = j - i;
-        }
-        h.outcomes.push_back(o);
+        h.outcomes.push_back(judgeStops(rows, i, letter == QLatin1String("B"), advice.profit->stop,
+                                        advice.loss->stop, horizon));
     }
     return h;
+}
+
+StopOutcome judgeStops(const std::vector<TrustRow> &rows, std::size_t row, bool buy,
+                       core::Currency stopProfit, core::Currency stopLoss, std::size_t horizon)
+{
+    StopOutcome o;
+    o.row = row;
+    o.buy = buy;
+    o.stopProfit = stopProfit;
+    o.stopLoss = stopLoss;
+    const double profit = stopProfit.toDouble();
+    const double loss = stopLoss.toDouble();
+    const std::size_t end = std::min(rows.size(), row + 1 + horizon);
+    o.laterRows = end > row ? end - row - 1 : 0;
+    for (std::size_t j = row + 1; j < end && !(o.profitAfter && o.lossAfter); ++j) {
+        const auto &close = rows[j].advisor.close;
+        if (!close)
+            continue;
+        if (!o.profitAfter && (buy ? *close >= profit : *close <= profit))
+            o.profitAfter = j - row;
+        if (!o.lossAfter && (buy ? *close <= loss : *close >= loss))
+            o.lossAfter = j - row;
+    }
+    return o;
 }
 
 std::optional<double> reachedShare(const StopHistory &h, bool profit, std::size_t days)

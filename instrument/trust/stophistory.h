@@ -52,6 +52,12 @@ inline constexpr std::size_t stopHorizon = 20;
 StopHistory stopHistory(const std::vector<TrustRow> &rows, JoinerSet joiners,
                         std::size_t horizon = stopHorizon);
 
+// The rule above for one day's levels, whoever set them: the closes of the `horizon` rows after
+// `row` tested against stopProfit and stopLoss in the direction of a BUY (buy) or a SELL.
+StopOutcome judgeStops(const std::vector<TrustRow> &rows, std::size_t row, bool buy,
+                       core::Currency stopProfit, core::Currency stopLoss,
+                       std::size_t horizon = stopHorizon);
+
 // The share of days whose stop profit (or stop loss) was reached within `days` rows, among the
 // days that can be judged: those with at least `days` later rows looked at, whether the level
 // was reached or not. A day near the end is left out even when its level was reached early, as

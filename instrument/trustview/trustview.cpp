@@ -5,9 +5,11 @@
 #include "instrument/trustview/stoplevelmodel.h"
 
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -113,6 +115,36 @@ TrustView::TrustView(QWidget *parent) : QWidget(parent)
                                          trust::winRateDefinition(), trust::signalDefinition(),
                                          trust::stopShareDefinition()}));
 
+    // The live record: the signals as each recorded file published them, beside the file now.
+    m_liveBox = new QGroupBox(tr("Live record: as published, against the file now"), this);
+    m_liveBox->setObjectName(QStringLiteral("LiveSection"));
+    m_liveVerdict = new QLabel(m_liveBox);
+    m_liveVerdict->setObjectName(QStringLiteral("LiveVerdict"));
+    m_liveVerdict->setWordWrap(true);
+    m_liveVerdict->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_liveVerdict->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_liveTable = new QTableWidget(m_liveBox);
+    m_liveTable->setObjectName(QStringLiteral("LiveTable"));
+    m_liveTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_liveTable->verticalHeader()->hide();
+    m_liveTable->verticalHeader()->setDefaultSectionSize(m_liveTable->fontMetrics().height() + 4);
+    m_liveTable->setColumnCount(static_cast<int>(live::liveTableHeadings.size()));
+    QStringList liveHeads;
+    for (const char *heading : live::liveTableHeadings)
+        liveHeads << tr(heading);
+    m_liveTable->setHorizontalHeaderLabels(liveHeads);
+    m_rewrites = new QListWidget(m_liveBox);
+    m_rewrites->setObjectName(QStringLiteral("RewriteList"));
+    m_liveBox->setToolTip(paragraphsTip({live::liveDefinition(), live::rewriteDefinition()}));
+    m_rewrites->setToolTip(paragraphsTip({live::rewriteDefinition()}));
+    auto *liveLeft = new QVBoxLayout;
+    liveLeft->addWidget(m_liveVerdict);
+    liveLeft->addWidget(m_liveTable, 1);
+    auto *liveLayout = new QHBoxLayout(m_liveBox);
+    liveLayout->addLayout(liveLeft, 3);
+    liveLayout->addWidget(m_rewrites, 1);
+    m_liveBox->hide();
+
     auto *head = new QHBoxLayout;
     head->addWidget(m_title, 1);
     head->addWidget(m_back);
@@ -125,10 +157,12 @@ TrustView::TrustView(QWidget *parent) : QWidget(parent)
     grid->addWidget(m_months, 1, 1, 2, 1);
     grid->addWidget(m_stopTable, 3, 0);
     grid->addWidget(m_close, 3, 1);
+    grid->addWidget(m_liveBox, 4, 0, 1, 2);
     grid->setRowStretch(0, 3);
     grid->setRowStretch(1, 2);
     grid->setRowStretch(2, 2);
     grid->setRowStretch(3, 4);
+    grid->setRowStretch(4, 3);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
@@ -164,6 +198,43 @@ void TrustView::clear()
     m_stopModel->setSheet(nullptr, m_locale);
     for (ChartView *chart : {m_equity, m_drawdown, m_rolling, m_close})
         chart->clearData();
+    m_live = live::LiveFigures{};
+    m_liveVerdict->clear();
+    m_liveTable->setRowCount(0);
+    m_rewrites->clear();
+}
+
+void TrustView::fillLive(const InstrumentSelection &selection)
+{
+    m_live = live::LiveFigures{};
+    m_liveTable->setRowCount(0);
+    m_rewrites->clear();
+    if (!m_liveSource) {
+        m_liveBox->hide();
+        return;
+    }
+    m_live = live::liveFigures(m_liveSource(selection.id), m_sheet);
+    m_liveVerdict->setText(live::verdictText(m_live, selection.pricePlaces, m_locale));
+    const std::vector<live::LiveTableRow> table =
+        m_live.recorded > 0 ? live::liveTable(m_live, selection.pricePlaces, m_locale)
+                            : std::vector<live::LiveTableRow>{};
+    m_liveTable->setRowCount(static_cast<int>(table.size()));
+    for (int r = 0; r < static_cast<int>(table.size()); ++r) {
+        const live::LiveTableRow &row = table[static_cast<std::size_t>(r)];
+        const QString cells[] = {row.figure, row.published, row.file, row.difference};
+        for (int c = 0; c < 4; ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            item->setTextAlignment(Qt::AlignVCenter | (c == 0 ? Qt::AlignLeft : Qt::AlignRight));
+            m_liveTable->setItem(r, c, item);
+        }
+    }
+    m_liveTable->resizeColumnsToContents();
+    const QStringList rewrites = live::rewriteLines(m_live, m_locale);
+    if (rewrites.isEmpty() && m_live.recorded > 0)
+        m_rewrites->addItem(tr("No published signal was later changed."));
+    else
+        m_rewrites->addItems(rewrites);
+    m_liveBox->show();
 }
 
 void TrustView::showSelection(const InstrumentSelection &selection, const QLocale &locale)
@@ -196,6 +267,7 @@ void TrustView::showSelection(const InstrumentSelection &selection, const QLocal
     m_stopTable->scrollToBottom();
     m_closeRows = {0, -1}; // the rows in view belong to another sheet now
     updateCloseChart();
+    fillLive(selection);
 }
 
 void TrustView::fillMonths()

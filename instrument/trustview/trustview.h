@@ -1,15 +1,19 @@
 #pragma once
 
 #ifndef Q_MOC_RUN
+#include "instrument/live/livefigures.h"
 #include "instrument/selection/instrumentselection.h"
 #include "instrument/trust/trustsheet.h"
 #endif
 
 #include <QLocale>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
+class QGroupBox;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QTableView;
 class QTableWidget;
@@ -30,9 +34,20 @@ public:
     explicit TrustView(QWidget *parent = nullptr);
     ~TrustView() override;
 
-    // Works out and shows the sheet of the selection's STAT rows.
+    // Works out and shows the sheet of the selection's STAT rows, and its live record when a
+    // source of recorded days is set.
     void showSelection(const InstrumentSelection &selection, const QLocale &locale = QLocale());
     void clear();
+
+    // What the ledger recorded for an instrument id, oldest first (the live section's days).
+    // Without a source the live section is hidden.
+    using LiveSource = std::function<std::vector<live::PublishedDay>(int id)>;
+    void setLiveSource(LiveSource source) { m_liveSource = std::move(source); }
+    const live::LiveFigures &liveFigures() const { return m_live; }
+    QGroupBox *liveSection() const { return m_liveBox; }
+    QLabel *liveVerdictLabel() const { return m_liveVerdict; }
+    QTableWidget *liveTable() const { return m_liveTable; }
+    QListWidget *rewriteList() const { return m_rewrites; }
 
     const trust::TrustSheet &sheet() const { return m_sheet; }
     QLabel *titleLabel() const { return m_title; }
@@ -62,6 +77,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fillLive(const InstrumentSelection &selection);
     void fillMonths();
     void fitMonthTable();
     void fillPlots();
@@ -83,6 +99,13 @@ private:
     QTableWidget *m_months = nullptr;
     QTableView *m_stopTable = nullptr;
     StopLevelModel *m_stopModel = nullptr;
+
+    LiveSource m_liveSource;
+    live::LiveFigures m_live;
+    QGroupBox *m_liveBox = nullptr;
+    QLabel *m_liveVerdict = nullptr;
+    QTableWidget *m_liveTable = nullptr;
+    QListWidget *m_rewrites = nullptr;
 };
 
 } // namespace korvane::instrument

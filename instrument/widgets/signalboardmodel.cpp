@@ -34,6 +34,8 @@ bool isNumberColumn(BoardColumn column)
     case BoardColumn::Net20:
     case BoardColumn::Net250:
     case BoardColumn::HitRatio:
+    case BoardColumn::LiveHitRatio:
+    case BoardColumn::Rewritten:
         return true;
     default:
         return isStopColumn(column);
@@ -97,6 +99,8 @@ QVariant SignalBoardModel::data(const QModelIndex &index, int role) const
             return r.stopProblem;
         if (column == BoardColumn::Signal && r.flippedSinceCompared())
             return tr("The signal changed since the compared file");
+        if (column == BoardColumn::LiveHitRatio || column == BoardColumn::Rewritten)
+            return liveColumnsDefinition();
         return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter |
@@ -112,8 +116,12 @@ QVariant SignalBoardModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= boardColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
+    const auto column = static_cast<BoardColumn>(section);
     if (role == Qt::DisplayRole)
-        return boardHeading(static_cast<BoardColumn>(section));
+        return boardHeading(column);
+    if (role == Qt::ToolTipRole &&
+        (column == BoardColumn::LiveHitRatio || column == BoardColumn::Rewritten))
+        return liveColumnsDefinition();
     return {};
 }
 

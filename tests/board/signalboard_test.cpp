@@ -217,6 +217,8 @@ TEST_F(SignalBoardTest, SortCsvAndTheComparedSignal)
 
     BoardRow one = rows[23];
     one.comparedSignal = Signal::Sell;
+    one.liveHitRatio = 0.5;
+    one.rewrittenCount = 3;
     EXPECT_TRUE(one.flippedSinceCompared());
     EXPECT_EQ(boardCellText(one, BoardColumn::Signal), QStringLiteral("BUY (was SELL)"));
 
@@ -226,7 +228,9 @@ TEST_F(SignalBoardTest, SortCsvAndTheComparedSignal)
     // Amounts exact to the ten-thousandth, dates ISO, whatever the locale.
     EXPECT_EQ(lines[1],
               QStringLiteral("Cur,1,N1,2024-02-02,10AM EDT,BUY,100,2024-02-05,103.5000,103.6500,"
-                             "97.2500,97.1000,1,0,29.0000,14.0000,,0.6,2024-01-15"));
+                             "97.2500,97.1000,1,0,29.0000,14.0000,,0.6,2024-01-15,0.5,3"));
+    // Without a live record the Live group stays empty.
+    EXPECT_TRUE(lines[2].endsWith(QLatin1String(",,"))) << lines[2].toStdString();
 }
 
 // Beyond the designed windows amounts show at the places the instrument's prices have, without

@@ -4,6 +4,10 @@
 #include "instrument/board/signalboard.h"
 #include "instrument/selection/instrumentselection.h"
 #include "instrument/selection/selectionchart.h"
+#include "ledger/ledger.h"
+#include "ledger/recording.h"
+#include "liveseries.h"
+#include "netfile/networkfile.h"
 #include "reportfixture.h"
 #include "tests/support/networkfixture.h"
 #include "tests/support/tempdir.h"
@@ -11,6 +15,7 @@
 #include "tools/report/reportoutput.h"
 #include "tools/report/reporttrust.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -90,6 +95,19 @@ protected:
             part.write(whole.read(2 * 4096));
     }
     static void TearDownTestSuite() { delete s_dir; }
+    // A data folder whose ledger holds the ten daily files of the live series (liveseries.h),
+    // recorded as the viewer records them; s_liveFile is the newest of them.
+    static QString liveDataHome()
+    {
+        if (s_liveFile.isEmpty()) {
+            const std::vector<std::string> files = testsupport::writeLiveSeries(s_dir->file(""));
+            auto book = ledger::Ledger::open(s_dir->file("data/korvane/ledger.sqlite"));
+            for (const std::string &path : files)
+                ledger::recordFile(*book, *netfile::NetworkFile::openFile(path));
+            s_liveFile = QString::fromStdString(files.back());
+        }
+        return QString::fromStdString(s_dir->file("data"));
+    }
     static ReportRun report(QStringList args)
     {
         return runReport(QStringList{"--file", s_path} + args);
@@ -99,6 +117,7 @@ protected:
     static inline QString s_path;
     static inline QString s_notJet; // a file that is no database
     static inline QString s_short;  // a Jet file cut after two pages
+    static inline QString s_liveFile;
 };
 
 QJsonObject parseLine(const QString &line)
@@ -409,12 +428,17 @@ TEST_F(ReportCli, ValuesAndCsvAreTheSameInEveryLocale)
     }
 
     QList<QJsonArray> values;
-    QStringList csvs, captions, boards, diffs;
+    QStringList csvs, captions, boards, diffs, lives;
     const QString other =
         QString::fromStdString(testsupport::writeNetworkFile(s_dir->file("locale-other.ntw"), {}));
+    const QString dataHome = liveDataHome();
     for (const QString &name : names) {
         const QProcessEnvironment env = reportEnvironment(name, locPath);
         const QString program = QStringLiteral(KORVANE_REPORT_EXE);
+        const ReportRun live = runReport({"--file", s_liveFile, "--live", "--json", "1", "6", "13"},
+                                         program, {}, reportEnvironment(name, locPath, dataHome));
+        EXPECT_EQ(live.status, 0) << live.err.toStdString();
+        lives.append(live.out);
         const ReportRun json = runReport(
             {"--file", s_path, "--json", "--stats", "1", "6", "7", "16"}, program, {}, env);
         ASSERT_EQ(json.status, 0) << name.toStdString() << ": " << json.err.toStdString();
@@ -447,11 +471,24 @@ TEST_F(ReportCli, ValuesAndCsvAreTheSameInEveryLocale)
         EXPECT_EQ(csvs[i], csvs[0]) << names[i].toStdString();
         EXPECT_EQ(boards[i], boards[0]) << names[i].toStdString();
         EXPECT_EQ(diffs[i], diffs[0]) << names[i].toStdString();
+        EXPECT_EQ(lives[i], lives[0]) << names[i].toStdString();
     }
+    // The retrained network's record: its first six published days, later rewritten, in
+    // machine text (the figures themselves are worked out in the ledger's tests).
+    const QStringList liveLines = lives[0].split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(liveLines.size(), 3);
+    const QJsonObject dem = parseLine(liveLines[0]);
+    EXPECT_EQ(dem.value("first").toString(), QStringLiteral("2026-03-02"));
+    EXPECT_EQ(dem.value("netProfit").toObject().value("published").toDouble(), -0.01);
+    EXPECT_EQ(dem.value("rewrites").toArray().size(), 6);
+    EXPECT_EQ(dem.value("rewrites").toArray().at(0).toObject().value("date").toString(),
+              QStringLiteral("2026-03-02"));
+    EXPECT_TRUE(dem.value("verdict").toString().startsWith(QStringLiteral("Since 2026-03-02")))
+        << dem.value("verdict").toString().toStdString();
     // The new-training date as machine text, with its time of day.
     EXPECT_TRUE(boards[0].contains(QStringLiteral("\"newTrainDate\":\"2024-03-11 17:26:25\"")))
         << boards[0].toStdString();
-    EXPECT_TRUE(boards[0].contains(QStringLiteral(",2024-03-11 17:26:25\n")));
+    EXPECT_TRUE(boards[0].contains(QStringLiteral(",2024-03-11 17:26:25,,\n")));
     EXPECT_TRUE(diffs[0].contains(QStringLiteral("\"newTrainDate\":\"2024-03-11 17:26:25\"")))
         << diffs[0].toStdString();
     // The locales were in force: each shows the dates and numbers its own way.
@@ -473,6 +510,53 @@ TEST_F(ReportCli, ValuesAndCsvAreTheSameInEveryLocale)
     EXPECT_TRUE(csvLines[0].startsWith(QStringLiteral("id,Date,Close,Sign,DailyProfit,")));
     EXPECT_TRUE(csvLines[6].startsWith(QStringLiteral("7,1998-01-02,100,SELL,")))
         << csvLines[6].toStdString();
+}
+
+// --live reads the ledger of the user's data folder and only reads it: none yet is a record
+// without days, a damaged one is named and left where it is.
+TEST_F(ReportCli, LiveRecordFromTheLedger)
+{
+    const QString dataHome = liveDataHome();
+    const QProcessEnvironment english = reportEnvironment(QStringLiteral("C.UTF-8"), {}, dataHome);
+    const QString program = QStringLiteral(KORVANE_REPORT_EXE);
+    const ReportRun text =
+        runReport({"--file", s_liveFile, "--live", "US$-DEM"}, program, {}, english);
+    ASSERT_EQ(text.status, 0) << text.err.toStdString();
+    EXPECT_TRUE(text.out.startsWith(QStringLiteral("1 US$-DEM (Cur): live record\nSince ")))
+        << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains(QStringLiteral("Signals changed later:\n  2026-03-02: "
+                                                 "published SELL, now BUY\n")))
+        << text.out.toStdString();
+
+    // The board's Live group from the same ledger.
+    const ReportRun board = runReport(
+        {"--file", s_liveFile, "board", "--json", "--today", "2026-03-16"}, program, {}, english);
+    const QStringList boardLines = board.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(boardLines.size(), 24) << board.err.toStdString();
+    const QJsonObject dem = parseLine(boardLines[0]);
+    EXPECT_EQ(dem.value("id").toInt(), 1);
+    EXPECT_EQ(dem.value("rewritten").toInt(), 6);
+    EXPECT_DOUBLE_EQ(dem.value("liveHitRatio").toDouble(), 1.0 / 9);
+
+    testsupport::TempDir empty;
+    const ReportRun none = runReport(
+        {"--file", s_liveFile, "--live", "6"}, program, {},
+        reportEnvironment(QStringLiteral("C.UTF-8"), {}, QString::fromStdString(empty.path())));
+    EXPECT_EQ(none.status, 0) << none.err.toStdString();
+    EXPECT_TRUE(none.out.contains(QStringLiteral("Nothing recorded yet")));
+
+    QDir().mkpath(QString::fromStdString(empty.file("korvane")));
+    const std::string damaged = empty.file("korvane/ledger.sqlite");
+    std::ofstream(damaged, std::ios::binary) << std::string(8192, 'x');
+    const ReportRun broken = runReport(
+        {"--file", s_liveFile, "--live", "6"}, program, {},
+        reportEnvironment(QStringLiteral("C.UTF-8"), {}, QString::fromStdString(empty.path())));
+    EXPECT_EQ(broken.status, 3);
+    EXPECT_TRUE(broken.err.contains(QStringLiteral("is damaged"))) << broken.err.toStdString();
+    EXPECT_EQ(std::filesystem::file_size(damaged), 8192u);
+
+    EXPECT_EQ(report({"--live", "--csv"}).status, 2);
+    EXPECT_EQ(report({"board", "--live"}).status, 2);
 }
 
 TEST_F(ReportCli, NoDataNamesTheInstrumentAndReportsTheOthers)

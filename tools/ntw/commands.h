@@ -50,9 +50,11 @@ bool asksForHelp(const std::vector<std::string> &args);
 int cmdWrite(const std::vector<std::string> &args, tools::CheckedOutput &out);
 int cmdDemo(const std::vector<std::string> &args, tools::CheckedOutput &out);
 int cmdDump(const std::vector<std::string> &args, tools::CheckedOutput &out);
+int cmdLedger(const std::vector<std::string> &args, tools::CheckedOutput &out);
 
 extern const char writeUsage[];
 extern const char demoUsage[];
 extern const char dumpUsage[];
+extern const char ledgerUsage[];
 
 } // namespace korvane::ntw

@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "core/installpaths.h"
 #include "jet/reader.h"
+#include "netfile/networkfile.h"
 
 #include <cstdio>
 #include <exception>
@@ -18,6 +19,7 @@ const char overview[] =
     "  korvane-ntw write [--format jet4|jet3] --from DIR --out FILE\n"
     "  korvane-ntw demo --out FILE [--format jet4|jet3] [--end YYYY-MM-DD] [--years N] [--seed S]\n"
     "  korvane-ntw dump FILE [TABLE]\n"
+    "  korvane-ntw ledger add [--ledger LEDGER] FILE|FOLDER...\n"
     "  korvane-ntw COMMAND --help    the options of one command\n"
     "  korvane-ntw --version\n"
     "\n"
@@ -39,6 +41,7 @@ const std::vector<Command> &commands()
         {"write", writeUsage, cmdWrite},
         {"demo", demoUsage, cmdDemo},
         {"dump", dumpUsage, cmdDump},
+        {"ledger", ledgerUsage, cmdLedger},
     };
     return table;
 }
@@ -143,6 +146,9 @@ int main(int argc, char **argv)
         std::fputs(command->usage, stderr);
         status = tools::exitUsage;
     } catch (const jet::ReaderUnavailable &e) {
+        printError(core::notInstalledText(e.what()));
+        status = tools::exitNotInstalled;
+    } catch (const netfile::InstallationError &e) {
         printError(core::notInstalledText(e.what()));
         status = tools::exitNotInstalled;
     } catch (const InputError &e) {

@@ -113,6 +113,8 @@ std::string boardJsonLines(const std::vector<BoardRow> &rows)
         value("net20", BoardColumn::Net20);
         value("net250", BoardColumn::Net250);
         value("hitRatio", BoardColumn::HitRatio);
+        value("liveHitRatio", BoardColumn::LiveHitRatio);
+        value("rewritten", BoardColumn::Rewritten);
         o.addRaw("newTraining", jsonBool(row.newTraining));
         o.addRaw("newTrainDate",
                  row.newTraining ? jsonFileValue(row.newTrainDate) : std::string("null"));

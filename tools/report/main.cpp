@@ -6,6 +6,9 @@
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/selection/instrumentselection.h"
 #include "instrument/selection/selectionchart.h"
+#include "instrument/trust/trustsheet.h"
+#include "ledger/ledger.h"
+#include "ledger/liveboard.h"
 #include "netfile/installation.h"
 #include "netfile/networkfile.h"
 #include "netfile/networklocation.h"
@@ -14,6 +17,7 @@
 #include "tools/common/tooloutput.h"
 #include "tools/report/boardoutput.h"
 #include "tools/report/orderedwriters.h"
+#include "tools/report/reportlive.h"
 #include "tools/report/reportoptions.h"
 #include "tools/report/reportoutput.h"
 #include "tools/report/reporttrust.h"
@@ -198,6 +202,56 @@ int writeBriefingPage(netfile::NetworkFile &file, const report::ReportOptions &o
     return status;
 }
 
+// The live record of the instruments named: what the ledger in the user's data folder holds
+// for each, judged by the open file. No ledger yet is a record without days; a damaged one is
+// named and left where it is (the viewer sets it aside).
+int writeLive(netfile::NetworkFile &file, const report::ReportOptions &options,
+              const QLocale &locale)
+{
+    const std::string path = ledger::ledgerPathIn(netfile::userDataFolder());
+    std::unique_ptr<ledger::Ledger> book;
+    try {
+        if (!path.empty())
+            book = ledger::Ledger::open(path, ledger::Ledger::Mode::ReadOnly);
+    } catch (const ledger::LedgerError &e) {
+        printTo(stderr, QStringLiteral("korvane-report: %1\n").arg(QString::fromUtf8(e.what())));
+        return report::exitNoFile;
+    }
+    int status = report::exitOk;
+    for (int id : options.ids) {
+        instrument::SelectionOptions what;
+        what.locale = locale;
+        what.chart = false;
+        const instrument::InstrumentSelection s =
+            instrument::computeSelection(file, instrument::instrumentById(id)->window, id, what);
+        if (!s.shown()) {
+            if (!flushOutput())
+                return outputFailed();
+            printTo(stderr, report::noDataText(s) + QLatin1Char('\n'));
+            status = report::exitNoData;
+            continue;
+        }
+        std::vector<instrument::live::PublishedDay> days;
+        try {
+            if (book)
+                days = book->days(id);
+        } catch (const ledger::LedgerError &e) {
+            printTo(stderr,
+                    QStringLiteral("korvane-report: %1\n").arg(QString::fromUtf8(e.what())));
+            return report::exitNoFile;
+        }
+        const instrument::live::LiveFigures figures =
+            instrument::live::liveFigures(days, instrument::trust::trustSheet(s));
+        if (options.json)
+            printTo(stdout, report::liveJson(s, figures) + "\n");
+        else
+            printTo(stdout, report::liveText(s, figures, locale));
+        if (standardOutput().failed())
+            return outputFailed();
+    }
+    return standardOutput().finish() ? status : outputFailed();
+}
+
 // Qt's note that XDG_RUNTIME_DIR is unset says nothing about the report: keep it off stderr.
 QtMessageHandler qtHandler = nullptr;
 void filterMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -310,11 +364,24 @@ int main(int argc, char **argv)
 
     if (options.mode == report::ReportMode::Briefing)
         return writeBriefingPage(*file, options, locale);
+    if (options.live)
+        return writeLive(*file, options, locale);
 
     if (options.mode == report::ReportMode::Board) {
         const QDate today = options.today.value_or(QDate::currentDate());
-        const std::vector<instrument::BoardRow> rows =
-            instrument::signalBoard(*file, today, locale);
+        std::vector<instrument::BoardRow> rows = instrument::signalBoard(*file, today, locale);
+        // The Live group from the user's ledger, when there is one; the board without it else.
+        try {
+            const std::string ledgerPath = ledger::ledgerPathIn(netfile::userDataFolder());
+            if (const auto book =
+                    ledgerPath.empty()
+                        ? nullptr
+                        : ledger::Ledger::open(ledgerPath, ledger::Ledger::Mode::ReadOnly))
+                ledger::fillLiveColumns(rows, *book, *file);
+        } catch (const ledger::LedgerError &e) {
+            printTo(stderr, QStringLiteral("korvane-report: no live columns: %1\n")
+                                .arg(QString::fromUtf8(e.what())));
+        }
         if (options.json)
             printTo(stdout, report::boardJsonLines(rows));
         else

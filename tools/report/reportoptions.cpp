@@ -42,6 +42,7 @@ QString usageText()
         "       korvane-report diff [--json] [--exit-code] OLD NEW\n"
         "       korvane-report --html DIR [--file PATH] [--since OLDFILE] [--today YYYY-MM-DD]\n"
         "                      [INSTRUMENT...]\n"
+        "       korvane-report --live [--file PATH] [--json] [INSTRUMENT...]\n"
         "  INSTRUMENT  an id 1 to 24, a menu entry (\"S&P 500\", \"US$-DM\", SP500, DEM, IBM),\n"
         "              or all for the 24 in id order\n"
         "  --file PATH the network file (default: KOR.ntw in the program's folder, else in\n"
@@ -65,6 +66,10 @@ QString usageText()
         "--html DIR: the daily briefing, one self-contained page DIR/index.html: the board of\n"
         "  the instruments named (default all 24), each one's trust figures, equity, drawdown\n"
         "  and month table; --since OLDFILE marks each signal that changed since that file\n"
+        "--live: the live record of the instruments named (default all 24): the signals and\n"
+        "  stop levels as each recorded file published them (the ledger, ledger.sqlite in the\n"
+        "  data folder above), judged by the closes of the network file, beside what the file\n"
+        "  now says for the same days, and the signals it shows differently\n"
         "An option's value may also follow an equals sign: --file=PATH.\n"
         "Dates and numbers follow the locale (LANG, LC_ALL); the JSON member \"values\" and --csv\n"
         "do not.\n"
@@ -156,6 +161,10 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
             options.trust = true;
             continue;
         }
+        if (arg == QLatin1String("--live")) {
+            options.live = true;
+            continue;
+        }
         if (arg == QLatin1String("--csv")) {
             options.csv = true;
             continue;
@@ -211,6 +220,15 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
     if (options.exitCode && (instruments.isEmpty() || instruments.first() != QLatin1String("diff")))
         return UsageError{QStringLiteral("--exit-code is for diff")};
     const bool briefing = !options.htmlDir.isEmpty();
+    if (options.live) {
+        if (!instruments.isEmpty() && (instruments.first() == QLatin1String("board") ||
+                                       instruments.first() == QLatin1String("diff")))
+            return UsageError{QStringLiteral("%1 takes no --live").arg(instruments.first())};
+        if (briefing || options.csv || options.stats || options.trust || options.today ||
+            !options.sinceFile.isEmpty() || !options.pngPath.isEmpty() ||
+            !options.chartField.isEmpty())
+            return UsageError{QStringLiteral("--live takes only --file, --json and instruments")};
+    }
     if (!options.sinceFile.isEmpty() && !briefing)
         return UsageError{QStringLiteral("--since is for --html")};
     if (!instruments.isEmpty() && (instruments.first() == QLatin1String("board") ||
@@ -258,6 +276,8 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
             return UsageError{QString::fromLatin1(instrument::noGraphMessage), exitUsage, false};
         options.chartField = *field;
     }
+    if (instruments.isEmpty() && options.live)
+        instruments << QStringLiteral("all");
     if (instruments.isEmpty() && !briefing)
         return UsageError{QStringLiteral("name at least one instrument")};
     for (const QString &text : instruments) {

@@ -37,6 +37,7 @@ struct ReportOptions {
     bool stats = false;
     bool csv = false;   // the statistics rows as locale-free CSV instead of the report
     bool trust = false; // the trust sheet instead of the report
+    bool live = false;  // the live record from the ledger instead of the report
     QString chartField; // --chart, spelled as the grid's data field ("HitRatio"); "" = net profit
     QString pngPath;    // --png; "" = no picture
     QString htmlDir;    // --html: the folder the briefing's index.html goes into
@@ -56,9 +57,11 @@ struct UsageError {
 // Parses the arguments after the program name. A first word "board" or "diff" chooses that
 // mode: board takes --file, --json, --csv and --today; diff takes OLD NEW, --json and --exit-code.
 // --html DIR writes the briefing of the instruments named (all without one) and takes --file,
-// --today and --since OLDFILE, nothing else. An unknown option, a missing value, no instrument, an
-// unknown instrument, --chart without --png or with a field that is no statistics column are usage
-// errors; --chart Date or Sign gives the program's "No Graph For This Data Set".
+// --today and --since OLDFILE, nothing else. --live prints the live record of the instruments
+// named (all without one) and takes --file and --json, nothing else. An unknown option, a missing
+// value, no instrument, an unknown instrument, --chart without --png or with a field that is no
+// statistics column are usage errors; --chart Date or Sign gives the program's "No Graph For This
+// Data Set".
 std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &args);
 
 // The instrument meant by an argument: an id 1..24, a menu caption ("S&P 500", "US$-DM"), a menu
