@@ -2,7 +2,6 @@
 // downloads... filling in the days before it, the trust page's live section and the Signal
 // Board's Live group showing the retrained network, and a damaged ledger set aside and named.
 #ifndef Q_MOC_RUN
-#include "tests/support/widgets/frameharness.h"
 #include "instrument/board/signalboard.h"
 #include "instrument/trustview/trustview.h"
 #include "instrument/widgets/instrumentwindow.h"
@@ -11,6 +10,7 @@
 #include "ledger/ledger.h"
 #include "liveseries.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/widgets/frameharness.h"
 #endif
 
 #include <QAction>
