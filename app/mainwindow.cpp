@@ -326,7 +326,7 @@ bool MainWindow::openNetworkFile()
     // or the user's data folder, whichever holds KOR.ntw.
     const netfile::NetworkFileLocation location = netfile::locateNetworkFile(
         {m_session.programDir, m_context.userDataFolder(), m_context.networkFileArgument,
-         core::runsInstalled(m_session.programDir)});
+         core::runsInstalled(m_session.programDir), netfile::folderWritable(m_session.programDir)});
     m_session.networkDir = location.folder;
     showSplash()->setStatusBarVisible(true);
     m_context.eventPump->processPendingEvents();
