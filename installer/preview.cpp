@@ -7,6 +7,7 @@
 #include "netfile/startupdecisions.h"
 
 #include <algorithm>
+#include <map>
 
 namespace korvane::installer {
 
@@ -129,11 +130,87 @@ bool Preview::has(WarningKind kind) const
                        [kind](const Warning &w) { return w.kind == kind; });
 }
 
+QStringList changeSummary(const instrument::NetworkDiff &diff, const QLocale &locale)
+{
+    QStringList lines;
+    if (diff.versionChanged())
+        lines << QStringLiteral("File version: %1 -> %2")
+                     .arg(diff.oldVersion ? QString::fromStdString(*diff.oldVersion)
+                                          : QStringLiteral("none"),
+                          diff.newVersion ? QString::fromStdString(*diff.newVersion)
+                                          : QStringLiteral("none"));
+    // Instruments grouped by what they share, in the board's order.
+    const auto grouped = [](const std::vector<std::pair<QString, QString>> &items) {
+        QStringList groups;
+        std::vector<QString> keys;
+        std::map<QString, QStringList> names;
+        for (const auto &[key, name] : items) {
+            if (!names.contains(key))
+                keys.push_back(key);
+            names[key] << name;
+        }
+        for (const QString &key : keys) {
+            const QStringList &n = names[key];
+            groups << (n.size() > 3
+                           ? QStringLiteral("%1 for %2 instruments").arg(key).arg(n.size())
+                           : QStringLiteral("%1 for %2").arg(key, n.join(QStringLiteral(", "))));
+        }
+        return groups.join(QStringLiteral("; "));
+    };
+    QStringList flips, trained, advice, names, noData;
+    std::vector<std::pair<QString, QString>> added, dropped, rewritten;
+    for (const instrument::InstrumentChange &c : diff.instruments) {
+        if (c.flipped())
+            flips << QStringLiteral("%1 %2 -> %3")
+                         .arg(c.name, instrument::signalWord(*c.oldSignal),
+                              instrument::signalWord(*c.newSignal));
+        if (c.oldSignal && !c.newSignal)
+            noData << c.name;
+        if (c.daysAdded > 0)
+            added.emplace_back(
+                QStringLiteral("%1 from %2")
+                    .arg(plural(c.daysAdded, "day", "days"), date(c.firstAdded, locale)),
+                c.name);
+        if (c.daysDropped > 0)
+            dropped.emplace_back(plural(c.daysDropped, "day", "days"), c.name);
+        if (c.rewrittenDays > 0)
+            rewritten.emplace_back(
+                QStringLiteral("%1 from %2")
+                    .arg(plural(c.rewrittenDays, "day", "days"), date(c.firstRewritten, locale)),
+                c.name);
+        if (c.newlyTrained())
+            trained << c.name;
+        if (c.adviceChanged)
+            advice << c.name;
+        if (c.nameChanged())
+            names << c.name;
+    }
+    const QString sep = QStringLiteral(", ");
+    if (!flips.isEmpty())
+        lines << QStringLiteral("Signals changed: %1").arg(flips.join(QStringLiteral("; ")));
+    if (!added.empty())
+        lines << QStringLiteral("Days added: %1").arg(grouped(added));
+    if (!dropped.empty())
+        lines << QStringLiteral("Days no longer in the file: %1").arg(grouped(dropped));
+    if (!rewritten.empty())
+        lines << QStringLiteral("History rewritten: %1").arg(grouped(rewritten));
+    if (!noData.isEmpty())
+        lines << QStringLiteral("No data any more: %1").arg(noData.join(sep));
+    if (!trained.isEmpty())
+        lines << QStringLiteral("Newly trained: %1").arg(trained.join(sep));
+    if (!advice.isEmpty())
+        lines << QStringLiteral("Advice changed: %1").arg(advice.join(sep));
+    if (!names.isEmpty())
+        lines << QStringLiteral("Names changed: %1").arg(names.join(sep));
+    if (lines.isEmpty())
+        lines << QStringLiteral("No changes.");
+    return lines;
+}
+
 QString factsLine(const FileFacts &facts, const QLocale &locale)
 {
-    return QStringLiteral("data to %1, %2 of 24, version %3, %4")
-        .arg(date(facts.newest, locale),
-             plural(static_cast<qsizetype>(facts.instruments.size()), "instrument", "instruments"),
+    return QStringLiteral("data to %1, %2 of 24 instruments, version %3, %4")
+        .arg(date(facts.newest, locale), QString::number(facts.instruments.size()),
              facts.version ? QString::fromStdString(*facts.version) : QStringLiteral("none"),
              locale.toString(static_cast<qulonglong>(facts.size)) + QStringLiteral(" bytes"));
 }
@@ -162,10 +239,8 @@ QStringList previewLines(const Preview &preview, const QLocale &locale)
         lines << QStringLiteral("The new file is the installed file: nothing to install.");
     } else if (preview.diff) {
         lines << QStringLiteral("Changes:");
-        const QStringList changes = instrument::diffText(*preview.diff, locale)
-                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString &change : changes)
-            lines << QStringLiteral("  ") + change;
+        for (const QString &line : changeSummary(*preview.diff, locale))
+            lines << QStringLiteral("  ") + line;
     }
     if (!preview.warnings.empty()) {
         lines << QStringLiteral("Warnings:");

@@ -63,11 +63,17 @@ struct Preview {
     bool older() const { return has(WarningKind::Older); }
 };
 
-// The preview as lines of text, as korvane-ntw install prints it and the dialog's details show
-// it: the new file's facts, the installed file's, the changes per instrument, the warnings.
+// What changed, in a few lines over all instruments: signals that flipped, days added and no
+// longer in the file (grouped where instruments agree), history rewritten, new training, advice
+// and names changed. "No changes." when nothing did.
+QStringList changeSummary(const instrument::NetworkDiff &diff, const QLocale &locale = QLocale());
+
+// The preview as lines of text, as korvane-ntw install prints it and the dialog shows it: the new
+// file's facts, the installed file's, the summary of changes, the warnings.
 QStringList previewLines(const Preview &preview, const QLocale &locale = QLocale());
 
-// "data to 14/12/2026, 24 instruments, version 1.100": a file's facts on one line.
+// "data to 14/12/2026, 24 of 24 instruments, version 1.100, 974,848 bytes": a file's facts on
+// one line.
 QString factsLine(const FileFacts &facts, const QLocale &locale = QLocale());
 
 } // namespace korvane::installer
