@@ -110,16 +110,17 @@ std::vector<ArchivedFile> beyondKeep(const std::vector<ArchivedFile> &newestFirs
     return {newestFirst.begin() + static_cast<std::ptrdiff_t>(kept), newestFirst.end()};
 }
 
-const ArchivedFile *findArchived(const std::vector<ArchivedFile> &files, const std::string &id)
+std::optional<ArchivedFile> findArchived(const std::vector<ArchivedFile> &files,
+                                         const std::string &id)
 {
     for (const ArchivedFile &f : files)
         if (archiveId(f.name) == id)
-            return &f;
+            return f;
     // A date alone: the latest file of that date (the list is newest first).
     for (const ArchivedFile &f : files)
         if (f.name.newest.isValid() && f.name.newest.toString(Qt::ISODate).toStdString() == id)
-            return &f;
-    return nullptr;
+            return f;
+    return std::nullopt;
 }
 
 int archiveKeepSetting()

@@ -47,9 +47,10 @@ std::vector<ArchivedFile> listArchive(const std::string &networkFolder);
 // Of a list in listArchive's order, the files beyond the newest keep (keep < 1 counts as 1).
 std::vector<ArchivedFile> beyondKeep(const std::vector<ArchivedFile> &newestFirst, int keep);
 
-// The archived file an id names (archiveId, or a date alone for the latest of that date); null
-// when none does.
-const ArchivedFile *findArchived(const std::vector<ArchivedFile> &files, const std::string &id);
+// The archived file an id names (archiveId, or a date alone for the latest of that date); none
+// when no file does.
+std::optional<ArchivedFile> findArchived(const std::vector<ArchivedFile> &files,
+                                         const std::string &id);
 
 // The number of earlier files to keep: the setting install/archiveKeep (defaultArchiveKeep when
 // unset or not a whole number of at least 1), and its change.

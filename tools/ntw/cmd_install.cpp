@@ -142,8 +142,9 @@ int cmdInstall(const std::vector<std::string> &argList, tools::CheckedOutput &ou
     std::string source;
     if (restore) {
         const auto files = installer::listArchive(place.target.folder);
-        const installer::ArchivedFile *file = installer::findArchived(files, *restore);
-        if (file == nullptr)
+        const std::optional<installer::ArchivedFile> file =
+            installer::findArchived(files, *restore);
+        if (!file)
             throw InputError("no earlier file of " + *restore + " in " +
                              installer::archiveFolder(place.target.folder));
         source = file->path;
