@@ -67,8 +67,8 @@ TEST(NetworkLocation, BesideTheProgramThenInTheDataFolder)
             Places::put(places.program() + c.beside);
         if (c.inData)
             Places::put(places.data() + c.inData);
-        const NetworkFileLocation where =
-            locateNetworkFile({places.program(), places.data(), {}, c.installed, c.programWritable});
+        const NetworkFileLocation where = locateNetworkFile(
+            {places.program(), places.data(), {}, c.installed, c.programWritable});
         const std::string folder = c.fromData ? places.data() : places.program();
         EXPECT_EQ(where.folder, folder) << c.name;
         EXPECT_EQ(where.path, folder + c.fileName) << c.name;
