@@ -5,20 +5,26 @@
 #include "app/networkfilewatcher.h"
 #include "app/reloadbar.h"
 #include "app/splashwindow.h"
+#include "core/formats.h"
 #include "core/widgets/screenpointer.h"
 #include "dialogs/aboutbox.h"
 #include "dialogs/downloadwindow.h"
 #include "dialogs/helpviewer.h"
 #include "instrument/board/networkdiff.h"
 #include "instrument/board/signalboard.h"
+#include "instrument/briefing/briefing.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/windowtraits.h"
 #include "instrument/selection/instrumentselection.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/signalboardwindow.h"
+#include "jet/qtvalue.h"
+#include "netfile/fileoffer.h"
 #include "netfile/installation.h"
+#include "netfile/startupdecisions.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -28,6 +34,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <optional>
 #include <stdexcept>
 
@@ -82,12 +89,21 @@ Commands::Commands(MainWindow &main) : QObject(&main), m_main(main)
     m_presentFailure = [this](const QString &text) {
         QMessageBox::warning(&m_main, QStringLiteral("KORVANE"), text);
     };
-    m_chooseOlderFile = [](QWidget *parent) {
+    m_ask = [this](const QString &question) {
+        return QMessageBox::question(&m_main, QStringLiteral("KORVANE"), question) ==
+               QMessageBox::Yes;
+    };
+    m_chooseOlderFile = [this](QWidget *parent) {
         return QFileDialog::getOpenFileName(parent, QStringLiteral("Compare with an older file"),
-                                            QString(),
+                                            networkFolder(),
                                             QStringLiteral("Network files (*.ntw *.NTW);;All "
                                                            "files (*)"));
     };
+    m_chooseBriefingFolder = [](QWidget *parent, const QString &start) {
+        return QFileDialog::getExistingDirectory(
+            parent, QStringLiteral("Write the briefing into a folder"), start);
+    };
+    m_openPage = [](const QUrl &page) { QDesktopServices::openUrl(page); };
 
     if (netfile::NetworkFile *file = main.session().network.get(); file && !file->path().empty()) {
         m_watcher = new NetworkFileWatcher(QFile::decodeName(file->path().c_str()),
@@ -95,6 +111,9 @@ Commands::Commands(MainWindow &main) : QObject(&main), m_main(main)
         ReloadBar *bar = main.reloadBar();
         connect(m_watcher, &NetworkFileWatcher::newerFileReady, bar, &ReloadBar::offer);
         connect(m_watcher, &NetworkFileWatcher::newerFileDamaged, bar, &ReloadBar::reportDamage);
+        connect(m_watcher, &NetworkFileWatcher::newerFileBeingWritten, bar,
+                &ReloadBar::reportWriting);
+        bar->setShownNewest(newestDay(*file));
         connect(bar, &ReloadBar::reloadRequested, main.actions().reloadAction, &QAction::trigger);
     }
     connectActions();
@@ -118,6 +137,7 @@ void Commands::connectActions()
     const FrameActions &actions = m_main.actions();
     bind(actions.boardAction, [this] { boardEntry(); });
     bind(actions.compareAction, [this] { compareEntry(); });
+    bind(actions.briefingAction, [this] { briefingEntry(); });
     bind(actions.reloadAction, [this] { reloadEntry(); });
     bind(actions.trustSheetAction, [this] { trustEntry(); });
     bind(actions.helpContentsAction, [this] { helpEntry(); });
@@ -419,6 +439,7 @@ void Commands::openBoard()
             row.comparedSignal = found->second;
     instrument::SignalBoardWindow *board = instrument::SignalBoardWindow::open(
         m_main.mdiArea(), std::move(rows), today, m_comparedName, m_comparedChanges);
+    board->setFolder(networkFolder());
     m_boardWindow = board;
     // The instrument's menu entry replaces the board, after the board's own event has ended.
     connect(board, &instrument::SignalBoardWindow::instrumentActivated, this, [this](int id) {
@@ -455,12 +476,56 @@ void Commands::compareEntry()
         for (const instrument::InstrumentChange &change : diff.instruments)
             if (change.oldSignal)
                 m_comparedSignals[change.id] = *change.oldSignal;
-        m_comparedName = QFileInfo(path).fileName();
+        // The older file by its folder and the day its data go to.
+        const QDate olderNewest = newestDay(*older);
+        m_comparedName = QStringLiteral("%1 (data to %2)")
+                             .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                                  olderNewest.isValid() ? core::formatShortDate(olderNewest)
+                                                        : QStringLiteral("no date"));
+        m_comparedPath = path;
         m_comparedChanges = instrument::diffText(diff);
         openBoard();
     } catch (const std::exception &e) {
         recoverFromFailure(QString::fromUtf8(e.what()));
     }
+}
+
+void Commands::briefingEntry()
+{
+    QString start;
+    if (const std::string data = m_main.context().userDataFolder(); !data.empty()) {
+        start = QDir(QFile::decodeName(data.c_str())).filePath(QStringLiteral("briefing"));
+        // The dialog opens in it, so it is there to be chosen; a folder that cannot be made
+        // leaves the dialog wherever it starts.
+        QDir().mkpath(start);
+    }
+    const QString folder = m_chooseBriefingFolder(&m_main, start);
+    if (folder.isEmpty())
+        return;
+    QString page;
+    try {
+        ScreenPointer::Hourglass hourglass;
+        std::unique_ptr<netfile::NetworkFile> older;
+        if (!m_comparedPath.isEmpty()) {
+            try {
+                older = m_main.context().openNetworkFile(
+                    QFile::encodeName(m_comparedPath).toStdString());
+            } catch (const std::exception &e) {
+                throw std::runtime_error(QStringLiteral("%1 cannot be read: %2")
+                                             .arg(m_comparedPath, QString::fromUtf8(e.what()))
+                                             .toStdString());
+            }
+        }
+        instrument::briefing::BriefingOptions options;
+        options.today = m_main.context().clock->today();
+        page = instrument::briefing::writeBriefing(need(m_main.session().network.get()), folder,
+                                                   older.get(), options);
+    } catch (const std::exception &e) {
+        m_presentFailure(QStringLiteral("The briefing could not be written: %1")
+                             .arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    m_openPage(QUrl::fromLocalFile(page));
 }
 
 void Commands::reloadEntry()
@@ -484,6 +549,11 @@ void Commands::reloadEntry()
                              .arg(QDir::toNativeSeparators(m_watcher->path()), failure));
         return;
     }
+    // Going back in time is asked about first, from the bar or from File > Reload alike.
+    const netfile::FileOffer offer =
+        netfile::fileOffer(newestDay(need(m_main.session().network.get())), newestDay(*file));
+    if (offer.kind == netfile::OfferKind::Older && !m_ask(offer.question))
+        return;
 
     // The windows that show the file's data open again on the new one; the download
     // instructions and Main1 show none and stay.
@@ -497,10 +567,12 @@ void Commands::reloadEntry()
     netfile::Session &session = m_main.session();
     m_retiredFiles.push_back(std::move(session.network));
     session.network = std::move(file);
+    m_main.reloadBar()->setShownNewest(newestDay(*session.network));
     // What an earlier comparison found was measured against the file just replaced.
     m_comparedSignals.clear();
     m_comparedName.clear();
     m_comparedChanges.clear();
+    m_comparedPath.clear();
     m_main.reloadBar()->hide();
 
     if (instrumentId != 0)
@@ -511,6 +583,20 @@ void Commands::reloadEntry()
         boardEntry();
     if (trustShown && m_instrumentWindow)
         m_instrumentWindow->showTrustPage(true);
+}
+
+QString Commands::networkFolder() const
+{
+    const netfile::NetworkFile *file = m_main.session().network.get();
+    return file && !file->path().empty()
+               ? QFileInfo(QFile::decodeName(file->path().c_str())).absolutePath()
+               : QString();
+}
+
+QDate Commands::newestDay(netfile::NetworkFile &file)
+{
+    const auto newest = netfile::newestStatDate(file.statSet());
+    return newest ? jet::toQDate(*newest) : QDate();
 }
 
 void Commands::downloadOk()

@@ -7,6 +7,7 @@
 #include "netfile/networkfile.h"
 #endif
 
+#include <QDate>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,6 +18,7 @@
 #include <vector>
 
 class QMdiSubWindow;
+class QUrl;
 class QWidget;
 
 namespace korvane::instrument {
@@ -49,6 +51,12 @@ public:
     using FailurePresenter = std::function<void(const QString &text)>;
     // Asks for the older network file to compare with; "" when cancelled. Tests replace it.
     using FileChooser = std::function<QString(QWidget *parent)>;
+    // Asks a yes/no question (going back to an older file); true for yes. Tests replace it.
+    using Asker = std::function<bool(const QString &question)>;
+    // Asks for the folder the briefing goes into, starting in `start`; "" when cancelled.
+    using FolderChooser = std::function<QString(QWidget *parent, const QString &start)>;
+    // Opens a page in the user's browser (QDesktopServices). Tests replace it.
+    using PageOpener = std::function<void(const QUrl &page)>;
 
     // Connects main's actions; main must have finished start-up.
     explicit Commands(MainWindow &main);
@@ -73,6 +81,12 @@ public:
 
     void setHelpOpener(HelpOpener opener) { m_openHelp = std::move(opener); }
     void setOlderFileChooser(FileChooser chooser) { m_chooseOlderFile = std::move(chooser); }
+    void setAsker(Asker ask) { m_ask = std::move(ask); }
+    void setBriefingFolderChooser(FolderChooser chooser)
+    {
+        m_chooseBriefingFolder = std::move(chooser);
+    }
+    void setPageOpener(PageOpener opener) { m_openPage = std::move(opener); }
     void setFailurePresenter(FailurePresenter presenter)
     {
         m_presentFailure = std::move(presenter);
@@ -115,6 +129,10 @@ private:
     // Asks for an older network file, compares it with the open one and shows the board with the
     // signals that changed since and the list of changes. The older file is only read.
     void compareEntry();
+    // Asks for a folder (the user's data folder's briefing/ to start with), writes the briefing of
+    // the open file there (compared with the file last compared with, if any) and opens it in
+    // the browser.
+    void briefingEntry();
     // Reads the network file again (the newer one the reload bar offers, or whatever the file is
     // now) and shows the open window again, with the same instrument, on the new data. When the
     // file cannot be read, the data shown stay.
@@ -126,6 +144,9 @@ private:
     void pumpEvents();
     void showChild(const Child &child);
     void openBoard();
+    // The folder of the network file shown, where the file dialogs open; "" without one.
+    QString networkFolder() const;
+    static QDate newestDay(netfile::NetworkFile &file);
     // Greys `button` for the command under way (0: none) and brings the actions up to date.
     void setCommandButton(int button);
 
@@ -135,8 +156,11 @@ private:
     QPointer<instrument::SignalBoardWindow> m_boardWindow;
     // The newest signals of the file last compared with (by id), its name and what changed.
     std::map<int, instrument::Signal> m_comparedSignals;
-    QString m_comparedName, m_comparedChanges;
+    QString m_comparedName, m_comparedChanges, m_comparedPath;
     FileChooser m_chooseOlderFile;
+    Asker m_ask;
+    FolderChooser m_chooseBriefingFolder;
+    PageOpener m_openPage;
     NetworkFileWatcher *m_watcher = nullptr;
     // Files replaced by a reload: the windows closed with them may still be painted once before
     // they are deleted, so the tables they point into stay until the program ends.

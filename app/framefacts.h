@@ -29,11 +29,12 @@ struct MenuFact {
     const char *caption;
     char key;
 };
-// The File menu: the Signal Board, the comparison with an older network file, reading the network
-// file again, and Exit (toolbar button 7).
+// The File menu: the Signal Board, the comparison with an older network file, the briefing page,
+// reading the network file again, and Exit (toolbar button 7).
 inline constexpr MenuFact fileMenu = {"File", "File", 'F'};
 inline constexpr MenuFact boardMenuEntry = {"SignalBoard", "Signal Board", 'S'};
 inline constexpr MenuFact compareMenuEntry = {"Compare", "Compare with an older file...", 'C'};
+inline constexpr MenuFact briefingMenuEntry = {"Briefing", "Briefing...", 'B'};
 inline constexpr MenuFact reloadMenuEntry = {"Reload", "Reload", 'R'};
 inline constexpr MenuFact exitMenuEntry = {"Exit", "Exit", 'x'};
 inline constexpr MenuFact downloadMenu = {"DownL", "Download", 'D'};

@@ -134,6 +134,7 @@ void MainWindow::createActions()
 
     m_actions.boardAction = makeOwn(boardMenuEntry, QKeySequence(Qt::CTRL | Qt::Key_B));
     m_actions.compareAction = makeOwn(compareMenuEntry);
+    m_actions.briefingAction = makeOwn(briefingMenuEntry);
     m_actions.reloadAction = makeOwn(reloadMenuEntry, QKeySequence(Qt::Key_F5));
     m_actions.trustSheetAction = makeOwn(trustMenuEntry, QKeySequence(Qt::CTRL | Qt::Key_T));
     m_actions.trustSheetAction->setCheckable(true);
@@ -219,7 +220,8 @@ void MainWindow::buildMenus()
     const std::array<QAction *, toolbarButtonCount> &buttons = m_actions.toolbarActions;
 
     QMenu *file = addMenu(fileMenu);
-    file->addActions({m_actions.boardAction, m_actions.compareAction, m_actions.reloadAction});
+    file->addActions({m_actions.boardAction, m_actions.compareAction, m_actions.briefingAction,
+                      m_actions.reloadAction});
     file->addSeparator();
     file->addAction(buttons[exitButton - 1]);
 

@@ -32,6 +32,7 @@ struct FrameActions {
     std::array<QAction *, 7> toolbarActions{};
     QAction *boardAction = nullptr;        // File > Signal Board, Ctrl+B
     QAction *compareAction = nullptr;      // File > Compare with an older file...
+    QAction *briefingAction = nullptr;     // File > Briefing...
     QAction *reloadAction = nullptr;       // File > Reload, F5, and the reload bar's Reload
     QAction *trustSheetAction = nullptr;   // View > Trust Sheet, Ctrl+T
     QAction *helpContentsAction = nullptr; // Help > KORVANE Helpfile Contents, F1

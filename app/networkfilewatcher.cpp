@@ -3,6 +3,7 @@
 #include "jet/qtvalue.h"
 #include "netfile/startupdecisions.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -25,6 +26,9 @@ NetworkFileWatcher::NetworkFileWatcher(const QString &path, Opener open, QObject
     m_settle.setSingleShot(true);
     m_settle.setInterval(1000);
     connect(&m_settle, &QTimer::timeout, this, &NetworkFileWatcher::startRead);
+    m_again.setSingleShot(true);
+    m_again.setInterval(1000);
+    connect(&m_again, &QTimer::timeout, this, &NetworkFileWatcher::lookAgain);
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &NetworkFileWatcher::onChanged);
     // A file renamed onto the name is another file: the folder sees it arrive.
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &NetworkFileWatcher::onChanged);
@@ -116,12 +120,39 @@ void NetworkFileWatcher::readFinished(const std::shared_ptr<ReadResult> &result)
     m_seen = result->read;
     if (!result->failure.isEmpty() || !result->file) {
         m_newer.reset();
-        emit newerFileDamaged(result->failure.isEmpty() ? QStringLiteral("it could not be read")
-                                                        : result->failure);
+        m_failure =
+            result->failure.isEmpty() ? QStringLiteral("it could not be read") : result->failure;
+        // Changed a moment ago: a copy that paused half way, most likely. It is looked at again
+        // until it has rested long enough to be called damaged.
+        const qint64 sinceWritten =
+            QDateTime::currentMSecsSinceEpoch() - result->read.modified / 1000000;
+        if (sinceWritten < m_writingTime) {
+            emit newerFileBeingWritten();
+            m_again.start();
+            return;
+        }
+        emit newerFileDamaged(m_failure);
         return;
     }
     m_newer = std::move(result->file);
     emit newerFileReady(result->newest);
+}
+
+void NetworkFileWatcher::lookAgain()
+{
+    if (m_reading)
+        return;
+    if (fingerprint() != m_seen) {
+        m_settle.start(); // written on: read it once it settles
+        return;
+    }
+    const qint64 sinceWritten = QDateTime::currentMSecsSinceEpoch() - m_seen.modified / 1000000;
+    if (sinceWritten < m_writingTime) {
+        m_again.start();
+        return;
+    }
+    // Unchanged for long enough: what could not be read is damaged.
+    emit newerFileDamaged(m_failure);
 }
 
 std::unique_ptr<netfile::NetworkFile> NetworkFileWatcher::takeNewer()

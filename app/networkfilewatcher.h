@@ -32,6 +32,9 @@ public:
 
     // How long the file must stay unchanged before it is read (a copy under way), in ms.
     void setSettleTime(int ms) { m_settle.setInterval(ms); }
+    // A file that cannot be used while it was changed this recently (in ms) is taken for one
+    // still being written (a copy that paused): it is looked at again instead of called damaged.
+    void setWritingTime(int ms) { m_writingTime = ms; }
 
     // The newer file read last, handed over once; null when there is none.
     std::unique_ptr<netfile::NetworkFile> takeNewer();
@@ -48,6 +51,8 @@ signals:
     void newerFileReady(const QDate &newest);
     // The file changed but cannot be read (damaged, half copied, no network file); why.
     void newerFileDamaged(const QString &why);
+    // The file changed, cannot be read yet and is still being written: it is looked at again.
+    void newerFileBeingWritten();
 
 private:
     struct Fingerprint {
@@ -63,11 +68,15 @@ private:
     void onChanged();
     void startRead();
     void readFinished(const std::shared_ptr<ReadResult> &result);
+    void lookAgain();
 
     QString m_path;
     Opener m_open;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer m_settle;
+    QTimer m_again; // a file being written is looked at again
+    int m_writingTime = 10000;
+    QString m_failure;  // why the file being written could not be read so far
     Fingerprint m_seen; // the file last read, or as opened
     QThread *m_reading = nullptr;
     bool m_changedWhileReading = false;

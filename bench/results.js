@@ -73,6 +73,7 @@ const mdbExport = labelled(read("mdbexport.txt"));
 const mdbReader = labelled(read("mdbreader.txt"));
 const startup = labelled(read("startup.txt"));
 const report = labelled(read("report.txt"));
+const briefing = labelled(read("briefing.txt"));
 const memory = read("memory.txt") ? keyValues(read("memory.txt")) : null;
 const reader = benchmarks(read("reader.json"));
 const viewer = benchmarks(read("viewer.json"));
@@ -168,6 +169,21 @@ figure("6. korvane-report --file LARGE all --json --stats", rep && rep.wall_ms, 
 if (rep && mdbExport.large4)
     notes.push(`korvane-report CPU time: ${fmt(rep.cpu_ms)} against mdb-export ${fmt(mdbExport.large4.cpu_ms)} ` +
         `(${(rep.cpu_ms / mdbExport.large4.cpu_ms).toFixed(3)}x).`);
+// The briefing page of the large file: at most 5 s, and at most 3x the trust sheets of all 24
+// that it shows (the page adds the board, the charts and the HTML).
+const page = briefing.briefing, sheets = briefing.trust;
+if (page && sheets) {
+    const ratio = page.wall_ms / sheets.wall_ms;
+    const pass = page.wall_ms <= 5000 && ratio <= 3;
+    rows.push(["10. briefing page of the large file (korvane-report --html DIR all), large Jet 4",
+        fmt(page.wall_ms), `korvane-report --trust --json all: ${fmt(sheets.wall_ms)}`,
+        `${ratio.toFixed(3)}x`, "≤ 5 s and ≤ 3x", pass ? "pass" : "**miss**"]);
+    notes.push(`Briefing page: ${fmt(page.cpu_ms)} CPU against ${fmt(sheets.cpu_ms)} for the trust ` +
+        `sheets; the page is ${(Number(sizes.page_bytes) / 1024).toFixed(0)} KB.`);
+} else {
+    rows.push(["10. briefing page of the large file", "not measured: korvane-report did not build or run",
+        "-", "-", "≤ 5 s and ≤ 3x", "not measured"]);
+}
 if (memory) {
     const fileKb = Number(memory.file_bytes) / 1024;
     const limitKb = 2 * fileKb + 100 * 1024;

@@ -155,14 +155,9 @@ void roundCurrency(Decimal &d, Currency value, int places)
     roundScaledCount(d, value.raw(), 4, places);
 }
 
-// The locale's number symbols, looked up once per locale rather than once per cell.
-struct Symbols {
-    QString minus;
-    QString point;
-    QString group;
-    QString percent;
-};
+using Symbols = NumberSymbols;
 
+// The symbols of a locale, looked up once per locale rather than once per cell.
 const Symbols &symbolsOf(const QLocale &locale)
 {
     struct Cache {
@@ -174,58 +169,52 @@ const Symbols &symbolsOf(const QLocale &locale)
     thread_local Cache *const cache = new Cache;
     if (!cache->valid || !(cache->locale == locale)) {
         cache->locale = locale;
-        cache->symbols = {locale.negativeSign(), locale.decimalPoint(), locale.groupSeparator(),
-                          locale.percent()};
+        cache->symbols = NumberSymbols::of(locale);
         cache->valid = true;
     }
     return cache->symbols;
 }
 
-void appendLatin1(QString &out, const char *text, qsizetype length)
-{
-    out.append(QLatin1String(text, length));
-}
-
-QString nonFinite(double value)
+void nonFinite(std::string &out, double value)
 {
     if (std::isnan(value))
-        return QStringLiteral("NaN");
-    return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+        out += "NaN";
+    else
+        out += value < 0 ? "-Infinity" : "Infinity";
 }
 
-QString render(const Decimal &d, const Symbols &symbols, int minIntegerDigits, bool grouping,
-               const QString *suffix = nullptr)
+void render(std::string &out, const Decimal &d, const Symbols &symbols, int minIntegerDigits,
+            bool grouping, const std::string *suffix = nullptr)
 {
-    QString result;
-    result.reserve(d.integerLength + d.places + 8 + (grouping ? d.integerLength / 3 : 0));
     if (d.negative)
-        result += symbols.minus;
+        out += symbols.minus;
     static constexpr char zeros[] = "0000000000000000";
     const int padding = std::max(0, minIntegerDigits - d.integerLength);
     const int integerLength = d.integerLength + padding;
     if (!grouping) {
-        appendLatin1(result, zeros, std::min<int>(padding, sizeof zeros - 1));
-        appendLatin1(result, d.digits, d.integerLength);
+        out.append(zeros, static_cast<std::size_t>(std::min<int>(padding, sizeof zeros - 1)));
+        out.append(d.digits, static_cast<std::size_t>(d.integerLength));
     } else {
         for (int i = 0; i < integerLength; ++i) {
             if (i > 0 && (integerLength - i) % 3 == 0)
-                result += symbols.group;
-            result += QLatin1Char(i < padding ? '0' : d.digits[i - padding]);
+                out += symbols.group;
+            out += i < padding ? '0' : d.digits[i - padding];
         }
     }
     if (d.places > 0) {
-        result += symbols.point;
-        appendLatin1(result, d.digits + d.integerLength, d.places);
+        out += symbols.point;
+        out.append(d.digits + d.integerLength, static_cast<std::size_t>(d.places));
     }
     if (suffix)
-        result += *suffix;
-    return result;
+        out += *suffix;
 }
 
-QString general(double value, const Symbols &symbols)
+void general(std::string &out, double value, const Symbols &symbols)
 {
-    if (value == 0.0)
-        return QStringLiteral("0");
+    if (value == 0.0) {
+        out += '0';
+        return;
+    }
     const Significant s = significantDigits(value);
     const bool negative = value < 0;
 
@@ -234,16 +223,15 @@ QString general(double value, const Symbols &symbols)
         const int places = std::max(0, s.count - pointPos);
         Decimal d;
         roundDigits(d, negative, s.digits, s.count, pointPos, places);
-        return render(d, symbols, 1, false);
+        render(out, d, symbols, 1, false);
+        return;
     }
-    QString result;
-    result.reserve(24);
     if (negative)
-        result += symbols.minus;
-    result += QLatin1Char(s.digits[0]);
+        out += symbols.minus;
+    out += s.digits[0];
     if (s.count > 1) {
-        result += symbols.point;
-        appendLatin1(result, s.digits + 1, s.count - 1);
+        out += symbols.point;
+        out.append(s.digits + 1, static_cast<std::size_t>(s.count - 1));
     }
     char exponentText[8];
     char *p = exponentText;
@@ -253,65 +241,95 @@ QString general(double value, const Symbols &symbols)
     if (magnitude < 10)
         *p++ = '0';
     p = std::to_chars(p, exponentText + sizeof exponentText, magnitude).ptr;
-    appendLatin1(result, exponentText, p - exponentText);
-    return result;
+    out.append(exponentText, p);
+}
+
+QString utf8Text(const std::string &text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The text a byte formatter writes, as a QString, through one buffer per thread.
+template <typename Write> QString asQString(Write write)
+{
+    thread_local std::string buffer;
+    buffer.clear();
+    write(buffer);
+    return utf8Text(buffer);
 }
 
 } // namespace
 
-QString formatHash00(double value, const QLocale &locale)
+NumberSymbols NumberSymbols::of(const QLocale &locale)
+{
+    return {locale.negativeSign().toStdString(), locale.decimalPoint().toStdString(),
+            locale.groupSeparator().toStdString(), locale.percent().toStdString()};
+}
+
+void appendHash00(std::string &out, double value, const NumberSymbols &symbols)
 {
     if (!std::isfinite(value))
-        return nonFinite(value);
+        return nonFinite(out, value);
     Decimal d;
     roundDouble(d, value, 2);
-    return render(d, symbolsOf(locale), 2, false);
+    render(out, d, symbols, 2, false);
+}
+
+void appendHash00(std::string &out, Currency value, const NumberSymbols &symbols)
+{
+    Decimal d;
+    roundCurrency(d, value, 2);
+    render(out, d, symbols, 2, false);
+}
+
+QString formatHash00(double value, const QLocale &locale)
+{
+    return asQString([&](std::string &out) { appendHash00(out, value, symbolsOf(locale)); });
 }
 
 QString formatHash00(Currency value, const QLocale &locale)
 {
-    Decimal d;
-    roundCurrency(d, value, 2);
-    return render(d, symbolsOf(locale), 2, false);
+    return asQString([&](std::string &out) { appendHash00(out, value, symbolsOf(locale)); });
 }
 
-QString formatNumber(double value, NumberFormat format, const QLocale &locale)
+void appendNumber(std::string &out, double value, NumberFormat format, const NumberSymbols &symbols,
+                  const ShortDateWriter *dates)
 {
     if (!std::isfinite(value))
-        return nonFinite(value);
-    const Symbols &symbols = symbolsOf(locale);
+        return nonFinite(out, value);
     Decimal d;
     switch (format) {
     case NumberFormat::None:
     case NumberFormat::GeneralNumber:
-        return general(value, symbols);
+        return general(out, value, symbols);
     case NumberFormat::Fixed:
         roundDouble(d, value, 2);
-        return render(d, symbols, 1, false);
+        return render(out, d, symbols, 1, false);
     case NumberFormat::Standard:
         roundDouble(d, value, 2);
-        return render(d, symbols, 1, true);
+        return render(out, d, symbols, 1, true);
     case NumberFormat::Percent:
         if (!std::isfinite(value * 100.0)) // beyond the largest double once scaled
-            return nonFinite(value * 100.0);
+            return nonFinite(out, value * 100.0);
         roundDouble(d, value * 100.0, 2);
-        return render(d, symbols, 1, false, &symbols.percent);
+        return render(out, d, symbols, 1, false, &symbols.percent);
     case NumberFormat::FourDecimals:
         roundDouble(d, value, 4);
-        return render(d, symbols, 1, false);
+        return render(out, d, symbols, 1, false);
     case NumberFormat::ShortDate: {
         const double days = std::floor(value);
-        if (std::fabs(days) > 3.0e6) // far outside any calendar QDate handles sensibly
-            return general(value, symbols);
-        return formatShortDate(QDate(1899, 12, 30).addDays(static_cast<qint64>(days)), locale);
+        if (std::fabs(days) > 3.0e6 || !dates) // far outside any calendar QDate handles sensibly
+            return general(out, value, symbols);
+        dates->append(out, QDate(1899, 12, 30).addDays(static_cast<qint64>(days)));
+        return;
     }
     }
-    return general(value, symbols);
+    general(out, value, symbols);
 }
 
-QString formatNumber(Currency value, NumberFormat format, const QLocale &locale)
+void appendNumber(std::string &out, Currency value, NumberFormat format,
+                  const NumberSymbols &symbols, const ShortDateWriter *dates)
 {
-    const Symbols &symbols = symbolsOf(locale);
     Decimal d;
     switch (format) {
     case NumberFormat::None:
@@ -322,41 +340,85 @@ QString formatNumber(Currency value, NumberFormat format, const QLocale &locale)
         while (places > 0 && d.digits[d.integerLength + places - 1] == '0')
             --places;
         d.places = places;
-        return render(d, symbols, 1, false);
+        return render(out, d, symbols, 1, false);
     }
     case NumberFormat::Fixed:
         roundCurrency(d, value, 2);
-        return render(d, symbols, 1, false);
+        return render(out, d, symbols, 1, false);
     case NumberFormat::Standard:
         roundCurrency(d, value, 2);
-        return render(d, symbols, 1, true);
+        return render(out, d, symbols, 1, true);
     case NumberFormat::Percent:
         // x 100 moves the decimal point two places: the count of ten-thousandths, in hundredths.
         roundScaledCount(d, value.raw(), 2, 2);
-        return render(d, symbols, 1, false, &symbols.percent);
+        return render(out, d, symbols, 1, false, &symbols.percent);
     case NumberFormat::FourDecimals:
         roundCurrency(d, value, 4);
-        return render(d, symbols, 1, false);
+        return render(out, d, symbols, 1, false);
     case NumberFormat::ShortDate:
-        return formatNumber(value.toDouble(), format, locale);
+        return appendNumber(out, value.toDouble(), format, symbols, dates);
     }
-    return formatNumber(value.toDouble(), format, locale);
+    appendNumber(out, value.toDouble(), format, symbols, dates);
+}
+
+QString formatNumber(double value, NumberFormat format, const QLocale &locale)
+{
+    if (format == NumberFormat::ShortDate) {
+        const ShortDateWriter dates(locale);
+        return asQString(
+            [&](std::string &out) { appendNumber(out, value, format, symbolsOf(locale), &dates); });
+    }
+    return asQString(
+        [&](std::string &out) { appendNumber(out, value, format, symbolsOf(locale), nullptr); });
+}
+
+QString formatNumber(Currency value, NumberFormat format, const QLocale &locale)
+{
+    if (format == NumberFormat::ShortDate)
+        return formatNumber(value.toDouble(), format, locale);
+    return asQString(
+        [&](std::string &out) { appendNumber(out, value, format, symbolsOf(locale), nullptr); });
+}
+
+void appendAmount(std::string &out, double value, int places, const NumberSymbols &symbols)
+{
+    if (!std::isfinite(value))
+        return nonFinite(out, value);
+    Decimal d;
+    roundDouble(d, value, std::clamp(places, 0, 15));
+    render(out, d, symbols, 1, true);
+}
+
+void appendAmount(std::string &out, Currency value, int places, const NumberSymbols &symbols)
+{
+    Decimal d;
+    roundCurrency(d, value, std::clamp(places, 0, 15));
+    render(out, d, symbols, 1, true);
 }
 
 QString formatAmount(double value, int places, const QLocale &locale)
 {
-    if (!std::isfinite(value))
-        return nonFinite(value);
-    Decimal d;
-    roundDouble(d, value, std::clamp(places, 0, 15));
-    return render(d, symbolsOf(locale), 1, true);
+    return asQString(
+        [&](std::string &out) { appendAmount(out, value, places, symbolsOf(locale)); });
 }
 
 QString formatAmount(Currency value, int places, const QLocale &locale)
 {
-    Decimal d;
-    roundCurrency(d, value, std::clamp(places, 0, 15));
-    return render(d, symbolsOf(locale), 1, true);
+    return asQString(
+        [&](std::string &out) { appendAmount(out, value, places, symbolsOf(locale)); });
+}
+
+ShortDateWriter::ShortDateWriter(const QLocale &locale) : m_locale(locale) {}
+
+void ShortDateWriter::append(std::string &out, const QDate &date) const
+{
+    if (!date.isValid())
+        return;
+    // Dates repeat across the instruments of a file: each day is worked out once.
+    const auto [it, added] = m_texts.try_emplace(date.toJulianDay());
+    if (added)
+        it->second = formatShortDate(date, m_locale).toStdString();
+    out += it->second;
 }
 
 QString formatShortDate(const QDate &date, const QLocale &locale)

@@ -75,12 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         trapOnReaderFault(e.what());
         return 0;
     }
+    const instrument::StatCellWriter cells(QLocale::c());
     for (int id = 1; id <= 24; ++id) {
         const instrument::InstrumentSelection s = instrument::computeSelection(
-            *file, instrument::instrumentById(id)->window, id, {QLocale::c(), true, true});
+            *file, instrument::instrumentById(id)->window, id, {QLocale::c(), true});
         if (s.shown()) {
-            report::selectionJson(s, true);
-            report::selectionText(s, true);
+            report::selectionJson(s, true, cells);
+            report::selectionText(s, true, cells);
         }
     }
     return 0;

@@ -258,12 +258,20 @@ std::optional<ColumnType> columnTypeFromName(std::string_view name)
 
 std::string columnTypeSpec(const ColumnDef &column, JetVersion version)
 {
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on the temporaries of
+    // a concatenation with "+".
     std::string spec = columnTypeName(column.type);
-    if (column.type == ColumnType::Text && column.size > 0)
-        spec +=
-            "(" + std::to_string(version == JetVersion::Jet4 ? column.size / 2 : column.size) + ")";
-    else if (column.type == ColumnType::Numeric && column.precision > 0)
-        spec += "(" + std::to_string(column.precision) + "," + std::to_string(column.scale) + ")";
+    if (column.type == ColumnType::Text && column.size > 0) {
+        spec += '(';
+        spec += std::to_string(version == JetVersion::Jet4 ? column.size / 2 : column.size);
+        spec += ')';
+    } else if (column.type == ColumnType::Numeric && column.precision > 0) {
+        spec += '(';
+        spec += std::to_string(column.precision);
+        spec += ',';
+        spec += std::to_string(column.scale);
+        spec += ')';
+    }
     return spec;
 }
 

@@ -868,9 +868,12 @@ struct JetWriter::Impl {
     void writeIndexLeaf(TableState &t, std::size_t ix)
     {
         auto &entries = t.indexEntries[ix];
-        std::stable_sort(
-            entries.begin(), entries.end(),
-            [](const IndexEntry &a, const IndexEntry &b) { return a.bytes < b.bytes; });
+        // Not "a.bytes < b.bytes": GCC 12 at -O3 warns falsely (-Wstringop-overread) on the
+        // three-way comparison behind it.
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const IndexEntry &a, const IndexEntry &b) {
+                             return std::ranges::lexicographical_compare(a.bytes, b.bytes);
+                         });
         std::vector<std::uint8_t> page(pageSize, 0);
         page[0] = 0x04;
         page[1] = 0x01;

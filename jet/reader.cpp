@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace korvane::jet {
 
@@ -204,6 +205,10 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
     if (::pipe2(outPipe, O_CLOEXEC) != 0)
         throw ReadError(std::string("cannot start the reader: ") + std::strerror(errno));
     Fd outRead{outPipe[0]}, outWrite{outPipe[1]};
+    // The reader writes its stream in pieces of a megabyte: a pipe that holds one whole lets it
+    // go on while this side decodes, instead of waking both sides every 64 KiB. Where the system
+    // allows less, the default stays.
+    ::fcntl(outRead.fd, F_SETPIPE_SZ, 1 << 20);
     if (::pipe2(errPipe, O_CLOEXEC) != 0)
         throw ReadError(std::string("cannot start the reader: ") + std::strerror(errno));
     Fd errRead{errPipe[0]}, errWrite{errPipe[1]};
@@ -277,7 +282,8 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
     const bool haveCpuClock = ::clock_getcpuclockid(pid, &cpuClock) == 0;
     auto deadline = std::chrono::steady_clock::now() + limits.wall;
     bool unpacked = unpacking.entryFd < 0;
-    char buf[65536];
+    std::vector<char> buffer(std::size_t{1} << 20);
+    char *const buf = buffer.data();
     while (outRead.fd >= 0 || errRead.fd >= 0) {
         // Anything after the signature comes once the archive is unpacked (or cannot be): from
         // then on the file's own size sets the limits, as for a file read directly.
@@ -327,7 +333,7 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
             if (fds[i].revents == 0)
                 continue;
             const bool isOut = fds[i].fd == outRead.fd;
-            const ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
+            const ssize_t got = ::read(fds[i].fd, buf, buffer.size());
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0) {

@@ -180,9 +180,39 @@ void Decoder::feed(std::string_view bytes)
 {
     if (m_ended && !bytes.empty())
         throw FormatError("bytes follow the end of the stream");
-    m_buffer.append(bytes);
+    // Records are decoded straight from the bytes received; only a record cut at the end of a
+    // piece is kept, and completed from the next piece a few kilobytes at a time, after which
+    // decoding goes back to the bytes themselves.
+    std::size_t next = 0; // the first byte of `bytes` not yet decoded
+    if (m_pos < m_buffer.size()) {
+        const std::size_t keptEnd = m_buffer.size();
+        while (next < bytes.size()) {
+            const std::size_t take = std::min<std::size_t>(bytes.size() - next, 4096);
+            m_buffer.append(bytes.substr(next, take));
+            next += take;
+            decodeFrom(m_buffer, m_pos);
+            if (m_pos >= keptEnd) {
+                // The cut record is whole: what of the new bytes is left undecoded lies at the
+                // end of the buffer.
+                next -= m_buffer.size() - m_pos;
+                m_buffer.clear();
+                m_pos = 0;
+                break;
+            }
+        }
+        if (m_pos < m_buffer.size())
+            return; // still cut: every new byte is in the buffer
+    }
+    decodeFrom(bytes, next);
+    m_buffer.assign(bytes.substr(next));
+    m_pos = 0;
+}
+
+// Decodes every complete record of data from pos on, moving pos past them.
+void Decoder::decodeFrom(std::string_view data, std::size_t &pos)
+{
     for (;;) {
-        Cursor in(std::string_view(m_buffer).substr(m_pos));
+        Cursor in(data.substr(pos));
         const std::size_t before = in.left();
         try {
             if (!step(in))
@@ -190,12 +220,7 @@ void Decoder::feed(std::string_view bytes)
         } catch (const Incomplete &) {
             break;
         }
-        m_pos += before - in.left();
-    }
-    // Drop what has been decoded, now and then, so the buffer holds only an unfinished record.
-    if (m_pos > (std::size_t{1} << 20) || m_pos == m_buffer.size()) {
-        m_buffer.erase(0, m_pos);
-        m_pos = 0;
+        pos += before - in.left();
     }
 }
 

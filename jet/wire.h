@@ -153,6 +153,7 @@ public:
 
 private:
     bool step(detail::Cursor &in);
+    void decodeFrom(std::string_view data, std::size_t &pos);
 
     std::string m_buffer;
     std::size_t m_pos = 0;

@@ -22,13 +22,22 @@ std::map<QDate, std::size_t> rowsByDate(const std::vector<QDate> &dates)
     return rows;
 }
 
-bool sameRow(const jet::ResultSet &a, std::size_t ra, const jet::ResultSet &b, std::size_t rb)
+// For each column of a, the column of b with its name (-1 when b lacks it), found once.
+std::vector<int> columnsOf(const jet::ResultSet &a, const jet::ResultSet &b)
 {
-    for (std::size_t c = 0; c < a.columnCount(); ++c) {
-        const int other = b.columnIndex(a.columnName(c));
+    std::vector<int> columns(a.columnCount());
+    for (std::size_t c = 0; c < a.columnCount(); ++c)
+        columns[c] = b.columnIndex(a.columnName(c));
+    return columns;
+}
+
+bool sameRow(const jet::ResultSet &a, std::size_t ra, const jet::ResultSet &b, std::size_t rb,
+             const std::vector<int> &columns)
+{
+    for (std::size_t c = 0; c < columns.size(); ++c) {
         const jet::Value va = a.value(ra, c);
         const jet::Value vb =
-            other < 0 ? jet::Value{} : b.value(rb, static_cast<std::size_t>(other));
+            columns[c] < 0 ? jet::Value{} : b.value(rb, static_cast<std::size_t>(columns[c]));
         if (jet::compareValues(va, vb) != 0)
             return false;
     }
@@ -111,12 +120,13 @@ NetworkDiff compareNetworkFiles(netfile::NetworkFile &older, netfile::NetworkFil
 
             const auto oldRows = rowsByDate(before.rowDates);
             const auto newRows = rowsByDate(after.rowDates);
+            const std::vector<int> columns = columnsOf(before.stat, after.stat);
             for (const auto &[date, row] : newRows) {
                 const auto old = oldRows.find(date);
                 if (old == oldRows.end()) {
                     if (change.daysAdded++ == 0)
                         change.firstAdded = date;
-                } else if (!sameRow(before.stat, old->second, after.stat, row)) {
+                } else if (!sameRow(before.stat, old->second, after.stat, row, columns)) {
                     if (change.rewrittenDays++ == 0)
                         change.firstRewritten = date;
                 }
@@ -140,8 +150,11 @@ NetworkDiff compareNetworkFiles(netfile::NetworkFile &older, netfile::NetworkFil
     return diff;
 }
 
-QString diffText(const NetworkDiff &diff, const QLocale &locale)
+QString diffText(const NetworkDiff &diff, const QLocale &locale, const core::DateWriter &writeDate)
 {
+    const auto dateText = [&](const QDate &date) {
+        return writeDate ? writeDate(date) : core::formatShortDate(date, locale);
+    };
     QString out;
     if (diff.versionChanged())
         out += QStringLiteral("File version: %1 -> %2\n")
@@ -159,8 +172,8 @@ QString diffText(const NetworkDiff &diff, const QLocale &locale)
             parts.append(QStringLiteral("signal %1 -> %2")
                              .arg(signalName(c.oldSignal), signalName(c.newSignal)));
         if (c.daysAdded > 0)
-            parts.append(QStringLiteral("%1 added from %2")
-                             .arg(days(c.daysAdded), core::formatShortDate(c.firstAdded, locale)));
+            parts.append(
+                QStringLiteral("%1 added from %2").arg(days(c.daysAdded), dateText(c.firstAdded)));
         if (c.daysDropped > 0)
             parts.append(QStringLiteral("%1 no longer in the file").arg(days(c.daysDropped)));
         if (c.newlyTrained())
@@ -173,9 +186,8 @@ QString diffText(const NetworkDiff &diff, const QLocale &locale)
         if (c.adviceChanged)
             parts.append(QStringLiteral("advice changed"));
         if (c.rewrittenDays > 0)
-            parts.append(
-                QStringLiteral("history rewritten: %1 from %2")
-                    .arg(days(c.rewrittenDays), core::formatShortDate(c.firstRewritten, locale)));
+            parts.append(QStringLiteral("history rewritten: %1 from %2")
+                             .arg(days(c.rewrittenDays), dateText(c.firstRewritten)));
         out += QStringLiteral("%1 (%2): %3\n")
                    .arg(c.name, windowName(c.window), parts.join(QStringLiteral("; ")));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/formats.h"
 #include "instrument/logic/signalsummary.h"
 #include "instrument/logic/windowkind.h"
 #include "jet/value.h"
@@ -73,7 +74,8 @@ NetworkDiff compareNetworkFiles(netfile::NetworkFile &older, netfile::NetworkFil
 
 // One line per change, for a person ("DAX 40 (Indx): signal BUY -> SELL; 1 day added; ..."), only
 // what changed, the file's version first; "No changes." when nothing did. Dates in the locale's
-// short form.
-QString diffText(const NetworkDiff &diff, const QLocale &locale = QLocale());
+// short form, or as writeDate puts them.
+QString diffText(const NetworkDiff &diff, const QLocale &locale = QLocale(),
+                 const core::DateWriter &writeDate = {});
 
 } // namespace korvane::instrument

@@ -144,6 +144,48 @@ Lateness latenessOf(int tradingDaysLate, const QDate &today)
     return tradingDaysLate >= 2 ? Lateness::Late : Lateness::Current;
 }
 
+BoardRow boardRow(const InstrumentSelection &s, const QDate &today)
+{
+    BoardRow row;
+    row.id = s.id;
+    row.window = s.window;
+    row.name = s.displayName;
+    row.timeLabel = timeLabel(s.window, s.id);
+    row.problem = s.problem;
+    row.pricePlaces = s.pricePlaces;
+    if (s.newestRow) {
+        row.newestDate = s.newestRow->date;
+        row.close = s.newestRow->close;
+    }
+    row.signal = s.signal();
+    if (s.summary)
+        row.nextSignalDate = s.summary->nextSignalDate;
+    if (s.stop) {
+        const StopAdvice &advice = s.stop->advice;
+        if (advice.profit) {
+            row.stops[0] = advice.profit->stop;
+            row.stops[1] = advice.profit->again;
+        }
+        if (advice.loss) {
+            row.stops[2] = advice.loss->stop;
+            row.stops[3] = advice.loss->again;
+        }
+    }
+    row.stopProblem = s.stopProblem;
+    if (row.stopProblem.isEmpty() && !s.stop && !s.summaryFailure.isEmpty())
+        row.stopProblem = s.summaryFailure;
+    if (row.newestDate.isValid()) {
+        row.tradingDaysLate = tradingDaysBetween(row.newestDate, today);
+        row.lateness = latenessOf(*row.tradingDaysLate, today);
+    }
+    readMovement(row, s);
+    if (s.training && s.training->newTraining) {
+        row.newTraining = true;
+        row.newTrainDate = s.training->newTrainDate;
+    }
+    return row;
+}
+
 std::vector<BoardRow> signalBoard(netfile::NetworkFile &file, const QDate &today,
                                   const QLocale &locale)
 {
@@ -152,49 +194,9 @@ std::vector<BoardRow> signalBoard(netfile::NetworkFile &file, const QDate &today
     SelectionOptions options;
     options.locale = locale;
     options.chart = false;
-    for (WindowKind kind : allWindowKinds) {
-        for (const Instrument *in : windowInstruments(kind)) {
-            const InstrumentSelection s = computeSelection(file, kind, in->id, options);
-            BoardRow row;
-            row.id = in->id;
-            row.window = kind;
-            row.name = s.displayName;
-            row.timeLabel = timeLabel(kind, in->id);
-            row.problem = s.problem;
-            row.pricePlaces = s.pricePlaces;
-            if (s.newestRow) {
-                row.newestDate = s.newestRow->date;
-                row.close = s.newestRow->close;
-            }
-            row.signal = s.signal();
-            if (s.summary)
-                row.nextSignalDate = s.summary->nextSignalDate;
-            if (s.stop) {
-                const StopAdvice &advice = s.stop->advice;
-                if (advice.profit) {
-                    row.stops[0] = advice.profit->stop;
-                    row.stops[1] = advice.profit->again;
-                }
-                if (advice.loss) {
-                    row.stops[2] = advice.loss->stop;
-                    row.stops[3] = advice.loss->again;
-                }
-            }
-            row.stopProblem = s.stopProblem;
-            if (row.stopProblem.isEmpty() && !s.stop && !s.summaryFailure.isEmpty())
-                row.stopProblem = s.summaryFailure;
-            if (row.newestDate.isValid()) {
-                row.tradingDaysLate = tradingDaysBetween(row.newestDate, today);
-                row.lateness = latenessOf(*row.tradingDaysLate, today);
-            }
-            readMovement(row, s);
-            if (s.training && s.training->newTraining) {
-                row.newTraining = true;
-                row.newTrainDate = s.training->newTrainDate;
-            }
-            rows.push_back(std::move(row));
-        }
-    }
+    for (WindowKind kind : allWindowKinds)
+        for (const Instrument *in : windowInstruments(kind))
+            rows.push_back(boardRow(computeSelection(file, kind, in->id, options), today));
     return rows;
 }
 
@@ -388,6 +390,31 @@ std::optional<Rgb> latenessColour(Lateness lateness)
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+QString latenessDefinition()
+{
+    return QStringLiteral(
+        "Days late: the trading days (Monday to Friday) from the instrument's newest row to "
+        "today. 2 or more is late, 5 or more stale; on Saturday and Sunday nothing is flagged, as "
+        "with the file's age notice. A newest row dated after today is ahead of today: the "
+        "computer's date or the file is wrong.");
+}
+
+QString boardStopDefinition()
+{
+    return QStringLiteral(
+        "Stop levels: the stop profit and the stop loss for the newest signal, each with the "
+        "level at which to enter again once it has been reached, worked out from the newest row "
+        "(Close, DailyProfit, AvgProfit, AvgLoss, HitRatio) as the instrument window works them "
+        "out, and shown at the places of the instrument's prices.");
+}
+
+QString comparedSignalDefinition()
+{
+    return QStringLiteral(
+        "A signal that reads \"BUY (was SELL)\" or \"SELL (was BUY)\" differs from the newest "
+        "signal of the same instrument in the older file it is compared with.");
 }
 
 QString boardCsv(const std::vector<BoardRow> &rows)

@@ -76,6 +76,11 @@ int tradingDaysBetween(const QDate &from, const QDate &to);
 // ahead of it. As the file-age check, nothing is flagged on Saturday and Sunday.
 Lateness latenessOf(int tradingDaysLate, const QDate &today);
 
+struct InstrumentSelection;
+
+// One instrument's line, read from its selection, with its lateness counted to today.
+BoardRow boardRow(const InstrumentSelection &selection, const QDate &today);
+
 // The board's 24 rows, grouped by window (Cur, Indx, Nyse1, Nasdaq1), each group in its toolbar's
 // order. Every value is read from the instrument's selection (computeSelection), as the
 // instrument window shows it.
@@ -134,6 +139,12 @@ bool boardLess(const BoardRow &a, const BoardRow &b, BoardColumn column);
 // (none when current).
 Rgb boardSignalColour(const BoardRow &row);
 std::optional<Rgb> latenessColour(Lateness lateness);
+
+// How the board's figures are worked out, in a sentence or two each, for the places that name
+// their definitions (the briefing's notes).
+QString latenessDefinition();
+QString boardStopDefinition();
+QString comparedSignalDefinition();
 
 // The rows as CSV: the headings, then a line per row, of boardValue texts.
 QString boardCsv(const std::vector<BoardRow> &rows);

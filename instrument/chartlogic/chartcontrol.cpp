@@ -112,6 +112,8 @@ void ChartControl::setCount(std::int64_t count)
     const auto n = static_cast<std::size_t>(count);
     m_values.assign(n, std::numeric_limits<double>::quiet_NaN());
     m_labels.assign(n, QString());
+    m_dates.clear();
+    m_valueFormat.reset();
     m_valueCursor = 0;
     m_labelCursor = 0;
 }

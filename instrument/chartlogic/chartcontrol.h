@@ -1,9 +1,16 @@
 #pragma once
 
+// moc cannot parse the standard library's concepts, which this pulls in.
+#ifndef Q_MOC_RUN
+#include "core/formats.h"
+#endif
+
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -34,6 +41,10 @@ namespace korvane::instrument {
 //   50  1 hides the legend (a single series needs none)
 //   45  1 draws with antialiasing
 // Members never set read back as 0.
+//
+// Beside the members, the chart operations give the chart what this program draws around the
+// designed chart: each point's date (the years on the day axis, the full date in the read-out)
+// and the statistics grid's format of the charted column. Member 30 clears both.
 class ChartControl : public QObject {
     Q_OBJECT
 public:
@@ -93,6 +104,11 @@ public:
     int drawingState() const { return static_cast<int>(member(DrawingState)); }
     bool zeroBaseline() const { return member(ZeroBaseline) == 2; }
 
+    void setDates(std::vector<QDate> dates) { m_dates = std::move(dates); }
+    const std::vector<QDate> &dates() const { return m_dates; }
+    void setValueFormat(core::NumberFormat format) { m_valueFormat = format; }
+    std::optional<core::NumberFormat> valueFormat() const { return m_valueFormat; }
+
 signals:
     // Member 7 was set: to 2 (the data are complete) or to 1 (the chart is cleared).
     void drawn();
@@ -106,6 +122,8 @@ private:
     std::vector<MemberSet> m_log;
     std::vector<double> m_values;
     std::vector<QString> m_labels;
+    std::vector<QDate> m_dates;
+    std::optional<core::NumberFormat> m_valueFormat;
     std::size_t m_valueCursor = 0;
     std::size_t m_labelCursor = 0;
 };

@@ -1,6 +1,7 @@
 #include "instrument/chartlogic/chartoperations.h"
 
 #include "core/formats.h"
+#include "instrument/chartlogic/valueaxis.h"
 #include "jet/qtvalue.h"
 
 #include <algorithm>
@@ -14,11 +15,10 @@ namespace {
 
 const QString netProfitTitle = QStringLiteral(" - Net Profit");
 
-// "DD-MMM" with English month names; the label of a row without a date is empty.
-QString dayMonthLabel(const jet::Value &value)
+QDate dateOf(const jet::Value &value)
 {
     const auto *date = std::get_if<jet::DateTime>(&value);
-    return date ? core::formatDayMonth(jet::toQDate(*date)) : QString();
+    return date ? jet::toQDate(*date) : QDate();
 }
 
 double pointValue(const jet::Value &value)
@@ -126,10 +126,11 @@ NetProfitSeries netProfitSeries(const jet::ResultSet &stat, const std::optional<
     }
     series.values.reserve(stat.rowCount());
     series.labels.reserve(stat.rowCount());
+    series.dates.reserve(stat.rowCount());
     for (std::size_t row = 0; row < stat.rowCount(); ++row) {
         series.values.push_back(pointValue(stat.value(row, static_cast<std::size_t>(valueColumn))));
-        series.labels.push_back(
-            dayMonthLabel(stat.value(row, static_cast<std::size_t>(dateColumn))));
+        series.dates.push_back(dateOf(stat.value(row, static_cast<std::size_t>(dateColumn))));
+        series.labels.push_back(core::formatDayMonth(series.dates.back()));
     }
     series.outcome = name ? ChartOutcome::Drawn : ChartOutcome::DrawnNoName;
     if (!name)
@@ -170,6 +171,10 @@ ChartResult drawNetProfitChart(ChartControl &chart, const NetProfitSeries &serie
     setSpacing(chart, state.statRowCount);
     chart.setInt(ChartControl::StyleCode, ChartControl::LineStyle);
     chart.setText(ChartControl::Title, series.title);
+    chart.setDates(std::vector<QDate>(
+        series.dates.begin(),
+        series.dates.begin() + static_cast<std::ptrdiff_t>(std::min(points, series.dates.size()))));
+    chart.setValueFormat(chartValueFormat(QStringLiteral("NetProfit"), state.window).grid);
     if (series.outcome == ChartOutcome::DrawnNoName)
         return failure(ChartOutcome::DrawnNoName, series.message);
     return {};
@@ -235,10 +240,17 @@ ChartResult drawColumnChart(ChartControl &chart, const jet::Database &db,
               [&](const jet::Value &v, int m) { chart.setDouble(m, pointValue(v)); });
     data3.moveFirst();
     chart.setInt(ChartControl::RewindPoints, 1);
-    pointPass(chart, data3, dateColumn, ChartControl::NextLabel,
-              [&](const jet::Value &v, int m) { chart.setText(m, dayMonthLabel(v)); });
+    std::vector<QDate> dates;
+    dates.reserve(static_cast<std::size_t>(chart.pointCount()));
+    pointPass(chart, data3, dateColumn, ChartControl::NextLabel, [&](const jet::Value &v, int m) {
+        dates.push_back(dateOf(v));
+        chart.setText(m, core::formatDayMonth(dates.back()));
+    });
+    dates.resize(static_cast<std::size_t>(chart.pointCount()));
 
     chart.setText(ChartControl::Title, titleOf(name, QStringLiteral(" - ") + field, field));
+    chart.setDates(std::move(dates));
+    chart.setValueFormat(chartValueFormat(field, state.window).grid);
     chart.setInt(ChartControl::DrawingState, ChartControl::Drawn);
     data3.close();
     return titledResult(name, instrumentId);

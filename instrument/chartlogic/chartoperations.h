@@ -50,13 +50,15 @@ int columnChartStyle(const QString &chartField);
 bool isMoneyField(const QString &chartField);
 
 // The net-profit chart of an instrument's STAT rows (in date order): NetProfit of every row
-// (NaN where it has none), its date as "DD-MMM", and the title "<Name> - Net Profit".
+// (NaN where it has none), its date as "DD-MMM" and as a date, and the title
+// "<Name> - Net Profit".
 struct NetProfitSeries {
     ChartOutcome outcome = ChartOutcome::NoRows; // Drawn, DrawnNoName, NoRows or QueryFailed
     std::int64_t rows = 0;                       // the instrument's rows: StatRowCount
     std::vector<double> values;
     std::vector<QString> labels;
-    QString title;   // "Net Profit" alone when IDname has no name for the instrument
+    std::vector<QDate> dates; // invalid for a row without a date
+    QString title;            // "Net Profit" alone when IDname has no name for the instrument
     QString message; // why it is not drawn, or that the title lacks the name; empty when Drawn
 };
 
@@ -65,14 +67,16 @@ NetProfitSeries netProfitSeries(const jet::ResultSet &stat, const std::optional<
                                 int instrumentId);
 
 // DrawNetProfitChart: puts the series into the chart member by member and takes the row count
-// into state.statRowCount. Leaves member 7 alone. No rows: the chart is emptied (30 = 0) and the
-// result is NoRows.
+// into state.statRowCount; gives the chart the rows' dates and NetProfit's format in the grid of
+// state.window. Leaves member 7 alone. No rows: the chart is emptied (30 = 0) and the result is
+// NoRows.
 ChartResult drawNetProfitChart(ChartControl &chart, const NetProfitSeries &series,
                                ChartWindowState &state);
 
 // DrawColumnChart: charts state.chartField of the instrument, read by columnChartQuery on db,
 // with state.statRowCount points, the style of columnChartStyle and the title
-// "<Name> - <ChartField>", then sets member 7 = 2. busy(true) is called once the request is
+// "<Name> - <ChartField>", with the rows' dates and the field's format in the grid of
+// state.window, then sets member 7 = 2. busy(true) is called once the request is
 // accepted (before the query) and busy(false) when it ends; refusals never call it.
 ChartResult drawColumnChart(ChartControl &chart, const jet::Database &db,
                             const ChartWindowState &state, const std::optional<QString> &name,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "instrument/logic/windowkind.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -9,6 +11,7 @@ namespace korvane::instrument {
 struct ChartWindowState {
     std::int64_t statRowCount = 0; // StatRowCount: rows of the selected instrument (no 16-bit cap)
     QString chartField;            // ChartField: data field of the column the grid reported last
+    WindowKind window = WindowKind::Cur; // whose grid formats the charts' values follow
 
     // The grid's column report: remembers the column's data field without surrounding blanks.
     void reportColumn(const QString &dataField);

@@ -1,30 +1,37 @@
 #pragma once
 
+#include "instrument/chartlogic/dayaxis.h"
+#include "instrument/chartview/chartdata.h"
+
 #include <QImage>
+#include <QLocale>
 #include <QObject>
 #include <QPointF>
 #include <QSize>
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 QT_BEGIN_NAMESPACE
 class QAreaSeries;
 class QCategoryAxis;
 class QChart;
+class QGraphicsLineItem;
 class QGraphicsSimpleTextItem;
 class QLineSeries;
-class QValueAxis;
 QT_END_NAMESPACE
 
 namespace korvane::instrument {
 
 class ChartControl;
 
-// The drawing of one chart: a QChart with its series and axes, loaded from a ChartControl. It
-// draws only the reduced polyline of the visible range (min and max per pixel column), replaced
-// whenever the range or the plot's width changes, so that drawing and zooming cost the same for
-// 1,000 or 200,000 points. Used by ChartView on screen and by renderImage() with no display.
+// The drawing of one chart: a QChart with its series and axes, showing ChartData (or the data of
+// a ChartControl). Each series is drawn as the reduced polyline of the visible range (min and max
+// per pixel column), replaced whenever the range or the plot's width changes, so that drawing and
+// zooming cost the same for 1,000 or 200,000 points. The value axis writes its ticks in the
+// data's format; the day axis carries the day labels and, over more than a year, a mark where
+// each year begins. Used by ChartView on screen and by renderImage() with no display.
 class ChartScene : public QObject {
     Q_OBJECT
 public:
@@ -34,13 +41,20 @@ public:
     // The chart; whoever adds it to a graphics scene or view owns it from then on.
     QChart *chart() const { return m_chart; }
 
-    // Draws the data of control (member 7 = 2): points, labels, title, style, axis members.
+    // Draws the data of control (member 7 = 2): points, labels, dates, title, style, axis members.
     void load(const ChartControl &control);
+    // Draws data, every day in view.
+    void setData(ChartData chartData);
     // Shows an empty chart (member 7 = 1).
     void clear();
     bool isLoaded() const { return m_loaded; }
+    const ChartData &data() const { return m_data; }
 
-    int pointCount() const { return static_cast<int>(m_values.size()); }
+    // Numbers and the dates beyond the day labels follow this locale (QLocale() at first).
+    void setLocale(const QLocale &locale);
+    const QLocale &locale() const { return m_locale; }
+
+    int pointCount() const { return static_cast<int>(m_data.days()); }
     // Visible range of the day axis, in point indexes.
     double visibleFirst() const { return m_first; }
     double visibleLast() const { return m_last; }
@@ -49,21 +63,32 @@ public:
     void setVisibleRange(double first, double last);
     void showAllPoints();
 
-    // Points of the polyline drawn now, after the reduction.
-    int drawnPointCount() const { return static_cast<int>(m_reduced.size()); }
-    // The labels on the day axis now, left to right.
+    // Points of the first series' polyline drawn now, after the reduction.
+    int drawnPointCount() const;
+    // Whether a Bars series is drawn as bars now (rather than as an area).
+    bool drawsBars() const { return m_bars; }
+    // The labels on the day axis and on the value axis now, left to right and bottom to top.
     QStringList dayAxisLabels() const;
+    QStringList valueAxisLabels() const;
+    // The year marks drawn now.
+    const std::vector<YearMark> &yearMarks() const { return m_yearMarks; }
     QString title() const;
+    // The range of the values of every series (as drawn); none when no day has a value.
+    std::optional<std::pair<double, double>> valueRange() const;
 
     // The point nearest to the day-axis value x, or none when there is no point with a value.
     std::optional<int> nearestPoint(double x) const;
-    // Value of point i as drawn (percentages x 100).
-    double pointValue(int i) const { return m_values.at(static_cast<std::size_t>(i)); }
-    QString pointLabel(int i) const { return m_labels.at(static_cast<std::size_t>(i)); }
-    // "05-Jan  1234.50" (or "12.50%" for the percent style).
+    // Value of point i of the first series as drawn (percentages x 100).
+    double pointValue(int i) const;
+    // The day-axis text of point i ("05-Jan").
+    QString pointLabel(int i) const;
+    // The read-out of point i: its date with the year where the chart has dates (else its label)
+    // and its value in the chart's format; with several series, each series' name and value.
     QString describePoint(int i) const;
-    bool crosshairEnabled() const { return m_crosshair; }
-    bool antialiasing() const { return m_antialiasing; }
+    // The days in view as "<first> – <last>", dated as the read-out.
+    QString rangeText() const;
+    bool crosshairEnabled() const { return m_data.crosshair; }
+    bool antialiasing() const { return m_data.antialiasing; }
 
     // The chart of control drawn at size, with no window (the report's PNG). Needs a
     // QApplication (any platform, offscreen included).
@@ -73,37 +98,36 @@ signals:
     void visibleRangeChanged(double first, double last);
 
 private:
+    struct Part; // the Qt Charts series that draw one ChartSeries
+    Part &part(std::size_t k);
     void refresh();
+    void drawPart(Part &p, const ChartSeries &s, int width);
     void updateDayAxis();
     void updateValueAxis();
+    void updateYearMarks();
+    void placeYearMarks();
     void updateEmptyText();
     int plotWidth() const;
-    QString formatValue(double v) const;
+    int plotHeight() const;
+    QString dayText(std::size_t i) const;
+    bool hasFill() const;
 
     QChart *m_chart = nullptr;
-    QLineSeries *m_line = nullptr;
     QLineSeries *m_zeroLine = nullptr;
-    QLineSeries *m_aboveUpper = nullptr;
-    QLineSeries *m_aboveLower = nullptr;
-    QLineSeries *m_belowUpper = nullptr;
-    QLineSeries *m_belowLower = nullptr;
-    QAreaSeries *m_above = nullptr;
-    QAreaSeries *m_below = nullptr;
+    std::vector<Part> m_parts;
     QCategoryAxis *m_dayAxis = nullptr;
-    QValueAxis *m_valueAxis = nullptr;
+    QCategoryAxis *m_valueAxis = nullptr;
     QGraphicsSimpleTextItem *m_emptyText = nullptr;
+    std::vector<QGraphicsLineItem *> m_yearLines;
+    std::vector<QGraphicsSimpleTextItem *> m_yearTexts;
 
-    std::vector<double> m_values;
-    std::vector<QString> m_labels;
-    std::vector<QPointF> m_reduced;
-    int m_style = 6;
-    bool m_zeroBaseline = false;
-    bool m_crosshair = true;
-    bool m_antialiasing = true;
-    double m_labelSpacing = 0; // member 23
-    double m_axisMin = 0, m_axisMax = 0;
+    ChartData m_data;
+    QLocale m_locale;
+    std::vector<YearMark> m_yearMarks;
     double m_first = 0, m_last = 0;
     int m_reducedWidth = -1;
+    int m_reducedHeight = -1;
+    bool m_bars = false;
     bool m_loaded = false;
     bool m_refreshing = false;
 };

@@ -1,24 +1,36 @@
 #include "instrument/chartview/chartview.h"
 
+#include <QAbstractAxis>
 #include <QChart>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPen>
+#include <QRegularExpression>
 #include <QRubberBand>
+#include <QStandardPaths>
+#include <QSvgGenerator>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace korvane::instrument {
 
 namespace {
 
-const QString zoomHint = QStringLiteral("Drag across days or turn the wheel to zoom");
-const QString unzoomHint = QStringLiteral("Double-click, right-click or Esc: all days");
+const QString zoomHint = QStringLiteral("Drag across days, turn the wheel or press + to zoom");
+const QString unzoomHint = QStringLiteral("%1   Double-click, Esc or 0: all days");
 constexpr double wheelZoomIn = 0.8;
 constexpr int minDragPixels = 5;
 
@@ -68,15 +80,9 @@ ChartView::ChartView(QWidget *parent)
 
     connect(&m_control, &ChartControl::drawn, this, [this] {
         m_drawing->load(m_control);
-        setRenderHint(QPainter::Antialiasing, m_drawing->antialiasing());
-        hideCrosshair();
-        updateHint();
+        afterNewData();
     });
-    connect(&m_control, &ChartControl::cleared, this, [this] {
-        m_drawing->clear();
-        hideCrosshair();
-        updateHint();
-    });
+    connect(&m_control, &ChartControl::cleared, this, &ChartView::clearData);
     connect(m_drawing.get(), &ChartScene::visibleRangeChanged, this, [this] {
         hideCrosshair();
         updateHint();
@@ -89,6 +95,51 @@ ChartView::ChartView(QWidget *parent)
 ChartView::~ChartView()
 {
     m_drawing.reset();
+}
+
+void ChartView::showData(ChartData chartData)
+{
+    m_drawing->setData(std::move(chartData));
+    afterNewData();
+}
+
+void ChartView::clearData()
+{
+    m_drawing->clear();
+    hideCrosshair();
+    updateHint();
+}
+
+void ChartView::afterNewData()
+{
+    QFont title = chart()->titleFont(); // loaded at the designed size
+    title.setPointSizeF(title.pointSizeF() * m_textScale);
+    chart()->setTitleFont(title);
+    setRenderHint(QPainter::Antialiasing, m_drawing->antialiasing());
+    hideCrosshair();
+    updateHint();
+}
+
+void ChartView::setTextScale(qreal scale)
+{
+    if (scale <= 0 || scale == m_textScale)
+        return;
+    const qreal factor = scale / m_textScale;
+    const auto scaled = [factor](QFont font) {
+        font.setPointSizeF(font.pointSizeF() * factor);
+        return font;
+    };
+    QChart *c = chart();
+    c->setTitleFont(scaled(c->titleFont()));
+    for (QAbstractAxis *axis : c->axes())
+        axis->setLabelsFont(scaled(axis->labelsFont()));
+    m_hint->setFont(scaled(m_hint->font()));
+    m_crossText->setFont(scaled(m_crossText->font()));
+    QMargins margins = c->margins();
+    margins.setBottom(margins.bottom() + static_cast<int>(std::lround(14 * (scale - m_textScale))));
+    c->setMargins(margins);
+    m_textScale = scale;
+    updateHint();
 }
 
 double ChartView::dayAt(const QPointF &viewPos) const
@@ -107,11 +158,6 @@ void ChartView::zoomAround(double factor, double atX)
 
 void ChartView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::RightButton) {
-        showAllPoints();
-        event->accept();
-        return;
-    }
     const QPointF inChart = chart()->mapFromScene(mapToScene(event->position().toPoint()));
     if (event->button() == Qt::LeftButton && m_drawing->isLoaded() &&
         chart()->plotArea().contains(inChart)) {
@@ -186,6 +232,7 @@ void ChartView::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Home:
+    case Qt::Key_0:
         showAllPoints();
         break;
     case Qt::Key_Plus:
@@ -206,6 +253,89 @@ void ChartView::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
+}
+
+void ChartView::contextMenuEvent(QContextMenuEvent *event)
+{
+    hideCrosshair();
+    createContextMenu()->popup(event->globalPos());
+    event->accept();
+}
+
+QMenu *ChartView::createContextMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *all = menu->addAction(tr("Show &All Days"), this, &ChartView::showAllPoints);
+    all->setEnabled(m_drawing->isZoomed());
+    menu->addSeparator();
+    const bool loaded = m_drawing->isLoaded();
+    menu->addAction(tr("Save as &PNG..."), this, [this] { saveAs(QStringLiteral("png")); })
+        ->setEnabled(loaded);
+    menu->addAction(tr("Save as &SVG..."), this, [this] { saveAs(QStringLiteral("svg")); })
+        ->setEnabled(loaded);
+    return menu;
+}
+
+void ChartView::saveAs(const QString &extension)
+{
+    // The title makes the file's name, without what a file name cannot hold.
+    QString name = m_drawing->title().trimmed();
+    name.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]+")), QStringLiteral("-"));
+    if (name.isEmpty())
+        name = QStringLiteral("chart");
+    const QString suggested = name + QLatin1Char('.') + extension;
+    QString path;
+    if (m_askSavePath) {
+        path = m_askSavePath(suggested);
+    } else {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        const QString filter = extension == QLatin1String("svg") ? tr("SVG pictures (*.svg)")
+                                                                 : tr("PNG pictures (*.png)");
+        path = QFileDialog::getSaveFileName(this, tr("Save Chart"),
+                                            QDir(folder).filePath(suggested), filter);
+    }
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + extension;
+    if (!saveChart(path))
+        QMessageBox::warning(this, QStringLiteral("KORVANE"),
+                             tr("The chart could not be saved as %1.").arg(path));
+}
+
+bool ChartView::saveChart(const QString &path)
+{
+    hideCrosshair();
+    const bool hint = m_hint->isVisible();
+    m_hint->hide();
+    const QRectF source = chart()->sceneBoundingRect();
+    const QSize size = source.size().toSize();
+    bool saved = false;
+    if (QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
+        QSvgGenerator svg;
+        svg.setFileName(path);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(m_drawing->title());
+        QPainter painter;
+        if (painter.begin(&svg)) {
+            painter.setRenderHint(QPainter::Antialiasing, m_drawing->antialiasing());
+            scene()->render(&painter, QRectF(QPointF(0, 0), size), source);
+            saved = painter.end() && QFileInfo(path).size() > 0;
+        }
+    } else {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, m_drawing->antialiasing());
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        scene()->render(&painter, QRectF(QPointF(0, 0), size), source);
+        painter.end();
+        saved = image.save(path, "PNG");
+    }
+    m_hint->setVisible(hint);
+    return saved;
 }
 
 void ChartView::leaveEvent(QEvent *event)
@@ -265,9 +395,10 @@ QString ChartView::crosshairText() const
 
 void ChartView::updateHint()
 {
-    const bool show = m_drawing->isLoaded() && m_drawing->pointCount() > 2;
+    // A short chart keeps its height for the plot.
+    const bool show = m_drawing->isLoaded() && m_drawing->pointCount() > 2 && height() >= 180;
     m_hint->setVisible(show);
-    m_hint->setText(m_drawing->isZoomed() ? unzoomHint : zoomHint);
+    m_hint->setText(m_drawing->isZoomed() ? unzoomHint.arg(m_drawing->rangeText()) : zoomHint);
     const QRectF area = chart()->rect();
     const QRectF text = m_hint->boundingRect();
     m_hint->setPos(area.right() - text.width() - 8, area.bottom() - text.height() - 2);

@@ -1,5 +1,6 @@
 #include "instrument/data/statcells.h"
 
+#include <memory>
 #include <variant>
 
 namespace korvane::instrument {
@@ -12,24 +13,53 @@ std::array<int, statGridColumnCount> statColumnMap(const jet::ResultSet &rows)
     return map;
 }
 
-QString statCellText(const jet::Value &value, core::NumberFormat format, const QLocale &locale)
+StatCellWriter::StatCellWriter(const QLocale &locale)
+    : m_symbols(core::NumberSymbols::of(locale)), m_dates(locale)
+{
+}
+
+void StatCellWriter::append(std::string &out, const jet::Value &value,
+                            core::NumberFormat format) const
 {
     if (jet::isNull(value))
-        return {};
-    if (const auto *text = std::get_if<std::string>(&value))
-        return QString::fromStdString(*text);
+        return;
+    if (const auto *text = std::get_if<std::string>(&value)) {
+        out += *text;
+        return;
+    }
     if (const auto *date = std::get_if<jet::DateTime>(&value)) {
-        if (format != core::NumberFormat::ShortDate)
-            return QString::fromStdString(date->toIsoString());
+        if (format != core::NumberFormat::ShortDate) {
+            out += date->toIsoString();
+            return;
+        }
         const jet::DateTime::Civil c = date->toCivil();
-        return core::formatShortDate(QDate(c.year, c.month, c.day), locale);
+        m_dates.append(out, QDate(c.year, c.month, c.day));
+        return;
     }
     // Money stays exact on its way to the text.
     if (const auto *amount = std::get_if<core::Currency>(&value))
-        return core::formatNumber(*amount, format, locale);
+        return core::appendNumber(out, *amount, format, m_symbols, &m_dates);
     if (const std::optional<double> number = jet::toNumber(value))
-        return core::formatNumber(*number, format, locale);
-    return {};
+        core::appendNumber(out, *number, format, m_symbols, &m_dates);
+}
+
+QString statCellText(const jet::Value &value, core::NumberFormat format, const QLocale &locale)
+{
+    // The grid asks cell by cell: one writer per thread, made again when the locale changes.
+    struct Cache {
+        QLocale locale;
+        std::unique_ptr<StatCellWriter> writer;
+        std::string text;
+    };
+    // Never destroyed: a QLocale must not outlive Qt's locale data at exit.
+    thread_local Cache *const cache = new Cache;
+    if (!cache->writer || !(cache->locale == locale)) {
+        cache->locale = locale;
+        cache->writer = std::make_unique<StatCellWriter>(locale);
+    }
+    cache->text.clear();
+    cache->writer->append(cache->text, value, format);
+    return QString::fromUtf8(cache->text.data(), static_cast<qsizetype>(cache->text.size()));
 }
 
 QStringList statRowTexts(const jet::ResultSet &rows, std::size_t row,

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QStringList>
 #include <array>
+#include <string>
 
 namespace korvane::instrument {
 
@@ -20,8 +21,21 @@ inline constexpr int adviceColumnWidth = 3900;
 // Where each statistics-grid column lies among a result set's columns (-1 when the query lacks it).
 std::array<int, statGridColumnCount> statColumnMap(const jet::ResultSet &rows);
 
-// A cell as the grid shows it: nothing for Null, text unchanged, a date in the short date form,
-// a number in its column's format.
+// Writes cells as the grid shows them, as UTF-8 into a byte buffer: a report of every row writes
+// millions. The locale's symbols are looked up once, each date's text worked out once.
+class StatCellWriter {
+public:
+    explicit StatCellWriter(const QLocale &locale = QLocale());
+    // Nothing for Null, text unchanged, a date in the short date form, a number in its column's
+    // format.
+    void append(std::string &out, const jet::Value &value, core::NumberFormat format) const;
+
+private:
+    core::NumberSymbols m_symbols;
+    core::ShortDateWriter m_dates;
+};
+
+// A cell as the grid shows it (StatCellWriter's text).
 QString statCellText(const jet::Value &value, core::NumberFormat format,
                      const QLocale &locale = QLocale());
 

@@ -138,12 +138,6 @@ InstrumentSelection computeSelection(netfile::NetworkFile &file, WindowKind kind
             s.advice.columnCount() == 0
                 ? QString()
                 : statCellText(s.advice.value(r, 0), core::NumberFormat::None, locale));
-    if (options.statTexts) {
-        const auto map = statColumnMap(s.stat); // once, not for every row
-        s.statRows.reserve(s.rows);
-        for (std::size_t r = 0; r < s.rows; ++r)
-            s.statRows.push_back(statRowTexts(s.stat, r, map, s.formats, locale));
-    }
 
     // The chart.
     if (options.chart)

@@ -33,7 +33,8 @@ struct InstrumentSelection {
     QString displayName;         // what the board, comparison, trust sheet and report call it
     std::optional<netfile::Training> training; // IDname's training fields; none without a row
 
-    // The two grids: their queries and rows, and the statistics grid's formats afterwards.
+    // The two grids: their queries and rows, and the statistics grid's formats afterwards (its
+    // cells' texts: instrument/data/statcells).
     std::string statQuery;             // Data1's source
     std::string adviceQuery;           // Data2's source
     jet::ResultSet stat;               // the instrument's STAT rows, oldest first
@@ -44,7 +45,6 @@ struct InstrumentSelection {
     int pricePlaces = 2;               // the decimals its prices have (amounts beyond the design)
     StatGridFormats formats{};         // TDBGridS1's number formats once the selection is shown
     QStringList adviceLines;           // TDBGridS2's cells in sortnr order
-    std::vector<QStringList> statRows; // TDBGridS1's rows, 16 texts each (when asked for)
     std::vector<QDate> rowDates;       // each STAT row's Date; invalid where it has none
     std::vector<SignalRun> signalRuns; // the signal's runs through the rows, oldest first
 
@@ -78,7 +78,6 @@ struct InstrumentSelection {
 
 struct SelectionOptions {
     QLocale locale = QLocale(); // dates and numbers of every text
-    bool statTexts = false;     // fill statRows (the report's statistics)
     bool chart = true;          // fill chart (the window, a picture of the chart)
 };
 

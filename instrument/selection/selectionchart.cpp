@@ -11,6 +11,7 @@ ChartResult drawSelectionChart(ChartControl &chart, const InstrumentSelection &s
         return ChartResult{ChartOutcome::QueryFailed, selection.statFailure,
                            QString::fromLatin1(chartMessageTitle)};
     ChartWindowState state;
+    state.window = selection.window;
     ChartResult result = drawNetProfitChart(chart, selection.chart, state);
     if (!result.drawn())
         return result;

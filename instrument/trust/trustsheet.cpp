@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -53,18 +54,34 @@ QString dateText(const TrustSheet &s, std::size_t row, const QLocale &locale)
     return date.isValid() ? core::formatShortDate(date, locale) : QStringLiteral("(no date)");
 }
 
+namespace {
+
+QString dateText(const TrustSheet &s, std::size_t row, const QLocale &locale,
+                 const DateWriter &writeDate)
+{
+    const QDate date = row < s.rows.size() ? s.rows[row].date : QDate();
+    if (writeDate && date.isValid())
+        return writeDate(date);
+    return dateText(s, row, locale);
+}
+
+} // namespace
+
 QString amountText(const TrustSheet &s, double value, const QLocale &locale)
 {
     return core::formatAmount(value, s.decimals, locale);
 }
 
-QString drawdownText(const TrustSheet &s, const Drawdown &d, const QLocale &locale)
+QString drawdownText(const TrustSheet &s, const Drawdown &d, const QLocale &locale,
+                     const DateWriter &writeDate)
 {
-    QString text = QStringLiteral("%1 deep, %2 from the peak on %3 (lowest on %4)")
-                       .arg(amountText(s, d.depth, locale), plural(d.length, "row", "rows"),
-                            dateText(s, d.peak, locale), dateText(s, d.trough, locale));
+    QString text =
+        QStringLiteral("%1 deep, %2 from the peak on %3 (lowest on %4)")
+            .arg(amountText(s, d.depth, locale), plural(d.length, "row", "rows"),
+                 dateText(s, d.peak, locale, writeDate), dateText(s, d.trough, locale, writeDate));
     if (d.recovery)
-        return text + QStringLiteral(", recovered on %1").arg(dateText(s, *d.recovery, locale));
+        return text +
+               QStringLiteral(", recovered on %1").arg(dateText(s, *d.recovery, locale, writeDate));
     return text + QStringLiteral(", not recovered");
 }
 
@@ -107,46 +124,66 @@ QString monthCellText(const TrustSheet &s, const std::optional<core::Currency> &
     return core::formatAmount(*profit, s.decimals, locale);
 }
 
-QStringList trustSummaryLines(const TrustSheet &s, const QLocale &locale)
+std::vector<TrustSummaryLine> trustSummary(const TrustSheet &s, const QLocale &locale,
+                                           const DateWriter &writeDate)
 {
-    QStringList lines;
+    std::vector<TrustSummaryLine> lines;
+    const auto add = [&lines](QString text, TrustFigure figure) {
+        lines.push_back({std::move(text), figure, false});
+    };
     const EquityFigures &e = s.equity;
     if (e.drawdowns.empty()) {
-        lines << QStringLiteral("Drawdowns: none");
+        add(QStringLiteral("Drawdowns: none"), TrustFigure::Drawdown);
     } else {
-        lines << QStringLiteral("Drawdowns: %1").arg(e.drawdowns.size());
-        lines << QStringLiteral("Worst drawdown: ") +
-                     drawdownText(s, e.drawdowns[*e.worst], locale);
-        lines << QStringLiteral("Longest drawdown: ") +
-                     drawdownText(s, e.drawdowns[*e.longest], locale);
+        add(QStringLiteral("Drawdowns: %1").arg(e.drawdowns.size()), TrustFigure::Drawdown);
+        add(QStringLiteral("Worst drawdown: ") +
+                drawdownText(s, e.drawdowns[*e.worst], locale, writeDate),
+            TrustFigure::Drawdown);
+        add(QStringLiteral("Longest drawdown: ") +
+                drawdownText(s, e.drawdowns[*e.longest], locale, writeDate),
+            TrustFigure::Drawdown);
     }
-    lines << (e.current ? QStringLiteral("Current drawdown: ") +
-                              drawdownText(s, e.drawdowns[*e.current], locale)
-                        : QStringLiteral("Current drawdown: none"));
+    add(e.current ? QStringLiteral("Current drawdown: ") +
+                        drawdownText(s, e.drawdowns[*e.current], locale, writeDate)
+                  : QStringLiteral("Current drawdown: none"),
+        TrustFigure::Drawdown);
     if (e.rowsWithoutEquity > 0)
-        lines << QStringLiteral("Rows without NetProfit: %1").arg(e.rowsWithoutEquity);
+        add(QStringLiteral("Rows without NetProfit: %1").arg(e.rowsWithoutEquity),
+            TrustFigure::Drawdown);
 
     const MonthTable &m = s.months;
     if (m.best)
-        lines << QStringLiteral("Best month: %1 %2, %3")
-                     .arg(monthName(m.best->month))
-                     .arg(m.best->year)
-                     .arg(monthCellText(s, m.best->profit, locale));
+        add(QStringLiteral("Best month: %1 %2, %3")
+                .arg(monthName(m.best->month))
+                .arg(m.best->year)
+                .arg(monthCellText(s, m.best->profit, locale)),
+            TrustFigure::Month);
     if (m.worst)
-        lines << QStringLiteral("Worst month: %1 %2, %3")
-                     .arg(monthName(m.worst->month))
-                     .arg(m.worst->year)
-                     .arg(monthCellText(s, m.worst->profit, locale));
+        add(QStringLiteral("Worst month: %1 %2, %3")
+                .arg(monthName(m.worst->month))
+                .arg(m.worst->year)
+                .arg(monthCellText(s, m.worst->profit, locale)),
+            TrustFigure::Month);
     if (m.rowsLeftOut > 0)
-        lines << QStringLiteral("Rows left out of the month table: %1").arg(m.rowsLeftOut);
+        add(QStringLiteral("Rows left out of the month table: %1").arg(m.rowsLeftOut),
+            TrustFigure::Month);
 
     for (const RollingFigure &f : s.rolling.recent)
-        lines << QStringLiteral("Rolling ") + rollingText(s, f, locale);
-    lines << QStringLiteral("Signals: ") + habitsText(s.habits, locale);
-    lines << QStringLiteral("Stop levels: ") + stopSummaryText(s.stops);
+        add(QStringLiteral("Rolling ") + rollingText(s, f, locale), TrustFigure::WinRate);
+    add(QStringLiteral("Signals: ") + habitsText(s.habits, locale), TrustFigure::Signal);
+    add(QStringLiteral("Stop levels: ") + stopSummaryText(s.stops), TrustFigure::StopShare);
     for (const RowWithoutLevels &w : s.stops.without)
-        lines
-            << QStringLiteral("No stop levels on %1: %2").arg(dateText(s, w.row, locale), w.reason);
+        lines.push_back({QStringLiteral("No stop levels on %1: %2")
+                             .arg(dateText(s, w.row, locale, writeDate), w.reason),
+                         TrustFigure::StopShare, true});
+    return lines;
+}
+
+QStringList trustSummaryLines(const TrustSheet &s, const QLocale &locale)
+{
+    QStringList lines;
+    for (const TrustSummaryLine &line : trustSummary(s, locale))
+        lines << line.text;
     return lines;
 }
 
@@ -208,6 +245,35 @@ QString stopShareDefinition()
                           "the end are left "
                           "out.")
         .arg(stopHorizon);
+}
+
+QString trustDefinition(TrustFigure figure)
+{
+    switch (figure) {
+    case TrustFigure::Drawdown:
+        return drawdownDefinition();
+    case TrustFigure::Month:
+        return monthDefinition();
+    case TrustFigure::WinRate:
+        return winRateDefinition();
+    case TrustFigure::Signal:
+        return signalDefinition();
+    case TrustFigure::StopShare:
+        return stopShareDefinition();
+    }
+    return {};
+}
+
+Rgb monthShade(double value, double largest)
+{
+    const double share = largest > 0 ? std::clamp(std::fabs(value) / largest, 0.0, 1.0) : 0.0;
+    // From a pale tint for the smallest amounts to a full colour for the largest.
+    const int fade = static_cast<int>(std::lround(225 - 145 * share));
+    if (value > 0)
+        return {fade, 235 - static_cast<int>(std::lround(45 * share)), fade};
+    if (value < 0)
+        return {255, fade, fade};
+    return {245, 245, 245};
 }
 
 } // namespace korvane::instrument::trust

@@ -1,10 +1,12 @@
 #include "instrument/trustview/stoplevelmodel.h"
 
 #include "core/formats.h"
+#include "core/widgets/contrast.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QGuiApplication>
 
 namespace korvane::instrument {
 
@@ -51,10 +53,7 @@ QVariant StopLevelModel::data(const QModelIndex &index, int role) const
     const trust::TrustRow &r = m_sheet->rows[row];
     const trust::StopOutcome *o = outcome(index.row());
     const auto amount = [&](core::Currency c) {
-        return core::formatNumber(c,
-                                  m_sheet->decimals == 4 ? core::NumberFormat::FourDecimals
-                                                         : core::NumberFormat::Fixed,
-                                  m_locale);
+        return core::formatAmount(c, m_sheet->decimals, m_locale);
     };
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
@@ -63,8 +62,9 @@ QVariant StopLevelModel::data(const QModelIndex &index, int role) const
         case SignalColumn:
             return r.sign;
         case CloseColumn:
-            return r.advisor.close ? m_locale.toString(*r.advisor.close, 'f', m_sheet->decimals)
-                                   : QString();
+            return r.advisor.close
+                       ? core::formatAmount(*r.advisor.close, m_sheet->decimals, m_locale)
+                       : QString();
         case ProfitColumn:
             return o ? amount(o->stopProfit) : QString();
         case LossColumn:
@@ -80,20 +80,25 @@ QVariant StopLevelModel::data(const QModelIndex &index, int role) const
             index.column() == LossColumn)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     } else if (role == Qt::ForegroundRole) {
+        // Profit blue and loss red, in the shade that reads on the desktop's background.
+        const auto readable = [](const QColor &colour) {
+            return QBrush(
+                core::readableOn(colour, QGuiApplication::palette().color(QPalette::Base)));
+        };
         if (index.column() == ProfitColumn)
-            return QBrush(QColor(0, 0, 255));
+            return readable(QColor(0, 0, 255));
         if (index.column() == LossColumn)
-            return QBrush(QColor(255, 0, 0));
+            return readable(QColor(255, 0, 0));
         if (index.column() == ReachedColumn) {
             if (!o)
-                return QBrush(QColor(128, 0, 0));
+                return readable(QColor(128, 0, 0));
             switch (o->reached()) {
             case trust::StopOutcome::Reached::Profit:
-                return QBrush(QColor(0, 0, 255));
+                return readable(QColor(0, 0, 255));
             case trust::StopOutcome::Reached::Loss:
-                return QBrush(QColor(255, 0, 0));
+                return readable(QColor(255, 0, 0));
             case trust::StopOutcome::Reached::Both:
-                return QBrush(QColor(128, 0, 128));
+                return readable(QColor(128, 0, 128));
             case trust::StopOutcome::Reached::Neither:
                 break;
             }

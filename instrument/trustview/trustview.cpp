@@ -1,8 +1,8 @@
 #include "instrument/trustview/trustview.h"
 
+#include "instrument/chartview/chartview.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/trustview/stoplevelmodel.h"
-#include "instrument/trustview/trustplot.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace korvane::instrument {
 
@@ -23,6 +24,17 @@ namespace {
 
 const QColor profitBlue(0, 0, 255);
 const QColor lossRed(255, 0, 0);
+const QColor equityBlue(0, 0, 160);
+const QColor hitGreen(0, 128, 0);
+constexpr int chartTitlePoints = 9;
+// What the charts and the stop table keep of a wide page beside the whole month table.
+constexpr int leftColumn = 600;
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+double valueOr(const std::optional<double> &v)
+{
+    return v && std::isfinite(*v) ? *v : nan;
+}
 
 QString firstDate(const trust::TrustSheet &s)
 {
@@ -60,14 +72,10 @@ TrustView::TrustView(QWidget *parent) : QWidget(parent)
     m_back->setObjectName(QStringLiteral("TrustBack"));
     connect(m_back, &QPushButton::clicked, this, &TrustView::backRequested);
 
-    m_equity = new TrustPlot(this);
-    m_equity->setObjectName(QStringLiteral("EquityPlot"));
-    m_drawdown = new TrustPlot(this);
-    m_drawdown->setObjectName(QStringLiteral("DrawdownPlot"));
-    m_rolling = new TrustPlot(this);
-    m_rolling->setObjectName(QStringLiteral("RollingPlot"));
-    m_close = new TrustPlot(this);
-    m_close->setObjectName(QStringLiteral("ClosePlot"));
+    m_equity = newChart("EquityPlot");
+    m_drawdown = newChart("DrawdownPlot");
+    m_rolling = newChart("RollingPlot");
+    m_close = newChart("ClosePlot");
 
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("TrustSummary"));
@@ -79,7 +87,9 @@ TrustView::TrustView(QWidget *parent) : QWidget(parent)
     m_months->setObjectName(QStringLiteral("MonthTable"));
     m_months->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_months->verticalHeader()->setDefaultSectionSize(m_months->fontMetrics().height() + 4);
-    m_months->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Every column as wide as its widest number (fillMonths sizes them once the cells are in): a
+    // year's total is never cut; where the page is narrow the table scrolls.
+    m_months->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
     m_stopModel = new StopLevelModel(this);
     m_stopTable = new QTableView(this);
@@ -129,16 +139,18 @@ TrustView::TrustView(QWidget *parent) : QWidget(parent)
 
 TrustView::~TrustView() = default;
 
+ChartView *TrustView::newChart(const char *name)
+{
+    auto *chart = new ChartView(this);
+    chart->setObjectName(QLatin1String(name));
+    chart->setMinimumSize(200, 120);
+    return chart;
+}
+
 QColor TrustView::monthColour(double value, double largest)
 {
-    const double share = largest > 0 ? std::clamp(std::fabs(value) / largest, 0.0, 1.0) : 0.0;
-    // From a pale tint for the smallest amounts to a full colour for the largest.
-    const int fade = static_cast<int>(std::lround(225 - 145 * share));
-    if (value > 0)
-        return QColor(fade, 235 - static_cast<int>(std::lround(45 * share)), fade);
-    if (value < 0)
-        return QColor(255, fade, fade);
-    return QColor(245, 245, 245);
+    const Rgb shade = trust::monthShade(value, largest);
+    return QColor(shade.red, shade.green, shade.blue);
 }
 
 void TrustView::clear()
@@ -150,15 +162,18 @@ void TrustView::clear()
     m_months->setRowCount(0);
     m_months->setColumnCount(0);
     m_stopModel->setSheet(nullptr, m_locale);
-    for (TrustPlot *plot : {m_equity, m_drawdown, m_rolling, m_close})
-        plot->clear();
+    for (ChartView *chart : {m_equity, m_drawdown, m_rolling, m_close})
+        chart->clearData();
 }
 
 void TrustView::showSelection(const InstrumentSelection &selection, const QLocale &locale)
 {
     m_locale = locale;
+    m_window = selection.window;
     m_stopModel->setSheet(nullptr, locale);
     m_sheet = trust::trustSheet(selection);
+    for (ChartView *chart : {m_equity, m_drawdown, m_rolling, m_close})
+        chart->setLocale(locale);
     const Instrument *in = instrumentById(selection.id);
     const QString name = selection.name ? *selection.name : (in ? in->menuCaption : QString());
     m_title->setText(tr("Can %1 still be trusted? %2 days, %3 to %4")
@@ -179,6 +194,7 @@ void TrustView::showSelection(const InstrumentSelection &selection, const QLocal
     m_stopModel->setSheet(&m_sheet, locale);
     m_stopTable->resizeColumnsToContents();
     m_stopTable->scrollToBottom();
+    m_closeRows = {0, -1}; // the rows in view belong to another sheet now
     updateCloseChart();
 }
 
@@ -223,46 +239,75 @@ void TrustView::fillMonths()
         }
     }
     m_months->resizeColumnsToContents();
+    fitMonthTable();
     m_months->scrollToBottom();
+}
+
+void TrustView::fitMonthTable()
+{
+    // The page's right half widens to show the whole table where the page is wide enough; a
+    // narrower page scrolls the table.
+    const int frame = 2 * m_months->frameWidth();
+    const int whole = m_months->verticalHeader()->sizeHint().width() +
+                      m_months->horizontalHeader()->length() +
+                      m_months->verticalScrollBar()->sizeHint().width() + frame;
+    m_months->setMinimumWidth(std::min(whole, std::max(width() / 2, width() - leftColumn)));
+}
+
+void TrustView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitMonthTable();
 }
 
 void TrustView::fillPlots()
 {
     const std::size_t n = m_sheet.rows.size();
-    const QString first = firstDate(m_sheet);
-    const QString last = lastDate(m_sheet);
+    ChartData base;
+    base.titlePointSize = chartTitlePoints;
+    base.format = ValueFormat::amount(m_sheet.decimals);
+    base.dates.reserve(n);
+    for (const trust::TrustRow &row : m_sheet.rows)
+        base.dates.push_back(row.date);
 
-    TrustPlot::Series equity{{}, QColor(0, 0, 160), false, false, tr("NetProfit")};
-    TrustPlot::Series drawdown{{}, lossRed, true, false, tr("Drawdown")};
-    equity.values.resize(n);
-    drawdown.values.resize(n);
+    ChartSeries equity{ChartSeries::Kind::Line, std::vector<double>(n, nan), equityBlue, 1.5,
+                       tr("NetProfit")};
+    ChartSeries drawdown{ChartSeries::Kind::Area, std::vector<double>(n, nan), lossRed, 1.0,
+                         tr("Drawdown")};
     for (std::size_t i = 0; i < m_sheet.equity.points.size(); ++i) {
         const std::size_t row = m_sheet.equity.points[i];
-        equity.values[row] = m_sheet.rows[row].netProfit;
+        equity.values[row] = valueOr(m_sheet.rows[row].netProfit);
         drawdown.values[row] = m_sheet.equity.drawdown[i];
     }
-    m_equity->setTitle(tr("Equity (NetProfit)"));
-    m_equity->setSeries({std::move(equity)}, first, last);
-    QString ddTitle = tr("Drawdown");
-    if (m_sheet.equity.worst)
-        ddTitle += QStringLiteral(" (worst ") +
-                   trust::amountText(m_sheet, m_sheet.equity.drawdowns[*m_sheet.equity.worst].depth,
-                                     m_locale) +
-                   QLatin1Char(')');
-    m_drawdown->setTitle(ddTitle);
-    m_drawdown->setSeries({std::move(drawdown)}, first, last);
+    ChartData equityChart = base;
+    equityChart.title = tr("Equity (NetProfit)");
+    equityChart.series = {std::move(equity)};
+    m_equity->showData(std::move(equityChart));
 
-    TrustPlot::Series rolling{m_sheet.rolling.winRateSeries, QColor(0, 128, 0), false, false,
-                              tr("Win rate")};
-    for (auto &v : rolling.values)
-        if (v)
-            *v *= 100;
-    TrustPlot::Series allTime{{}, Qt::gray, false, false, tr("All-time win rate")};
-    if (m_sheet.rolling.allTimeWinRate)
-        allTime.values.assign(n, *m_sheet.rolling.allTimeWinRate * 100);
-    m_rolling->setTitle(tr("Win rate over the last %1 days, %, against all-time (grey)")
-                            .arg(m_sheet.rolling.seriesWindow));
-    m_rolling->setSeries({std::move(allTime), std::move(rolling)}, first, last);
+    ChartData drawdownChart = base;
+    drawdownChart.title = tr("Drawdown");
+    if (m_sheet.equity.worst)
+        drawdownChart.title +=
+            QStringLiteral(" (worst ") +
+            trust::amountText(m_sheet, m_sheet.equity.drawdowns[*m_sheet.equity.worst].depth,
+                              m_locale) +
+            QLatin1Char(')');
+    drawdownChart.series = {std::move(drawdown)};
+    m_drawdown->showData(std::move(drawdownChart));
+
+    ChartSeries rolling{ChartSeries::Kind::Line, {}, hitGreen, 1.5, tr("Win rate")};
+    rolling.values.reserve(n);
+    for (const auto &v : m_sheet.rolling.winRateSeries)
+        rolling.values.push_back(valueOr(v));
+    ChartSeries allTime{ChartSeries::Kind::Line,
+                        std::vector<double>(n, valueOr(m_sheet.rolling.allTimeWinRate)), Qt::gray,
+                        1.0, tr("All-time win rate")};
+    ChartData rollingChart = std::move(base);
+    rollingChart.title = tr("Win rate of the last %1 days, and of all days (grey)")
+                             .arg(m_sheet.rolling.seriesWindow);
+    rollingChart.format = chartValueFormat(QStringLiteral("HitRatio"), m_window);
+    rollingChart.series = {std::move(rolling), std::move(allTime)};
+    m_rolling->showData(std::move(rollingChart));
 }
 
 void TrustView::updateCloseChart()
@@ -270,7 +315,7 @@ void TrustView::updateCloseChart()
     const int rows = m_stopModel->rowCount();
     if (rows == 0) {
         m_closeRows = {0, -1};
-        m_close->clear();
+        m_close->clearData();
         return;
     }
     int top = m_stopTable->rowAt(0);
@@ -281,17 +326,26 @@ void TrustView::updateCloseChart()
         bottom = rows - 1;
     // The days after the last one shown are the ones its levels are tested against.
     const int end = std::min(rows - 1, bottom + static_cast<int>(m_sheet.stops.horizon));
+    if (m_closeRows == std::make_pair(top, end) && m_close->drawing().isLoaded())
+        return;
     m_closeRows = {top, end};
     const auto count = static_cast<std::size_t>(end - top + 1);
-    TrustPlot::Series close{{}, Qt::black, false, false, tr("Close")};
-    TrustPlot::Series profit{{}, profitBlue, false, true, tr("Stop profit")};
-    TrustPlot::Series loss{{}, lossRed, false, true, tr("Stop loss")};
-    close.values.resize(count);
-    profit.values.resize(count);
-    loss.values.resize(count);
+    ChartData closeChart;
+    closeChart.titlePointSize = chartTitlePoints;
+    closeChart.format = ValueFormat::amount(m_sheet.decimals);
+    closeChart.title = tr("Close, stop profit (blue) and stop loss (red) of the days shown");
+    ChartSeries close{ChartSeries::Kind::Line, std::vector<double>(count, nan), Qt::black, 1.5,
+                      tr("Close")};
+    ChartSeries profit{ChartSeries::Kind::Steps, std::vector<double>(count, nan), profitBlue, 1.2,
+                       tr("Stop profit")};
+    ChartSeries loss{ChartSeries::Kind::Steps, std::vector<double>(count, nan), lossRed, 1.2,
+                     tr("Stop loss")};
+    closeChart.dates.reserve(count);
     for (int r = top; r <= end; ++r) {
         const auto i = static_cast<std::size_t>(r - top);
-        close.values[i] = m_sheet.rows[static_cast<std::size_t>(r)].advisor.close;
+        const trust::TrustRow &row = m_sheet.rows[static_cast<std::size_t>(r)];
+        closeChart.dates.push_back(row.date);
+        close.values[i] = valueOr(row.advisor.close);
         if (r > bottom)
             continue;
         if (const trust::StopOutcome *o = m_stopModel->outcome(r)) {
@@ -299,11 +353,8 @@ void TrustView::updateCloseChart()
             loss.values[i] = o->stopLoss.toDouble();
         }
     }
-    m_close->setTitle(
-        tr("Close with the stop profit (blue) and stop loss (red) of the days shown"));
-    m_close->setSeries({std::move(profit), std::move(loss), std::move(close)},
-                       trust::dateText(m_sheet, static_cast<std::size_t>(top)),
-                       trust::dateText(m_sheet, static_cast<std::size_t>(end)));
+    closeChart.series = {std::move(close), std::move(profit), std::move(loss)};
+    m_close->showData(std::move(closeChart));
 }
 
 void TrustView::showEvent(QShowEvent *event)

@@ -16,13 +16,14 @@ class QTableWidget;
 
 namespace korvane::instrument {
 
+class ChartView;
 class StopLevelModel;
-class TrustPlot;
 
 // The trust page of an instrument window: equity with its drawdown below, recent hit ratio
 // against the all-time one, the profit per month coloured by size, the figures in words, every
 // day's stop levels with what the closes after it did, and the Close chart with the levels of
-// the days the table shows.
+// the days the table shows. The charts are the instrument window's chart view; every amount on
+// the page is written by core::formatAmount at the precision of the instrument's prices.
 class TrustView : public QWidget {
     Q_OBJECT
 public:
@@ -39,10 +40,10 @@ public:
     QTableWidget *monthTable() const { return m_months; }
     QTableView *stopTable() const { return m_stopTable; }
     StopLevelModel *stopModel() const { return m_stopModel; }
-    TrustPlot *equityPlot() const { return m_equity; }
-    TrustPlot *drawdownPlot() const { return m_drawdown; }
-    TrustPlot *rollingPlot() const { return m_rolling; }
-    TrustPlot *closePlot() const { return m_close; }
+    ChartView *equityPlot() const { return m_equity; }
+    ChartView *drawdownPlot() const { return m_drawdown; }
+    ChartView *rollingPlot() const { return m_rolling; }
+    ChartView *closePlot() const { return m_close; }
     QPushButton *backButton() const { return m_back; }
 
     // The rows the Close chart shows: those visible in the stop table and the days after them
@@ -58,23 +59,27 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fillMonths();
+    void fitMonthTable();
     void fillPlots();
     void updateCloseChart();
+    ChartView *newChart(const char *name);
 
     trust::TrustSheet m_sheet;
     QLocale m_locale;
+    WindowKind m_window = WindowKind::Cur;
     std::pair<int, int> m_closeRows{0, -1};
 
     QLabel *m_title = nullptr;
     QPushButton *m_back = nullptr;
     QLabel *m_summary = nullptr;
-    TrustPlot *m_equity = nullptr;
-    TrustPlot *m_drawdown = nullptr;
-    TrustPlot *m_rolling = nullptr;
-    TrustPlot *m_close = nullptr;
+    ChartView *m_equity = nullptr;
+    ChartView *m_drawdown = nullptr;
+    ChartView *m_rolling = nullptr;
+    ChartView *m_close = nullptr;
     QTableWidget *m_months = nullptr;
     QTableView *m_stopTable = nullptr;
     StopLevelModel *m_stopModel = nullptr;

@@ -1,46 +1,111 @@
 #include "instrument/widgets/buttonpictures.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
+#include <algorithm>
 #include <array>
 
 namespace korvane::instrument {
 
-QIcon instrumentButtonIcon(const QString &code, const QColor &colour, int size)
+namespace {
+
+// The code's margin from the badge's sides, and the part of its height the code may take.
+constexpr qreal marginShare = 0.075;
+constexpr qreal textHeightShare = 0.5;
+constexpr qreal minimumMargin = 2.0;
+
+QFont badgeFont(qreal pixelSize)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+    // A narrow face where there is one: four letters in a small badge.
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial Narrow"),
+                      QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setBold(true);
+    font.setPixelSize(std::max(1, static_cast<int>(pixelSize)));
+    return font;
+}
+
+void paintBadge(QPainter &p, const QString &code, const QColor &colour, const QSizeF &size)
+{
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient fill(0, 0, 0, size);
+    QLinearGradient fill(0, 0, 0, size.height());
     fill.setColorAt(0, colour.lighter(150));
     fill.setColorAt(1, colour.darker(130));
-    const QRectF box(1, 1, size - 2, size - 2);
+    const QRectF box(0.5, 0.5, size.width() - 1, size.height() - 1);
+    const qreal radius = std::min(size.width(), size.height()) / 6.0;
     p.setPen(QPen(colour.darker(180), 1));
     p.setBrush(fill);
-    p.drawRoundedRect(box, size / 6.0, size / 6.0);
+    p.drawRoundedRect(box, radius, radius);
 
     // A small rising line in the lower part: these are trading charts.
     QPainterPath line;
-    const double w = size, h = size;
-    line.moveTo(w * 0.15, h * 0.88);
-    line.lineTo(w * 0.35, h * 0.74);
-    line.lineTo(w * 0.52, h * 0.81);
-    line.lineTo(w * 0.85, h * 0.60);
-    p.setPen(QPen(QColor(255, 255, 255, 200), size / 16.0, Qt::SolidLine, Qt::RoundCap));
+    const qreal w = size.width(), h = size.height();
+    line.moveTo(w * 0.15, h * 0.9);
+    line.lineTo(w * 0.38, h * 0.76);
+    line.lineTo(w * 0.55, h * 0.83);
+    line.lineTo(w * 0.85, h * 0.66);
+    p.setPen(
+        QPen(QColor(255, 255, 255, 170), std::max(1.0, h / 18.0), Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     p.drawPath(line);
 
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setBold(true);
-    font.setPixelSize(code.size() > 3 ? size * 9 / 32 : size * 11 / 32);
-    p.setFont(font);
+    const BadgeText text = badgeText(code, size.toSize());
+    p.setFont(text.font);
     p.setPen(Qt::white);
-    p.drawText(QRectF(0, size * 0.08, size, size * 0.5), Qt::AlignCenter, code);
-    p.end();
-    return QIcon(pixmap);
+    const QRectF ink = QFontMetricsF(text.font).tightBoundingRect(code);
+    p.drawText(text.box.topLeft() - ink.topLeft(), code);
+}
+
+} // namespace
+
+QString buttonCode(const QString &menuCaption)
+{
+    QString text = menuCaption;
+    text.remove(QStringLiteral("US$"));
+    text.remove(QLatin1Char('$'));
+    const QStringList parts =
+        text.split(QRegularExpression(QStringLiteral("[- ]")), Qt::SkipEmptyParts);
+    return parts.isEmpty() ? menuCaption.left(4) : parts.first().left(4);
+}
+
+BadgeText badgeText(const QString &code, const QSize &size)
+{
+    const qreal w = size.width(), h = size.height();
+    const qreal margin = std::max(minimumMargin, h * marginShare);
+    const QSizeF room(w - 2 * margin, h * textHeightShare);
+    // The largest pixel size whose ink fits the room; fonts grow in whole pixels.
+    QFont font = badgeFont(1);
+    QRectF ink;
+    for (int pixels = static_cast<int>(room.height() * 1.6); pixels >= 1; --pixels) {
+        font = badgeFont(pixels);
+        ink = QFontMetricsF(font).tightBoundingRect(code);
+        if (ink.width() <= room.width() && ink.height() <= room.height())
+            break;
+    }
+    const QPointF centre(w / 2, margin + room.height() / 2);
+    return {font, QRectF(centre.x() - ink.width() / 2, centre.y() - ink.height() / 2, ink.width(),
+                         ink.height())};
+}
+
+QIcon instrumentButtonIcon(const QString &code, const QColor &colour, const QSize &size)
+{
+    QIcon icon;
+    for (const qreal ratio : {1.0, 1.5, 2.0, 3.0}) {
+        QPixmap pixmap(size * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        paintBadge(p, code, colour, QSizeF(size));
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 QPixmap networkPicture(int size)

@@ -1,13 +1,23 @@
 #include "instrument/widgets/captionedgrid.h"
 
+#include "core/widgets/fittedlabel.h"
+#include "core/widgets/layoutfont.h"
+
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace korvane::instrument {
+
+namespace {
+
+// The caption bar keeps its own light face whatever the desktop's palette: its text is black.
+const QColor captionFace(224, 224, 224);
+
+} // namespace
 
 QString selectedCellsText(const QTableView *view, const QModelIndex &fallback)
 {
@@ -27,7 +37,7 @@ QString selectedCellsText(const QTableView *view, const QModelIndex &fallback)
 }
 
 CaptionedGrid::CaptionedGrid(QWidget *parent)
-    : QFrame(parent), m_caption(new QLabel(this)), m_view(new QTableView(this))
+    : QFrame(parent), m_caption(new core::FittedLabel(this)), m_view(new QTableView(this))
 {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     // Its own text colours: a frame around the grid may colour its caption (Frame1 does).
@@ -40,33 +50,30 @@ CaptionedGrid::CaptionedGrid(QWidget *parent)
     m_caption->setAlignment(Qt::AlignCenter);
     m_caption->setAutoFillBackground(true);
     m_caption->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_caption->setMaxLines(1);
     QPalette captionPalette = m_caption->palette();
+    captionPalette.setColor(QPalette::Window, captionFace);
     captionPalette.setColor(QPalette::WindowText, Qt::black);
     m_caption->setPalette(captionPalette);
-    QFont bold = m_caption->font();
-    bold.setBold(true);
-    bold.setPointSizeF(7.5);
-    m_caption->setFont(bold);
     m_caption->hide(); // shown while there is a caption
     layout->addWidget(m_caption);
     layout->addWidget(m_view, 1);
 
-    // A small face, so that a short date fits the fixed 1000-twip columns.
-    QFont gridFont = m_view->font();
-    gridFont.setPointSizeF(7.5);
-    m_view->setFont(gridFont);
-    m_view->horizontalHeader()->setFont(gridFont);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setWordWrap(false);
     m_view->setCornerButtonEnabled(false);
     m_view->verticalHeader()->hide();
     // Fixed row heights: no pass over the rows to size them, whatever their number.
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 4);
     m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_view->horizontalHeader()->setHighlightSections(false);
+    // A small face, so that a short date fits the fixed 1000-twip columns.
+    const QFont cells = core::layoutFont(QStringLiteral("MS Sans Serif"), 7.5);
+    QFont caption = cells;
+    caption.setBold(true);
+    setFonts(caption, cells);
 }
 
 QString CaptionedGrid::caption() const
@@ -78,21 +85,35 @@ void CaptionedGrid::setCaption(const QString &caption)
 {
     m_caption->setText(caption);
     m_caption->setVisible(!caption.isEmpty());
-    alignCaption();
+    fitCaption();
+}
+
+void CaptionedGrid::setFonts(const QFont &caption, const QFont &cells)
+{
+    m_caption->setDesignedFont(caption);
+    m_view->setFont(cells);
+    m_view->horizontalHeader()->setFont(cells);
+    m_view->verticalHeader()->setDefaultSectionSize(QFontMetrics(cells).height() + 4);
+    fitCaption();
 }
 
 void CaptionedGrid::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
-    alignCaption();
+    fitCaption();
 }
 
-void CaptionedGrid::alignCaption()
+void CaptionedGrid::fitCaption()
 {
-    // Centred like a grid caption, but a caption wider than the grid keeps its start in view.
-    const bool fits = m_caption->fontMetrics().horizontalAdvance(m_caption->text()) <=
-                      width() - 2 * (frameWidth() + m_caption->frameWidth() + 2);
-    m_caption->setAlignment((fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    // One line of the caption's font high; a caption that cannot be shrunk onto one line gets
+    // the lines it needs.
+    const int frame = 2 * m_caption->frameWidth();
+    const int line = QFontMetrics(m_caption->designedFont()).height() + frame + 2;
+    m_caption->setFixedHeight(line);
+    m_caption->resize(width() - 2 * (frameWidth() + 1), line);
+    const int growth = core::fitTogether({m_caption}).front();
+    if (growth > 0)
+        m_caption->setFixedHeight(line + growth);
 }
 
 } // namespace korvane::instrument

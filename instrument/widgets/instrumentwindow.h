@@ -5,6 +5,7 @@
 #include "instrument/chartlogic/chartcontrol.h"
 #include "instrument/chartlogic/chartwindowstate.h"
 #include "instrument/data/datasource.h"
+#include "instrument/logic/windowgeometry.h"
 #include "instrument/logic/windowtraits.h"
 #include "instrument/selection/instrumentselection.h"
 #endif
@@ -16,10 +17,13 @@
 #include <functional>
 #include <optional>
 
+class QActionGroup;
 class QGroupBox;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class QScrollArea;
+class QTableView;
 class QToolBar;
 class QToolButton;
 class QFrame;
@@ -52,15 +56,31 @@ public:
     using DragStarter = std::function<void(QWidget *control)>;
     // Shows a message box with an OK button and no icon; returns when the user has closed it.
     using MessagePresenter = std::function<void(const QString &title, const QString &text)>;
+    // Asks for the file to save to, starting at startPath; an empty path when the user declines.
+    using SavePathChooser = std::function<QString(const QString &title, const QString &startPath,
+                                                  const QString &filter)>;
 
-    // Builds the window and runs its load step. mainWindowSize sizes SSPanel1.
+    // Builds the window and runs its load step. The window takes mainWindowSize until it is
+    // given its own (as a maximised child it fills the frame's window area).
     InstrumentWindow(WindowKind kind, netfile::Session &session, const QSize &mainWindowSize,
                      QWidget *parent = nullptr);
     ~InstrumentWindow() override;
 
     // Creates the window as a maximised child of area without control box, deleted when it
-    // closes, and shows it; SSPanel1 is sized from area's top-level window.
+    // closes, at the zoom kept from the last session, and shows it.
     static InstrumentWindow *open(QMdiArea *area, WindowKind kind, netfile::Session &session);
+
+    // The zoom of the whole designed layout, fonts and places together (1 = the designed size).
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    // The View menu's Zoom In, Zoom Out and Actual Size: the next or previous zoom step, or the
+    // designed size; each keeps the zoom for the next start.
+    void zoomIn();
+    void zoomOut();
+    void actualSize();
+    // The zoom kept in the settings (1 when none is), and keeping one there.
+    static double storedZoom();
+    static void storeZoom(double zoom);
 
     WindowKind kind() const { return m_kind; }
     const WindowTraits &traits() const { return m_traits; }
@@ -133,12 +153,22 @@ public:
     {
         m_presentMessage = std::move(presenter);
     }
+    void setSavePathChooser(SavePathChooser chooser) { m_chooseSavePath = std::move(chooser); }
+
+    // The statistics grid's Copy: its selected rows as shown, tab between cells.
+    void copyStatisticsRows();
+    // The statistics grid's Export CSV...: asks for a file in the network file's folder and
+    // writes the bound instrument's rows there in the locale-free form of korvane-report's CSV.
+    // Returns false when nothing was written (declined, nothing bound, or the write failed, which
+    // it says).
+    bool exportStatistics();
 
 signals:
     // A selection has run to its end (whatever it could show).
     void selectionFinished(int id);
     // The trust page was shown or left.
     void trustPageToggled(bool shown);
+    void zoomChanged(double zoom);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -146,9 +176,23 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildLayout();
+    // The window's parts, each built on its own; relayout() places them all.
     void buildToolbar();
-    void load(const QSize &mainWindowSize);
+    void buildChart();
+    void buildSignalPanel();
+    void buildStopFrame();
+    void buildStatisticsGrid();
+    void buildTrustPage();
+    void buildKeyboardPaths();
+    void applyZoom();
+    void relayout();
+    void placeParts(const WindowGeometry &g);
+    int fitStopFrame(const WindowGeometry &g);
+    void placeStopNotice();
+    int adviceWidthNeeded() const;
+    void showCheckedButton();
+    bool handleGridKey(CaptionedGrid *grid, QKeyEvent *event);
+    void load();
     void onData1Reposition();
     bool runSelection(int id, const InstrumentSelection *given);
     netfile::NetworkFile &networkFile() const;
@@ -158,12 +202,11 @@ private:
     void syncStatGridRow();
     void showProblem(const QString &text);
     void showStopProblem(const QString &text, int firstUnwrittenPanel = 0);
-    void fitStopPanels();
-    void showGridMenu(CaptionedGrid *grid, const QPoint &pos);
-    void copyCells(CaptionedGrid *grid, const QPoint &pos);
+    void showGridMenu(CaptionedGrid *grid, const QPoint &pos, bool fromKeyboard = false);
+    void copyCells(CaptionedGrid *grid, const QModelIndex &fallback);
+    void chartColumn(int column);
     void pumpEvents();
     void makeDraggable(QWidget *control);
-    void placeTrustControls();
     void updateTrustPage();
 
     WindowKind m_kind;
@@ -180,13 +223,22 @@ private:
     QueryHistory m_stopQueries;
     std::optional<InstrumentSelection> m_selection; // the one bound last
 
+    double m_zoom = 1.0;
+    int m_captionGrowth = 0; // how much Frame1's caption and the stop frame grew for their texts
+    int m_stopGrowth = 0;
+    bool m_placing = false;
+
+    QScrollArea *m_scroll = nullptr; // scrolls the layout where the window is smaller than it
+    QWidget *m_content = nullptr;
     QFrame *m_ssPanel1 = nullptr;
     QToolBar *m_toolbar = nullptr;
+    QActionGroup *m_buttons = nullptr;
     QFrame *m_ssPanel2 = nullptr;
     ChartView *m_graph = nullptr; // Graph1
     QLabel *m_chartNotice = nullptr;
     QGroupBox *m_frame1 = nullptr;
-    QLabel *m_label1 = nullptr;
+    core::FittedLabel *m_frame1Caption = nullptr;
+    core::FittedLabel *m_label1 = nullptr;
     QLabel *m_image1 = nullptr;
     QLabel *m_notice = nullptr;
     CaptionedGrid *m_adviceGrid = nullptr;
@@ -195,6 +247,7 @@ private:
     core::FittedLabel *m_stopCaption = nullptr;
     std::array<core::FittedLabel *, 4> m_panels{};
     QLabel *m_stopNotice = nullptr;
+    int m_stopNoticePanel = 0; // the first line the stop notice stands for
     QFrame *m_ssFrame1 = nullptr;
     CaptionedGrid *m_statGrid = nullptr;
     StatGridModel *m_statModel = nullptr;
@@ -207,6 +260,7 @@ private:
     EventPump m_pumpEvents;
     DragStarter m_startDrag;
     MessagePresenter m_presentMessage;
+    SavePathChooser m_chooseSavePath;
 };
 
 } // namespace korvane::instrument

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -58,10 +60,11 @@ SignalBoardWindow::SignalBoardWindow(std::vector<BoardRow> rows, const QDate &to
 {
     setObjectName(QStringLiteral("SignalBoard"));
     setWindowTitle(title());
-    m_choosePath = [](QWidget *parent) {
-        return QFileDialog::getSaveFileName(parent, tr("Export the Signal Board"),
-                                            QStringLiteral("signal-board.csv"),
-                                            tr("CSV files (*.csv);;All files (*)"));
+    m_choosePath = [this](QWidget *parent) {
+        return QFileDialog::getSaveFileName(
+            parent, tr("Export the Signal Board"),
+            QDir(m_folder).filePath(QStringLiteral("signal-board.csv")),
+            tr("CSV files (*.csv);;All files (*)"));
     };
     m_present = [this](const QString &text) {
         QMessageBox::warning(this, QStringLiteral("KORVANE"), text);
@@ -119,7 +122,6 @@ SignalBoardWindow::SignalBoardWindow(std::vector<BoardRow> rows, const QDate &to
     m_changes->setReadOnly(true);
     m_changes->setPlainText(changes);
     m_changes->setVisible(!changes.isEmpty());
-    m_changes->setMaximumHeight(m_changes->fontMetrics().lineSpacing() * 8);
 
     auto *copyButton = new QPushButton(tr("&Copy"), this);
     copyButton->setObjectName(QStringLiteral("BoardCopyButton"));
@@ -132,10 +134,22 @@ SignalBoardWindow::SignalBoardWindow(std::vector<BoardRow> rows, const QDate &to
     buttons->addWidget(m_caption, 1);
     buttons->addWidget(copyButton);
     buttons->addWidget(exportButton);
+    // The board above what changed, the line between them dragged to give either more room.
+    m_split = new QSplitter(Qt::Vertical, this);
+    m_split->setObjectName(QStringLiteral("BoardSplit"));
+    m_split->addWidget(m_view);
+    m_split->addWidget(m_changes);
+    m_split->setStretchFactor(0, 3);
+    m_split->setStretchFactor(1, 1);
+    m_split->setChildrenCollapsible(false);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
-    layout->addWidget(m_view, 1);
-    layout->addWidget(m_changes);
+    layout->addWidget(m_split, 1);
+}
+
+void SignalBoardWindow::setFolder(const QString &folder)
+{
+    m_folder = folder;
 }
 
 QString SignalBoardWindow::caption() const

@@ -13,6 +13,7 @@
 class QLabel;
 class QMdiArea;
 class QPlainTextEdit;
+class QSplitter;
 class QTableView;
 
 namespace korvane::instrument {
@@ -52,6 +53,8 @@ public:
     bool exportCsv();
 
     void setPathChooser(PathChooser chooser) { m_choosePath = std::move(chooser); }
+    // The folder the export's file dialog opens in: the network file's.
+    void setFolder(const QString &folder);
     void setMessagePresenter(MessagePresenter presenter) { m_present = std::move(presenter); }
 
     // Forgets the sort kept for the run (tests).
@@ -69,6 +72,8 @@ private:
     QTableView *m_view = nullptr;
     QLabel *m_caption = nullptr;
     QPlainTextEdit *m_changes = nullptr;
+    QSplitter *m_split = nullptr;
+    QString m_folder;
     PathChooser m_choosePath;
     MessagePresenter m_present;
 };

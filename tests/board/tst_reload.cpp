@@ -62,6 +62,7 @@ class ReloadTest : public QObject {
 private slots:
     void replacedByRenameOrCopyIsOfferedAndReloaded();
     void truncatedReplacementIsReportedAndTheDataStay();
+    void anOlderFileIsSaidToBeOlderAndAskedAbout();
 
 private:
     std::unique_ptr<testsupport::FrameHarness> start(testsupport::TempDir &dir)
@@ -128,14 +129,27 @@ void ReloadTest::truncatedReplacementIsReportedAndTheDataStay()
     app::ReloadBar *bar = h->main->reloadBar();
     h->run(QStringLiteral("DAX"));
 
+    // A copy that stops half-way: while it was written a moment ago it is taken for one still
+    // under way; once it has rested, it is damaged, said in words with the reason behind Details.
+    h->commands->fileWatcher()->setWritingTime(1500);
     const QByteArray newer = networkFileBytes(6);
-    writeFile(path, newer.left(newer.size() / 2)); // a copy broken off half-way
+    writeFile(path, newer.left(newer.size() / 2));
     QTRY_VERIFY(bar->isVisible());
-    QVERIFY2(bar->text().startsWith(
-                 QLatin1String("The network file was replaced, but the new file cannot be used: ")),
-             qPrintable(bar->text()));
-    QVERIFY(bar->text().endsWith(QLatin1String("The data shown stay as they are.")));
+    QCOMPARE(bar->text(),
+             QStringLiteral("The network file is being written; it is read once the copy is "
+                            "complete."));
     QVERIFY(!bar->reloadButton()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        bar->text(),
+        QStringLiteral("The network file was replaced, but the new file cannot be used: it is "
+                       "damaged. The data shown stay as they are."),
+        5000);
+    QVERIFY(!bar->reloadButton()->isVisible());
+    QVERIFY(bar->detailsButton()->isVisible());
+    QString details;
+    bar->setDetailsPresenter([&](const QString &text) { details = text; });
+    bar->detailsButton()->click();
+    QVERIFY2(details.contains(QLatin1String("damaged")), qPrintable(details));
     QCOMPARE(newestDate(*h->main), QDate(2026, 12, 4));
     QCOMPARE(h->commands->instrumentWindow()->instrumentId(), 6);
     h->main->actions().reloadAction->trigger(); // the damaged file is refused
@@ -145,6 +159,43 @@ void ReloadTest::truncatedReplacementIsReportedAndTheDataStay()
     writeFile(path, newer);
     QTRY_COMPARE(bar->text(), QStringLiteral("A newer network file is here (data to 2026-12-07)."));
     QVERIFY(bar->reloadButton()->isVisible());
+}
+
+// A file with data to an earlier day than those shown is offered as older, and taken only after
+// the user agreed to go back, from the bar and from File > Reload alike.
+void ReloadTest::anOlderFileIsSaidToBeOlderAndAskedAbout()
+{
+    testsupport::TempDir dir;
+    auto h = start(dir);
+    const QString path = QString::fromStdString(dir.file("KOR.ntw"));
+    app::ReloadBar *bar = h->main->reloadBar();
+    h->run(QStringLiteral("DAX"));
+    QCOMPARE(newestDate(*h->main), QDate(2026, 12, 4));
+
+    writeFile(path, networkFileBytes(3));
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(bar->text(), QStringLiteral("An older network file is here (data to 2026-12-02; the "
+                                         "data shown go to 2026-12-04)."));
+    QCOMPARE(bar->reloadButton()->text(), QStringLiteral("Go Back..."));
+    QStringList asked;
+    bool agree = false;
+    bar->setAsker([&](const QString &question) {
+        asked << question;
+        return agree;
+    });
+    h->commands->setAsker([&](const QString &question) {
+        asked << question;
+        return agree;
+    });
+    bar->reloadButton()->click();
+    h->main->actions().reloadAction->trigger();
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(asked[0].contains(QLatin1String("Go back to it?")));
+    QCOMPARE(newestDate(*h->main), QDate(2026, 12, 4)); // declined twice: nothing went back
+
+    agree = true;
+    h->main->actions().reloadAction->trigger();
+    QCOMPARE(newestDate(*h->main), QDate(2026, 12, 2));
 }
 
 QTEST_MAIN(ReloadTest)

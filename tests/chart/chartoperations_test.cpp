@@ -320,4 +320,38 @@ TEST(ChartFailures, InstrumentWithoutName)
     EXPECT_EQ(w.chart.drawingState(), ChartControl::Drawn);
 }
 
+TEST(ChartsBesideTheMembers, DatesOfTheRowsAndTheColumnsFormatInTheWindowsGrid)
+{
+    ChartWindow w(database(fixtureRows(), {{7, "FTSE 100"}}));
+    const std::vector<QDate> dates = {QDate(1998, 1, 5), QDate(1998, 1, 6), QDate(1998, 2, 17)};
+    const struct {
+        WindowKind window;
+        const char *field; // "": the net-profit chart of a selection
+        core::NumberFormat format;
+    } cases[] = {
+        {WindowKind::Cur, "", core::NumberFormat::Fixed},
+        {WindowKind::Nyse1, "", core::NumberFormat::FourDecimals},
+        {WindowKind::Nasdaq1, "NetProfit", core::NumberFormat::FourDecimals},
+        {WindowKind::Cur, "HitRatio", core::NumberFormat::Percent},
+        {WindowKind::Indx, "TotalDeal", core::NumberFormat::GeneralNumber},
+        {WindowKind::Cur, "TotalLoss", core::NumberFormat::None},
+    };
+    for (const auto &c : cases) {
+        w.state.window = c.window;
+        w.select(7);
+        if (*c.field) {
+            w.state.reportColumn(QString::fromLatin1(c.field));
+            ASSERT_TRUE(w.columnChart().drawn());
+        }
+        EXPECT_EQ(w.chart.dates(), dates) << c.field;
+        EXPECT_EQ(w.chart.valueFormat(), c.format)
+            << c.field << " in " << windowName(c.window).toStdString();
+    }
+
+    // A chart that does not give them (member 30 set anew) has neither.
+    w.chart.setInt(ChartControl::PointCount, 2);
+    EXPECT_TRUE(w.chart.dates().empty());
+    EXPECT_FALSE(w.chart.valueFormat());
+}
+
 } // namespace

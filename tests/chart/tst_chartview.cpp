@@ -1,9 +1,15 @@
+#include "instrument/chartlogic/dayaxis.h"
 #include "instrument/chartview/chartview.h"
 
 #include <QAbstractSeries>
 #include <QAreaSeries>
 #include <QChart>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLineSeries>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QValueAxis>
 #include <QtTest>
@@ -56,12 +62,44 @@ double inkShare(const QImage &image)
     return double(ink) / (double(image.width() / 2) * (image.height() / 2));
 }
 
+// Weekdays from first, one a point, as the chart operations give them.
+std::vector<QDate> weekdaysFrom(QDate first, int n)
+{
+    std::vector<QDate> dates;
+    for (QDate d = first; static_cast<int>(dates.size()) < n; d = d.addDays(1))
+        if (d.dayOfWeek() <= 5)
+            dates.push_back(d);
+    return dates;
+}
+
+QPoint plotPoint(ChartView &view, double shareOfWidth)
+{
+    const QRectF plot = view.chart()->plotArea();
+    return view.mapFromScene(view.chart()->mapToScene(
+        plot.topLeft() + QPointF(plot.width() * shareOfWidth, plot.height() / 2)));
+}
+
+QMenu *openContextMenu(ChartView &view)
+{
+    const QPoint at = plotPoint(view, 0.5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view.viewport(), &event);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
 } // namespace
 
 class TestChartView : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void drawsWhenDrawnAndEmptiesWhenCleared();
+    void keysZoomAroundTheMiddleAndPan();
+    void contextMenuSavesTheChartAsShown();
+    void yearsAndFullDatesFromTheChartsDates();
+    void moneyBarsWhileWideAreaWhenDense();
+    void valueAxisInTheColumnsFormat_data();
+    void valueAxisInTheColumnsFormat();
     void fortyThousandPointsAreReducedAndRendered();
     void zoomByDragWheelAndBack();
     void crosshairShowsDateAndValue();
@@ -172,8 +210,16 @@ void TestChartView::zoomByDragWheelAndBack()
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, from);
     QVERIFY(!view.drawing().isZoomed());
 
+    // The context menu's first entry shows every day again.
     view.zoomToRange(100, 200);
-    QTest::mousePress(view.viewport(), Qt::RightButton, {}, from);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, from, view.viewport()->mapToGlobal(from));
+    QCoreApplication::sendEvent(view.viewport(), &menuEvent);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QAction *all = menu->actions().first();
+    QVERIFY(all->isEnabled());
+    all->trigger();
+    menu->close();
     QVERIFY(!view.drawing().isZoomed());
     QCOMPARE(view.drawing().visibleLast(), 9999.0);
 }
@@ -214,7 +260,7 @@ void TestChartView::stylesByCode_data()
     QTest::addColumn<QString>("labelSuffix");
     QTest::newRow("line") << 6 << 0 << false << false << "";
     QTest::newRow("money") << 3 << 2 << true << true << "";
-    QTest::newRow("percent") << 8 << 0 << false << false << "%%";
+    QTest::newRow("percent") << 8 << 0 << false << false << "%";
     QTest::newRow("line after money") << 6 << 2 << false << true << "";
 }
 
@@ -244,7 +290,10 @@ void TestChartView::stylesByCode()
     QCOMPARE(visibleAreas, areas ? 2 : 0);
     QCOMPARE(visibleLines, zeroLine ? 2 : 1);
     auto *axis = qobject_cast<QValueAxis *>(view.chart()->axes(Qt::Vertical).first());
-    QCOMPARE(axis->labelFormat().endsWith(QStringLiteral("%%")), !labelSuffix.isEmpty());
+    const QStringList valueLabels = view.drawing().valueAxisLabels();
+    QVERIFY(valueLabels.size() >= 3);
+    for (const QString &label : valueLabels)
+        QCOMPARE(label.endsWith(QLatin1Char('%')), !labelSuffix.isEmpty());
     if (zeroLine)
         QVERIFY(axis->min() <= 0 && axis->max() >= 0);
     if (style == 8) // fractions are shown x 100
@@ -278,6 +327,200 @@ void TestChartView::measureDrawAndZoom()
               static_cast<double>(drawNs) / 1e6, static_cast<double>(zoomNs) / 1e6,
               static_cast<double>(pngNs) / 1e6);
     }
+}
+
+void TestChartView::keysZoomAroundTheMiddleAndPan()
+{
+    ChartView view;
+    view.resize(800, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    fill(view.control(), 1000);
+    view.control().setInt(7, 2);
+    view.setFocus();
+    const auto span = [&] { return view.drawing().visibleLast() - view.drawing().visibleFirst(); };
+    const auto middle = [&] {
+        return (view.drawing().visibleLast() + view.drawing().visibleFirst()) / 2;
+    };
+
+    QTest::keyClick(&view, Qt::Key_Plus);
+    QVERIFY(qAbs(span() - 999 * 0.8) < 2);
+    QVERIFY2(qAbs(middle() - 499.5) < 10, qPrintable(QString::number(middle())));
+    QTest::keyClick(&view, Qt::Key_Plus);
+    const double zoomed = span();
+    const double first = view.drawing().visibleFirst();
+    QTest::keyClick(&view, Qt::Key_Left);
+    QVERIFY(view.drawing().visibleFirst() < first - zoomed * 0.1);
+    QCOMPARE(span(), zoomed);
+    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_Right);
+    QVERIFY(view.drawing().visibleFirst() > first + zoomed * 0.1);
+    QTest::keyClick(&view, Qt::Key_Minus);
+    QVERIFY(span() > zoomed * 1.2);
+
+    for (Qt::Key allDays : {Qt::Key_0, Qt::Key_Escape}) {
+        view.zoomToRange(100, 200);
+        QTest::keyClick(&view, allDays);
+        QVERIFY(!view.drawing().isZoomed());
+    }
+}
+
+void TestChartView::contextMenuSavesTheChartAsShown()
+{
+    ChartView view;
+    view.resize(640, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    fill(view.control(), 300);
+    view.control().setInt(7, 2);
+    view.zoomToRange(50, 120);
+
+    QTemporaryDir dir;
+    QStringList suggested;
+    QString answer;
+    view.setSavePathAsker([&](const QString &name) {
+        suggested << name;
+        return answer;
+    });
+    const auto choose = [&](const QString &entry) {
+        QMenu *menu = openContextMenu(view);
+        QVERIFY(menu);
+        QStringList entries;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator())
+                entries << a->text().remove(QLatin1Char('&'));
+        QCOMPARE(entries, QStringList({"Show All Days", "Save as PNG...", "Save as SVG..."}));
+        for (QAction *a : menu->actions())
+            if (a->text().remove(QLatin1Char('&')) == entry)
+                a->trigger();
+        menu->close();
+    };
+
+    answer = dir.filePath("zoomed"); // the extension follows the entry
+    choose("Save as PNG...");
+    const QImage png(dir.filePath("zoomed.png"));
+    QCOMPARE(png.size(), view.chart()->size().toSize());
+    QVERIFY(view.drawing().isZoomed()); // saving keeps the range in view
+
+    answer = dir.filePath("chart.svg");
+    choose("Save as SVG...");
+    QFile svg(answer);
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    const QByteArray text = svg.readAll();
+    QVERIFY(text.contains("<svg"));
+    QVERIFY(text.contains("FTSE 100 - Net Profit"));
+    QCOMPARE(suggested, QStringList({"FTSE 100 - Net Profit.png", "FTSE 100 - Net Profit.svg"}));
+
+    answer.clear(); // the dialog cancelled: nothing is written
+    choose("Save as PNG...");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    QVERIFY(!view.saveChart(dir.filePath("no/such/folder/chart.png")));
+}
+
+void TestChartView::yearsAndFullDatesFromTheChartsDates()
+{
+    ChartView view;
+    view.resize(800, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    fill(view.control(), 800);
+    const std::vector<QDate> dates = weekdaysFrom(QDate(2000, 3, 1), 800);
+    view.control().setDates(dates);
+    view.control().setValueFormat(korvane::core::NumberFormat::Fixed);
+    view.control().setInt(7, 2);
+    QCoreApplication::processEvents();
+
+    std::vector<int> years;
+    for (const YearMark &m : view.drawing().yearMarks()) {
+        QCOMPARE(dates[m.point].year(), m.year);
+        QCOMPARE(dates[m.point - 1].year(), m.year - 1);
+        years.push_back(m.year);
+    }
+    QCOMPARE(years, (std::vector<int>{2001, 2002, 2003}));
+    QCOMPARE(view.drawing().dayAxisLabels().first(), QStringLiteral("01-Jan")); // the design's
+
+    const QPointF at = view.chart()->mapToPosition(QPointF(300, view.drawing().pointValue(300)));
+    hover(view.viewport(), view.mapFromScene(view.chart()->mapToScene(at)));
+    const QString text = view.crosshairText();
+    QVERIFY2(text.startsWith(chartDateText(dates[300]) + QStringLiteral("   ")), qPrintable(text));
+    QVERIFY2(QRegularExpression(QStringLiteral("   -?\\d+\\.\\d\\d$")).match(text).hasMatch(),
+             qPrintable(text));
+
+    view.zoomToRange(250, 500);
+    QVERIFY2(view.hintText().startsWith(chartDateText(dates[250]) + QStringLiteral(" – ") +
+                                        chartDateText(dates[500])),
+             qPrintable(view.hintText()));
+    QCOMPARE(view.drawing().yearMarks().size(), 1u);
+}
+
+void TestChartView::moneyBarsWhileWideAreaWhenDense()
+{
+    ChartView view;
+    view.resize(800, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    fill(view.control(), 2000, ChartControl::MoneyStyle);
+    view.control().setInt(7, 2);
+    QCoreApplication::processEvents();
+    const auto areaPoints = [&] {
+        int points = 0;
+        for (QAbstractSeries *s : view.chart()->series())
+            if (auto *area = qobject_cast<QAreaSeries *>(s); area && area->isVisible())
+                points += int(area->upperSeries()->count());
+        return points;
+    };
+    QVERIFY(!view.drawing().drawsBars());
+    const int dense = areaPoints();
+    QVERIFY(dense > 0);
+
+    // Zoomed in to a few weeks the days become bars: four corners each, above and below zero.
+    view.zoomToRange(100, 150);
+    QVERIFY(view.drawing().drawsBars());
+    QCOMPARE(areaPoints(), 2 * 4 * view.drawing().drawnPointCount());
+
+    QTest::keyClick(&view, Qt::Key_Escape);
+    QVERIFY(!view.drawing().drawsBars());
+    QCOMPARE(areaPoints(), dense);
+}
+
+void TestChartView::valueAxisInTheColumnsFormat_data()
+{
+    using F = korvane::core::NumberFormat;
+    QTest::addColumn<int>("format");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QString>("pattern");
+    // Values of a few hundredths in percent, whole counts, amounts of four and two places.
+    QTest::newRow("ratio in percent") << int(F::Percent) << 0.001 << R"(^-?\d+\.\d\d%$)";
+    QTest::newRow("count") << int(F::GeneralNumber) << 0.0 << R"(^-?\d+$)";
+    QTest::newRow("four decimals") << int(F::FourDecimals) << 1.0 << R"(^-?\d+\.\d{4}$)";
+    QTest::newRow("two decimals") << int(F::Fixed) << 0.01 << R"(^-?\d+\.\d\d$)";
+}
+
+void TestChartView::valueAxisInTheColumnsFormat()
+{
+    QFETCH(int, format);
+    QFETCH(double, scale);
+    QFETCH(QString, pattern);
+    ChartView view;
+    view.resize(640, 400);
+    ChartControl &c = view.control();
+    fill(c, 300);
+    c.setInt(42, 1);
+    for (int i = 0; i < 300; ++i) { // the line of fill(), scaled (0: rounded to whole counts)
+        const double y = view.control().values()[static_cast<std::size_t>(i)] + 40;
+        c.setDouble(16, scale > 0 ? y * scale : std::round(y));
+    }
+    c.setValueFormat(static_cast<korvane::core::NumberFormat>(format));
+    c.setInt(7, 2);
+
+    const QStringList labels = view.drawing().valueAxisLabels();
+    QVERIFY2(labels.size() >= 3, qPrintable(labels.join(QLatin1Char(' '))));
+    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+    const QRegularExpression form(pattern);
+    for (const QString &label : labels)
+        QVERIFY2(form.match(label).hasMatch(), qPrintable(label));
+    const QString readout = view.drawing().describePoint(10);
+    QVERIFY2(form.match(readout.section(QLatin1Char(' '), -1)).hasMatch(), qPrintable(readout));
 }
 
 QTEST_MAIN(TestChartView)

@@ -1,4 +1,3 @@
-#include "core/vendor.h"
 #include "dialogs/abouttexts.h"
 #include "dialogs/downloadtexts.h"
 #include "dialogs/placement.h"
@@ -7,49 +6,6 @@
 #include <gtest/gtest.h>
 
 using namespace korvane::dialogs;
-using korvane::core::fullWebAddress;
-using korvane::core::vendorHost;
-using korvane::core::vendorWebAddress;
-
-struct AddressCase {
-    const char *host;
-    const char *full;
-};
-
-void PrintTo(const AddressCase &c, std::ostream *os)
-{
-    *os << '"' << c.host << '"';
-}
-
-std::string caseName(const testing::TestParamInfo<AddressCase> &info)
-{
-    static const char *const names[] = {"BareHost",     "Blanks", "TrailingSlash", "OwnScheme",
-                                        "DoubledSlash", "Empty",  "OnlyBlanks"};
-    return names[info.index];
-}
-
-class FullWebAddress : public testing::TestWithParam<AddressCase> {};
-
-TEST_P(FullWebAddress, EndsInOneSlashWithScheme)
-{
-    EXPECT_EQ(fullWebAddress(QString::fromUtf8(GetParam().host)).toStdString(), GetParam().full);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Hosts, FullWebAddress,
-    testing::Values(AddressCase{"www.korvane.example", "http://www.korvane.example/"},
-                    AddressCase{"  www.korvane.example ", "http://www.korvane.example/"},
-                    AddressCase{"www.korvane.example/", "http://www.korvane.example/"},
-                    AddressCase{"https://secure.example", "https://secure.example/"},
-                    AddressCase{"http://www.korvane.example//", "http://www.korvane.example/"},
-                    AddressCase{"", ""}, AddressCase{"   ", ""}),
-    caseName);
-
-TEST(Vendor, AddressComesFromTheBuildSetting)
-{
-    EXPECT_EQ(vendorHost().toStdString(), KORVANE_VENDOR_HOST_EXPECTED);
-    EXPECT_EQ(vendorWebAddress(), fullWebAddress(QStringLiteral(KORVANE_VENDOR_HOST_EXPECTED)));
-}
 
 TEST(Placement, DownloadSitsCentredAtAThirdOfTheFrame)
 {

@@ -16,7 +16,7 @@ expected=(
     share/metainfo/example.korvane.Korvane.metainfo.xml
     share/mime/packages/example.korvane.Korvane.xml
     share/man/man1/korvane.1.gz share/man/man1/korvane-report.1.gz share/man/man1/korvane-ntw.1.gz
-    share/doc/korvane/copyright
+    share/doc/korvane/copyright share/doc/korvane/changelog.gz
 )
 for f in "${expected[@]}"; do
     [ -f "$prefix/$f" ] || fail "$f was not installed"
@@ -27,7 +27,7 @@ done
 # Nothing else: the programs' folder holds the programs only.
 [ "$(ls "$prefix/bin" | sort | tr '\n' ' ')" = "korvane korvane-ntw korvane-report " ] ||
     fail "bin/ holds $(ls "$prefix/bin")"
-zcat "$prefix"/share/man/man1/*.1.gz | cat - "$prefix/share/metainfo/example.korvane.Korvane.metainfo.xml" |
+zcat "$prefix"/share/man/man1/*.1.gz "$prefix/share/doc/korvane/changelog.gz" | cat - "$prefix/share/metainfo/example.korvane.Korvane.metainfo.xml" |
     grep '@[A-Z_]*@' && fail "a placeholder was left unfilled"
 
 # The installed programs find the reader in libexec/korvane/, relative to their own folder.

@@ -1,4 +1,5 @@
 #include "instrument/logic/instrumenttable.h"
+#include "instrument/logic/signalsummary.h"
 #include "instrument/logic/windowtraits.h"
 
 #include <gtest/gtest.h>
@@ -108,48 +109,43 @@ TEST(InstrumentTable, EveryIdOnceOnTheButtonsOfItsWindow)
     EXPECT_EQ(instrumentById(17)->menuName, "mnuXon");
 }
 
-TEST(WindowTraits, TheFourWindowsDiffer)
+// What must hold between the window table, the instrument table and the main window's toolbar
+// and menus, whatever the values: the window table's own values are the design's, read by the
+// exact-geometry tests of the windows.
+TEST(WindowTraits, TheTablesAgree)
 {
-    const struct {
-        WindowKind kind;
-        const char *name, *caption, *toolbarCaption, *menuName;
-        int mainButton, top, toolbarWidth, toolbarHeight, labelLeft, imageLeft;
-        bool rightButton;
-        TimeLabelRule rule;
-        JoinerSet joiners;
-    } rows[] = {
-        {WindowKind::Cur, "Cur", "Currency ", "Currency ", "Currencies", 2, 120, 4485, 630, 1320,
-         600, true, TimeLabelRule::ById, JoinerSet::Long},
-        {WindowKind::Indx, "Indx", "Indices", "Index ", "Indices", 3, 120, 4455, 630, 1800, 1080,
-         false, TimeLabelRule::ById, JoinerSet::Short},
-        {WindowKind::Nyse1, "Nyse1", "NYSE", "NYSE", "NYSE", 4, 0, 4455, 555, 1440, 720, true,
-         TimeLabelRule::AlwaysClose, JoinerSet::Long},
-        {WindowKind::Nasdaq1, "Nasdaq1", "NASDAQ", "NASDAQ", "Nasdaq", 5, 0, 4455, 555, 1440, 720,
-         true, TimeLabelRule::AlwaysClose, JoinerSet::Long},
-    };
+    std::set<int> mainButtons;
+    std::set<QString> names, menuNames;
+    for (WindowKind kind : allWindowKinds) {
+        const WindowTraits &t = windowTraits(kind);
+        SCOPED_TRACE(windowName(kind).toStdString());
+        EXPECT_EQ(t.kind, kind);
+        // Buttons 2 to 5 of the main toolbar open the four windows, one each, and lead back.
+        EXPECT_GE(t.mainToolbarButton, 2);
+        EXPECT_LE(t.mainToolbarButton, 5);
+        EXPECT_TRUE(mainButtons.insert(t.mainToolbarButton).second);
+        EXPECT_EQ(windowOfMainToolbarButton(t.mainToolbarButton), kind);
+        EXPECT_TRUE(names.insert(windowName(kind)).second);
+        EXPECT_TRUE(menuNames.insert(t.mainMenuName).second);
+        // The menu's keyboard letter is one of its caption's.
+        EXPECT_NE(t.mainMenuCaption.indexOf(QLatin1Char(t.mainMenuKey)), -1);
+        // The stock windows show the close's time always and their amounts with four decimals.
+        EXPECT_EQ(t.fourDecimals, t.timeLabelRule == TimeLabelRule::AlwaysClose);
+        // Each window's six instruments are its menu's six entries and its toolbar's six buttons.
+        const auto onButtons = windowInstruments(kind);
+        const auto inMenu = menuEntries(kind);
+        ASSERT_EQ(onButtons.size(), 6u);
+        EXPECT_EQ(std::set<const Instrument *>(onButtons.begin(), onButtons.end()),
+                  std::set<const Instrument *>(inMenu.begin(), inMenu.end()));
+        for (const Instrument *in : onButtons) {
+            EXPECT_FALSE(in->timeLabel.isEmpty()) << in->id;
+            EXPECT_EQ(timeLabel(kind, in->id), t.timeLabelRule == TimeLabelRule::AlwaysClose
+                                                   ? QStringLiteral(" Close ")
+                                                   : in->timeLabel);
+        }
+    }
     EXPECT_EQ(windowOfMainToolbarButton(1), std::nullopt);
     EXPECT_EQ(windowOfMainToolbarButton(6), std::nullopt);
-    for (const auto &r : rows) {
-        const WindowTraits &t = windowTraits(r.kind);
-        SCOPED_TRACE(r.name);
-        EXPECT_EQ(t.kind, r.kind);
-        EXPECT_EQ(windowName(r.kind), r.name);
-        EXPECT_EQ(t.caption, r.caption);
-        EXPECT_EQ(t.mainToolbarCaption, r.toolbarCaption);
-        EXPECT_EQ(t.mainMenuName, r.menuName);
-        EXPECT_EQ(t.mainToolbarButton, r.mainButton);
-        EXPECT_EQ(windowOfMainToolbarButton(r.mainButton), r.kind);
-        EXPECT_NE(t.mainMenuCaption.indexOf(QLatin1Char(t.mainMenuKey)), -1);
-        EXPECT_EQ(t.ssPanel1Top, r.top);
-        EXPECT_EQ(t.toolbarWidth, r.toolbarWidth);
-        EXPECT_EQ(t.toolbarHeight, r.toolbarHeight);
-        EXPECT_EQ(t.label1Left, r.labelLeft);
-        EXPECT_EQ(t.image1Left, r.imageLeft);
-        EXPECT_EQ(t.rightButtonHandlers, r.rightButton);
-        EXPECT_EQ(t.timeLabelRule, r.rule);
-        EXPECT_EQ(t.joiners, r.joiners);
-        EXPECT_EQ(t.fourDecimals, r.rule == TimeLabelRule::AlwaysClose);
-    }
 }
 
 TEST(WindowTraits, StatisticsGridColumnsAndFormats)

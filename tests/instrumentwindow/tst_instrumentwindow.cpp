@@ -1,10 +1,10 @@
 #include "core/twips.h"
+#include "instrument/chartview/chartview.h"
 #include "instrument/data/instrumentqueries.h"
 #include "instrument/data/statcells.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/windowtraits.h"
 #include "instrument/trustview/stoplevelmodel.h"
-#include "instrument/trustview/trustplot.h"
 #include "instrument/trustview/trustview.h"
 #include "instrument/widgets/advicegridmodel.h"
 #include "instrument/widgets/captionedgrid.h"
@@ -190,8 +190,9 @@ private slots:
         QVERIFY(!w->adviceGrid()->isVisible());
         QVERIFY(!child(*w, "Frame3D5")->isVisible());
         QCOMPARE(w->chart().drawingState(), int(ChartControl::Cleared));
-        QCOMPARE(child(*w, "SSPanel1")->geometry(),
-                 QRect(0, core::twips(traits.ssPanel1Top), 1000, 574));
+        // SSPanel1 fills the window's area below its top.
+        QCOMPARE(child(*w, "SSPanel1")->geometry(), QRect(0, core::twips(traits.ssPanel1Top), 1000,
+                                                          700 - core::twips(traits.ssPanel1Top)));
         QCOMPARE(child(*w, "Toolbar1")->geometry(),
                  core::twipsRect(120, 120, traits.toolbarWidth, traits.toolbarHeight));
         for (int button = 1; button <= 6; ++button) {
@@ -530,7 +531,7 @@ private slots:
         QVERIFY(sub->testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(!(sub->windowFlags() & Qt::WindowSystemMenuHint));
         QVERIFY(!(sub->windowFlags() & Qt::WindowCloseButtonHint));
-        QCOMPARE(child(*w, "SSPanel1")->width(), area.window()->width());
+        QCOMPARE(child(*w, "SSPanel1")->geometry(), QRect(QPoint(0, 0), w->size()));
 
         QVERIFY(w->selectInstrument(14));
         QCOMPARE(w->chart().drawingState(), int(ChartControl::Drawn));
@@ -623,6 +624,7 @@ private slots:
         const auto cell = [m](int row, int column) {
             return m->index(row, column).data().toString();
         };
+        // Amounts at the places of the instrument's prices: its newest close, 1.7965, has four.
         QCOMPARE(cell(0, StopLevelModel::ProfitColumn), QStringLiteral("100.7500"));
         QCOMPARE(cell(0, StopLevelModel::LossColumn), QStringLiteral("103.0000"));
         QCOMPARE(cell(0, StopLevelModel::ReachedColumn),
@@ -636,20 +638,22 @@ private slots:
         QVERIFY(t->summaryLabel()->toolTip().contains(QStringLiteral("not the file's HitRatio")));
         // Every row is in view: the Close chart shows all three with their levels.
         QTRY_COMPARE(t->closeChartRows(), std::make_pair(0, 2));
-        QCOMPARE(t->closePlot()->series().size(), 3u);
-        QCOMPARE(t->closePlot()->series()[0].values.front(), std::optional<double>(100.75));
+        const std::vector<ChartSeries> &closeSeries = t->closePlot()->drawing().data().series;
+        QCOMPARE(closeSeries.size(), 3u); // Close, stop profit, stop loss
+        QCOMPARE(closeSeries[1].values.front(), 100.75);
 
         // Profit per month across the year end: two SELL days in December, the BUY in January.
         QTableWidget *months = t->monthTable();
         QCOMPARE(months->rowCount(), 2);
         QCOMPARE(months->verticalHeaderItem(0)->text(), QStringLiteral("1997"));
         QCOMPARE(months->item(0, 0)->text(), QString());
-        QCOMPARE(months->item(0, 11)->text(), QStringLiteral("-1.00"));
-        QCOMPARE(months->item(1, 0)->text(), QStringLiteral("-0.50"));
-        QCOMPARE(months->item(1, 12)->text(), QStringLiteral("-0.50"));
+        QCOMPARE(months->item(0, 11)->text(), QStringLiteral("-1.0000"));
+        QCOMPARE(months->item(1, 0)->text(), QStringLiteral("-0.5000"));
+        QCOMPARE(months->item(1, 12)->text(), QStringLiteral("-0.5000"));
         const QColor loss = months->item(0, 11)->background().color();
         QVERIFY(loss.red() > loss.green());
-        QCOMPARE(t->equityPlot()->valueRange(), std::make_pair(1234.5, 1234.5));
+        QCOMPARE(t->equityPlot()->drawing().valueRange(),
+                 std::optional(std::make_pair(1234.5, 1234.5)));
 
         QTest::mouseClick(t->backButton(), Qt::LeftButton);
         QVERIFY(!w->isTrustPageShown());

@@ -1,3 +1,4 @@
+#include "instrument/data/instrumentqueries.h"
 #include "jet/query.h"
 
 #include <gtest/gtest.h>
@@ -10,27 +11,15 @@ namespace {
 
 using Fields = std::vector<std::string>;
 
-std::string statQuery(int id)
-{
-    return "Select Date ,Close ,Sign, DailyProfit ,NetProfit,TotalProfit,TotalLoss,TotalDeal,"
-           "ProfitPct,HitRatio ,PosTrdRatio,DealRatio ,MaxProfit,MaxLoss,AvgProfit,AvgLoss from "
-           "STAT where id = " +
-           std::to_string(id) + " order by date";
-}
-std::string adviceQuery(int id)
-{
-    return "Select Advice from advice where id =" + std::to_string(id) + " order by sortnr";
-}
+// The program's own query texts, as the windows send them.
+using korvane::instrument::adviceQueryText;
+using korvane::instrument::statQueryText;
+using korvane::instrument::stopAdviceQueryText;
+
 std::string chartQuery(int id, const std::string &field)
 {
     return "Select Date," + field + " from STAT where id = " + std::to_string(id) +
            " order by date";
-}
-std::string advisorQuery(int id)
-{
-    return "Select TOP 6 Date,Close ,DailyProfit,TotalProfit,TotalLoss,HitRatio ,PosTrdRatio,"
-           "MaxProfit,MaxLoss,AvgProfit,AvgLoss from STAT where id = " +
-           std::to_string(id) + " order by date DESC";
 }
 
 struct Expected {
@@ -55,8 +44,8 @@ std::vector<Expected> acceptedCases()
                             "MaxLoss",   "AvgProfit", "AvgLoss"};
     std::vector<Expected> cases;
     for (int id : {7, 12}) {
-        cases.push_back({statQuery(id), {}, stat, "STAT", "id", id, "date", false});
-        cases.push_back({adviceQuery(id), {}, {"Advice"}, "advice", "id", id, "sortnr", false});
+        cases.push_back({statQueryText(id), {}, stat, "STAT", "id", id, "date", false});
+        cases.push_back({adviceQueryText(id), {}, {"Advice"}, "advice", "id", id, "sortnr", false});
         cases.push_back({chartQuery(id, "NetProfit"),
                          {},
                          {"Date", "NetProfit"},
@@ -65,7 +54,7 @@ std::vector<Expected> acceptedCases()
                          id,
                          "date",
                          false});
-        cases.push_back({advisorQuery(id), 6, advisor, "STAT", "id", id, "date", true});
+        cases.push_back({stopAdviceQueryText(id), 6, advisor, "STAT", "id", id, "date", true});
     }
     cases.push_back({"select * from stat", {}, {}, "stat", {}, 0, {}, false});
     cases.push_back({"SELECT\tTOP 1 [Net Profit] , x_1\nFROM [My Table] WHERE [id]=-3 ORDER BY "

@@ -31,7 +31,7 @@ const std::string &networkFile()
         demo::DemoOptions options;
         options.end = DateTime::fromCivil(2026, 6, 30);
         options.years = 1;
-        demo::writeDemoNetwork(dir.file("KOR.ntw").string(), JetVersion::Jet4, options);
+        demo::writeDemoNetwork(dir.file("KOR.ntw"), JetVersion::Jet4, options);
         return readAll(dir.file("KOR.ntw"));
     }();
     return bytes;
@@ -213,7 +213,7 @@ TEST(Archive, TheNetworkFileReadsAsItselfAndComesBackByteForByte)
 {
     TempDir dir;
     writeAll(dir.file("KOR.ntw"), networkFile());
-    const Database direct = readDatabase(dir.file("KOR.ntw").string());
+    const Database direct = readDatabase(dir.file("KOR.ntw"));
     const struct {
         const char *entry;
         bool stored;
@@ -269,7 +269,7 @@ TEST(Archive, ADamagedFileInASoundArchiveIsJudgedAsTheFileItself)
     writeAll(dir.file("KOR.ntw"), damaged);
     std::string direct;
     try {
-        readDatabase(dir.file("KOR.ntw").string());
+        readDatabase(dir.file("KOR.ntw"));
     } catch (const ReadError &e) {
         direct = e.reason();
     }
@@ -289,10 +289,10 @@ TEST(Archive, FileFormatByTheFirstBytes)
     writeAll(dir.file("a"), networkFile());
     writeAll(dir.file("b"), archiveOf({deflated("KOR.ntw", "x")}));
     writeAll(dir.file("c"), "<html>");
-    EXPECT_EQ(fileFormatOf(dir.file("a").string()), FileFormat::Jet);
-    EXPECT_EQ(fileFormatOf(dir.file("b").string()), FileFormat::Zip);
-    EXPECT_EQ(fileFormatOf(dir.file("c").string()), FileFormat::Other);
-    EXPECT_EQ(fileFormatOf(dir.file("missing").string()), FileFormat::Other);
+    EXPECT_EQ(fileFormatOf(dir.file("a")), FileFormat::Jet);
+    EXPECT_EQ(fileFormatOf(dir.file("b")), FileFormat::Zip);
+    EXPECT_EQ(fileFormatOf(dir.file("c")), FileFormat::Other);
+    EXPECT_EQ(fileFormatOf(dir.file("missing")), FileFormat::Other);
 }
 
 TEST(Archive, EntryNamesAsMessagesShowThem)

@@ -259,7 +259,7 @@ TEST(ReadDatabase, LeavesTheFilesBytesAndTimeUnchanged)
     if (real.empty())
         GTEST_SKIP() << "the real database folder is absent";
     TempDir dir;
-    const auto file = dir.file("copy.mdb");
+    const std::filesystem::path file = dir.file("copy.mdb");
     const std::string before = readAll(real);
     writeAll(file, before);
     struct stat st1 {};
@@ -304,9 +304,9 @@ class Client : public ::testing::TestWithParam<FakeReader> {};
 TEST_P(Client, TurnsAMisbehavingReaderIntoAReadError)
 {
     TempDir dir;
-    const auto file = dir.file("fake.mdb");
+    const std::filesystem::path file = dir.file("fake.mdb");
     writeAll(file, fakeJet4());
-    const auto program = dir.file("fake-reader");
+    const std::filesystem::path program = dir.file("fake-reader");
     writeAll(program, std::string("#!/bin/sh\n") + GetParam().script + "\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     ReadOptions options;
@@ -343,7 +343,7 @@ TEST(ReaderUnavailable, MissingUnrunnableOrUnstartableProgram)
     };
     for (const Case &c : cases) {
         TempDir dir;
-        const auto program = dir.file("korvane-jetread");
+        const std::filesystem::path program = dir.file("korvane-jetread");
         if (c.script) {
             writeAll(program, c.script);
             std::filesystem::permissions(program, c.executable
@@ -351,7 +351,7 @@ TEST(ReaderUnavailable, MissingUnrunnableOrUnstartableProgram)
                                                       : std::filesystem::perms::owner_read);
         }
         const std::string expected = program.string() + c.expected;
-        const auto file = dir.file("present.mdb");
+        const std::filesystem::path file = dir.file("present.mdb");
         writeAll(file, fakeJet4());
         std::vector<std::function<void()>> uses = {[&] { probeReaderProgram(program.string()); },
                                                    [&] {
@@ -363,7 +363,7 @@ TEST(ReaderUnavailable, MissingUnrunnableOrUnstartableProgram)
             uses.push_back([&] {
                 ReadOptions options;
                 options.readerProgram = program.string();
-                readDatabase(dir.file("absent.mdb").string(), options);
+                readDatabase(dir.file("absent.mdb"), options);
             });
         for (const auto &use : uses) {
             try {
@@ -393,9 +393,9 @@ TEST(ReaderUnavailable, TheDefaultReaderIsTheOneBesideTheProgram)
 TEST(Client, StopsALoopingReaderAtTheProcessorTimeForTheFilesSize)
 {
     TempDir dir;
-    const auto file = dir.file("fake.mdb");
+    const std::filesystem::path file = dir.file("fake.mdb");
     writeAll(file, fakeJet4());
-    const auto program = dir.file("fake-reader");
+    const std::filesystem::path program = dir.file("fake-reader");
     writeAll(program, "#!/bin/sh\nwhile :; do :; done\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     ReadOptions options;

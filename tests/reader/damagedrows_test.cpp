@@ -154,7 +154,7 @@ class DamagedRow : public ::testing::TestWithParam<Case> {};
 TEST_P(DamagedRow, FailsTheReadNamingTableRowAndFault)
 {
     TempDir dir;
-    const auto file = dir.file("stat.mdb");
+    const std::filesystem::path file = dir.file("stat.mdb");
     writeFixture(file, GetParam().version);
     std::string bytes = readAll(file);
     ASSERT_EQ(readDatabase(file.string()).tables.at(0).rowCount(), 3u);
@@ -193,7 +193,7 @@ TEST(DamagedRow, ALongValuePointingOutsideTheFile)
                sound.compare(page * pageSize + 4, 4, "LVAL") == 0;
     };
     TempDir dir;
-    const auto file = dir.file("pointer.mdb");
+    const std::filesystem::path file = dir.file("pointer.mdb");
     int failed = 0;
     // A 12-byte long-value header on a data page, kept on one other page: its length with flag
     // 0x40 in the top byte, then (page << 8 | row) of a long-value page.

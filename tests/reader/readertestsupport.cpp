@@ -14,23 +14,6 @@ std::filesystem::path realDb(const std::string &name)
     return std::filesystem::exists(p) ? p : std::filesystem::path();
 }
 
-TempDir::TempDir()
-{
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korvane-reader-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(m_path, ec);
-}
-
 std::string readAll(const std::filesystem::path &path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tempdir.h"
+
 #include <filesystem>
 #include <string>
 
@@ -8,19 +10,7 @@ namespace readertest {
 // The real Access-made files, or an empty path when the folder is absent.
 std::filesystem::path realDb(const std::string &name);
 
-// A fresh temporary folder, removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::filesystem::path &path() const { return m_path; }
-    std::filesystem::path file(const std::string &name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
+using korvane::testsupport::TempDir;
 
 std::string readAll(const std::filesystem::path &path);
 void writeAll(const std::filesystem::path &path, const std::string &bytes);

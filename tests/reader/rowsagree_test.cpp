@@ -112,7 +112,8 @@ TEST(RowsAgreeWithLibmdb, DemoNetworkFilesOfEverySize)
     for (const char *format : {"jet4", "jet3"}) {
         for (const char *years : {"2", "32"}) {
             SCOPED_TRACE(std::string(format) + ", " + years + " years");
-            const auto file = dir.file(std::string("demo-") + format + "-" + years + ".ntw");
+            const std::filesystem::path file =
+                dir.file(std::string("demo-") + format + "-" + years + ".ntw");
             const CommandResult made =
                 runCommand(shellQuote(ntw) + " demo --out " + shellQuote(file.string()) +
                            " --format " + format + " --years " + years + " >/dev/null");

@@ -100,9 +100,9 @@ class Sandbox : public ::testing::TestWithParam<ProbeCase> {};
 TEST_P(Sandbox, AllowsReadingAndKillsEverythingElse)
 {
     TempDir dir;
-    const auto file = dir.file("input.mdb");
+    const std::filesystem::path file = dir.file("input.mdb");
     readertest::writeAll(file, std::string(8192, 'j'));
-    const auto written = dir.file("written.txt");
+    const std::filesystem::path written = dir.file("written.txt");
     const Spawned s =
         spawn({beside("sandbox_probe"), GetParam().action, file.string(), written.string()});
     ASSERT_GT(s.pid, 0);
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Sandbox,
 TEST(Sandbox, TheReaderProcessReadsUnderTheFilter)
 {
     TempDir dir;
-    const auto file = dir.file("big.mdb");
+    const std::filesystem::path file = dir.file("big.mdb");
     Table t("STAT", {{"id", ColumnType::Int32}, {"Sign", ColumnType::Text, 0}});
     for (int i = 0; i < 20000; ++i)
         t.appendRow({std::int64_t{i}, std::string(i % 2 ? "BUY" : "SELL")});
@@ -176,9 +176,9 @@ TEST(Sandbox, ASanitizerReportInsideItIsComplete)
     if (!sanitizerBuild())
         GTEST_SKIP() << "not a sanitizer build";
     TempDir dir;
-    const auto file = dir.file("input.mdb");
+    const std::filesystem::path file = dir.file("input.mdb");
     readertest::writeAll(file, std::string(8192, 'j'));
-    const auto errors = dir.file("errors.txt");
+    const std::filesystem::path errors = dir.file("errors.txt");
     const Finished f =
         finish(spawn({beside("sandbox_probe"), "overflow", file.string()}, errors.string()));
     const std::string report = readertest::readAll(errors);

@@ -92,6 +92,35 @@ TEST(Wire, RoundTripsEveryKindAndNull)
         EXPECT_TRUE(t.isNull(1, c)) << c;
 }
 
+// The stream arrives in pieces of any size: a record cut between pieces (one byte apart, or one
+// longer than the decoder's own steps) decodes as when it came whole.
+TEST(Wire, PiecesOfAnySizeDecodeAsTheWhole)
+{
+    const std::string longText(10000, 'x');
+    const std::string stream = written([&](wire::Writer &w) {
+        w.begin(JetVersion::Jet4);
+        w.tableHeader("T", 3, {{"Name", ColumnType::Memo}, {"Close", ColumnType::Double}}, {});
+        for (int r = 0; r < 3; ++r) {
+            w.beginRow();
+            w.text(r == 1 ? longText : std::string("short"));
+            w.real(r + 0.5);
+        }
+        w.endTable(3);
+        w.end();
+    });
+    for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{17}, std::size_t{4097},
+                              std::size_t{9000}, stream.size()}) {
+        wire::Decoder d;
+        for (std::size_t at = 0; at < stream.size(); at += piece)
+            d.feed(std::string_view(stream).substr(at, piece));
+        const Database db = d.finish();
+        ASSERT_EQ(db.tables.size(), 1u) << piece;
+        ASSERT_EQ(db.tables[0].rowCount(), 3u) << piece;
+        EXPECT_EQ(db.tables[0].value(1, 0), Value(longText)) << piece;
+        EXPECT_EQ(db.tables[0].value(2, 1), Value(2.5)) << piece;
+    }
+}
+
 TEST(Wire, EveryTruncationIsAFormatErrorNeverACrash)
 {
     const std::string stream = sampleStream();

@@ -92,7 +92,7 @@ class WrittenFile : public ::testing::TestWithParam<JetVersion> {};
 TEST_P(WrittenFile, EveryEdgeValueReadsBackExactly)
 {
     TempDir dir;
-    const auto file = dir.file("edge.mdb");
+    const std::filesystem::path file = dir.file("edge.mdb");
     const Table written = edgeTable(GetParam());
     writeDatabase(file.string(), GetParam(), {written});
 
@@ -116,7 +116,7 @@ TEST_P(WrittenFile, EveryEdgeValueReadsBackExactly)
 TEST_P(WrittenFile, ATableSpanningManyPagesReadsInStoredOrder)
 {
     TempDir dir;
-    const auto file = dir.file("big.mdb");
+    const std::filesystem::path file = dir.file("big.mdb");
     Table written("STAT", {{"id", ColumnType::Int32},
                            {"Date", ColumnType::DateTime},
                            {"Close", ColumnType::Double},
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, WrittenFile,
 TEST(Dump, PrintsTablesAndCellsInTheCsvConventions)
 {
     TempDir dir;
-    const auto file = dir.file("dump.mdb");
+    const std::filesystem::path file = dir.file("dump.mdb");
     Table t("Prices", {{"Flag", ColumnType::Bool},
                        {"ID", ColumnType::Int32},
                        {"Price", ColumnType::Money},
@@ -207,7 +207,7 @@ void rc4(const std::uint8_t *key, std::size_t keyLength, std::uint8_t *data, std
 TEST(Jet3Text, IsDecodedInTheCodePageTheHeaderNames)
 {
     TempDir dir;
-    const auto file = dir.file("cp.mdb");
+    const std::filesystem::path file = dir.file("cp.mdb");
     Table t("Names", {{"Name", ColumnType::Text, 0}});
     t.appendRow({std::string("\xC3\xA9")}); // é, stored as byte E9 in code page 1252
     writeDatabase(file.string(), JetVersion::Jet3, {t});

@@ -20,9 +20,13 @@
 #include <QProcess>
 #include <QSet>
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace korvane;
 
@@ -163,10 +167,10 @@ TEST_F(ReportCli, TextIsTheSelectionsText)
         netfile::NetworkFile::openFile(s_path.toStdString());
     instrument::SelectionOptions options;
     options.locale = QLocale(QLocale::German, QLocale::Germany);
-    options.statTexts = true;
     const instrument::InstrumentSelection s =
         instrument::computeSelection(*file, instrument::WindowKind::Nyse1, 16, options);
-    EXPECT_EQ(run.out, report::selectionText(s, true));
+    EXPECT_EQ(run.out, QString::fromStdString(report::selectionText(
+                           s, true, instrument::StatCellWriter(options.locale))));
     EXPECT_TRUE(run.out.contains(QStringLiteral("04.01.2024,\"99,7500\",SELL,")));
 }
 
@@ -259,7 +263,17 @@ TEST_F(ReportCli, ExitStatuses)
         {{"diff", s_path}, false, 2, "diff needs two files"},
         {{"diff", "--csv", s_path, s_path}, false, 2, "diff takes no --csv"},
         {{"diff", s_path, s_notJet}, false, 3, "Missing Network File"},
+        {{"diff", "--exit-code", s_path, s_notJet}, false, 3, "Missing Network File"},
+        {{"--exit-code", "6"}, true, 2, "--exit-code is for diff"},
+        {{"board", "--exit-code"}, true, 2, "--exit-code is for diff"},
         {{"--file", s_notJet, "board"}, false, 3, "Missing Network File"},
+        {{"--html", "", "6"}, true, 2, "--html needs a folder"},
+        {{"--since", s_path, "6"}, true, 2, "--since is for --html"},
+        {{"--html", folder + "/page", "--json"}, true, 2, "--html cannot be combined"},
+        {{"--html", folder + "/page", "--trust", "6"}, true, 2, "--html cannot be combined"},
+        {{"board", "--html", folder + "/page"}, true, 2, "board takes no --html"},
+        {{"--html", folder + "/page", "nonsense"}, true, 2, "unknown instrument"},
+        {{"--html", folder + "/page", "--since", s_notJet, "6"}, true, 3, "Missing Network File"},
     };
     for (const Case &c : cases) {
         const ReportRun run = c.withFile ? report(c.args) : runReport(c.args);
@@ -268,6 +282,49 @@ TEST_F(ReportCli, ExitStatuses)
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.onStderr))) << c.onStderr << " not in\n"
                                                                      << run.err.toStdString();
     }
+}
+
+// The briefing page: the instruments named (all without one), compared with --since, an instrument
+// without data named as on the board, a folder that cannot be made reported with status 1.
+TEST_F(ReportCli, BriefingPageOfTheInstrumentsNamed)
+{
+    testsupport::TempDir dir;
+    const QString folder = QString::fromStdString(dir.file("briefing"));
+    const QString page = folder + QStringLiteral("/index.html");
+    const auto readPage = [&page] {
+        QFile file(page);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+
+    ReportRun run = report({"--html", folder, "--today", "1998-01-06", "6", "16"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.contains(QStringLiteral("korvane-report: briefing written to ") + page))
+        << run.err.toStdString();
+    QString html = readPage();
+    EXPECT_TRUE(html.contains(QLatin1String("id=\"i6\"")));
+    EXPECT_TRUE(html.contains(QLatin1String("id=\"i16\"")));
+    EXPECT_FALSE(html.contains(QLatin1String("id=\"i1\"")));
+    // The advisor's worked example, in the locale of the run (de_DE).
+    EXPECT_TRUE(html.contains(QLatin1String(">103,50<"))) << html.toStdString();
+    EXPECT_TRUE(
+        html.contains(QLatin1String("Days late are counted to <time datetime=\"1998-01-06\">")));
+
+    run = report({"--html", folder, "--since", s_path});
+    EXPECT_EQ(run.status, 4);
+    EXPECT_TRUE(run.err.contains(QLatin1String("korvane-report: 20 ")));
+    html = readPage();
+    EXPECT_TRUE(html.contains(QLatin1String("compared with fixture.ntw")));
+    EXPECT_TRUE(html.contains(QLatin1String("<li>No changes.</li>")));
+    EXPECT_TRUE(html.contains(QLatin1String("id=\"i1\"")));
+
+    QFile plain(QString::fromStdString(dir.file("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    run = report({"--html", plain.fileName() + QStringLiteral("/sub"), "6"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(QLatin1String("the briefing was not written")))
+        << run.err.toStdString();
 }
 
 // Why a file cannot be opened is said once, after the path that was tried (also with --file).
@@ -585,7 +642,7 @@ TEST_F(ReportCli, BoardPrintsTheWindowsRows)
     EXPECT_EQ(json.status, 4) << json.err.toStdString();
     const QStringList lines = json.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 24);
-    EXPECT_EQ(json.out, report::boardJsonLines(rows));
+    EXPECT_EQ(json.out, QString::fromStdString(report::boardJsonLines(rows)));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QJsonObject o = parseLine(lines.at(i));
         const instrument::BoardRow &row = rows.at(static_cast<std::size_t>(i));
@@ -629,9 +686,94 @@ TEST_F(ReportCli, DiffOfTwoFiles)
     ASSERT_FALSE(diff.identical());
     const ReportRun json = runReport({"diff", "--json", other, s_path});
     EXPECT_EQ(json.status, 0) << json.err.toStdString();
-    EXPECT_EQ(json.out, report::diffJsonLines(diff));
+    EXPECT_EQ(json.out, QString::fromStdString(report::diffJsonLines(diff)));
     for (const QString &line : json.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         EXPECT_TRUE(parseLine(line).contains(QStringLiteral("rewrittenDays")));
+
+    // --exit-code: status 6 when something changed, in either form, with the same output.
+    for (const QStringList &form : {QStringList{}, QStringList{"--json"}}) {
+        const ReportRun changed =
+            runReport(QStringList{"diff", "--exit-code"} + form + QStringList{other, s_path});
+        EXPECT_EQ(changed.status, 6) << form.join(' ').toStdString() << changed.err.toStdString();
+        EXPECT_EQ(changed.out,
+                  runReport(QStringList{"diff"} + form + QStringList{other, s_path}).out);
+    }
+    const ReportRun unchanged = runReport({"diff", "--exit-code", s_path, s_path});
+    EXPECT_EQ(unchanged.status, 0) << unchanged.err.toStdString();
+    EXPECT_EQ(unchanged.out, QStringLiteral("No changes.\n"));
+}
+
+struct PipeRun {
+    int waitStatus = 0;
+    std::string err;
+};
+
+// korvane-report with its standard output a pipe whose reading end is already closed, as after
+// `| head -1` has quit, and SIGPIPE at its default or ignored (as a shell's `trap '' PIPE`
+// passes it on).
+PipeRun runIntoClosedPipe(const QStringList &args, bool ignoreSigpipe)
+{
+    std::vector<std::string> texts{KORVANE_REPORT_EXE};
+    for (const QString &a : args)
+        texts.push_back(a.toStdString());
+    std::vector<std::string> envTexts;
+    for (const QString &e : reportEnvironment(QStringLiteral("C.UTF-8")).toStringList())
+        envTexts.push_back(e.toStdString());
+    std::vector<char *> argv, envp;
+    for (std::string &t : texts)
+        argv.push_back(t.data());
+    argv.push_back(nullptr);
+    for (std::string &t : envTexts)
+        envp.push_back(t.data());
+    envp.push_back(nullptr);
+
+    PipeRun run;
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return run;
+    }
+    ::close(out[0]);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        struct sigaction action = {};
+        action.sa_handler = ignoreSigpipe ? SIG_IGN : SIG_DFL;
+        ::sigaction(SIGPIPE, &action, nullptr);
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(err[0], buffer, sizeof buffer)) > 0)
+        run.err.append(buffer, static_cast<std::size_t>(got));
+    ::close(err[0]);
+    EXPECT_GT(pid, 0);
+    if (pid > 0)
+        ::waitpid(pid, &run.waitStatus, 0);
+    return run;
+}
+
+// A reader that stops early: with SIGPIPE at its default the program dies of it quietly, as most
+// tools do; with SIGPIPE ignored the write fails with EPIPE, a failed output (status 1) with its
+// reason.
+TEST_F(ReportCli, AClosedPipeEndsTheProgramBySigpipeOrWithStatus1)
+{
+    const PipeRun killed = runIntoClosedPipe({"--file", s_path, "6"}, false);
+    EXPECT_TRUE(WIFSIGNALED(killed.waitStatus) && WTERMSIG(killed.waitStatus) == SIGPIPE)
+        << "wait status " << killed.waitStatus;
+    EXPECT_EQ(killed.err, "");
+
+    const PipeRun failed = runIntoClosedPipe({"--file", s_path, "6"}, true);
+    EXPECT_TRUE(WIFEXITED(failed.waitStatus) && WEXITSTATUS(failed.waitStatus) == 1)
+        << "wait status " << failed.waitStatus;
+    EXPECT_EQ(failed.err, "korvane-report: cannot write standard output: Broken pipe\n");
 }
 
 } // namespace

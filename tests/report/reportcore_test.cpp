@@ -1,4 +1,5 @@
 // The report's own pieces: JSON text, instrument names, argument parsing, picture paths.
+#include "networkfixture.h"
 #include "tools/report/jsontext.h"
 #include "tools/report/reportoptions.h"
 #include "tools/report/reportoutput.h"
@@ -22,6 +23,33 @@ QJsonValue parseValue(const QString &json)
     return doc.array().at(0);
 }
 
+QJsonValue parseValue(const std::string &json)
+{
+    return parseValue(QString::fromStdString(json));
+}
+
+// The selection of an instrument of an in-memory network file with the given STAT rows and no
+// IDname rows; the file lives as long as the selection that reads its rows.
+struct Selected {
+    std::unique_ptr<netfile::NetworkFile> file;
+    instrument::InstrumentSelection s;
+};
+Selected selectionOf(std::vector<testsupport::StatRow> rows, instrument::WindowKind kind, int id,
+                     const QLocale &locale = QLocale::c())
+{
+    testsupport::NetworkFixture f;
+    f.stat = std::move(rows);
+    f.idname = std::vector<testsupport::IDnameRow>{};
+    Selected selected;
+    selected.file = netfile::NetworkFile::fromDatabase(
+        jet::Database{jet::JetVersion::Jet4, testsupport::networkTables(f)});
+    instrument::SelectionOptions options;
+    options.locale = locale;
+    options.chart = false;
+    selected.s = instrument::computeSelection(*selected.file, kind, id, options);
+    return selected;
+}
+
 TEST(JsonString, ReadsBackAsTheSameText)
 {
     QString controls;
@@ -35,12 +63,12 @@ TEST(JsonString, ReadsBackAsTheSameText)
         QString(1'000'000, QLatin1Char('x')) + QStringLiteral("\n\"end\""),
     };
     for (const QString &text : texts) {
-        const QString json = jsonString(text);
-        EXPECT_FALSE(json.contains(QLatin1Char('\n')));
+        const std::string json = jsonString(text);
+        EXPECT_EQ(json.find('\n'), std::string::npos);
         EXPECT_EQ(parseValue(json).toString(), text);
     }
-    EXPECT_EQ(jsonString(QString(QChar(0x01))), QStringLiteral("\"\\u0001\""));
-    EXPECT_EQ(jsonString(QString(QChar(0x2028))), QStringLiteral("\"\\u2028\""));
+    EXPECT_EQ(jsonString(QString(QChar(0x01))), "\"\\u0001\"");
+    EXPECT_EQ(jsonString(QString(QChar(0x2028))), "\"\\u2028\"");
 }
 
 TEST(JsonString, LoneSurrogateBecomesReplacementCharacter)
@@ -52,18 +80,19 @@ TEST(JsonString, LoneSurrogateBecomesReplacementCharacter)
 
 TEST(SelectionJson, MembersInOrderAndOptionalOnesOnlyWhenThere)
 {
-    instrument::InstrumentSelection s;
-    s.id = 16;
-    s.window = instrument::WindowKind::Nyse1;
-    s.rows = 1;
-    s.summary = instrument::SignalSummary{};
+    Selected selected =
+        selectionOf(testsupport::statSeries(16, testsupport::day(2024, 1, 2), {1.5}, "SELL"),
+                    instrument::WindowKind::Nyse1, 16);
+    instrument::InstrumentSelection &s = selected.s;
+    ASSERT_EQ(s.rows, 1u);
     s.summary->frame1Caption = QStringLiteral("caption");
     s.stopLines = {QStringLiteral("a"), QString(), QString(), QStringLiteral("d")};
+    s.stopProblem.clear();
     s.adviceLines = {QString(200'000, QLatin1Char('y')) + QChar(0x07)};
-    s.statRows = {QStringList(16, QStringLiteral("1,5"))};
+    const instrument::StatCellWriter cells(QLocale::c());
 
-    const QString line = selectionJson(s, true);
-    EXPECT_FALSE(line.contains(QLatin1Char('\n')));
+    const std::string line = selectionJson(s, true, cells);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
     const QJsonObject o = parseValue(line).toObject();
     EXPECT_EQ(o.keys().size(), 12);
     EXPECT_EQ(o.value("id").toInt(), 16);
@@ -77,10 +106,12 @@ TEST(SelectionJson, MembersInOrderAndOptionalOnesOnlyWhenThere)
     EXPECT_EQ(o.value("stats").toArray().at(0).toArray().size(), 16);
     EXPECT_FALSE(o.contains("stopProblem"));
     EXPECT_TRUE(o.value("values").isObject());
-    EXPECT_TRUE(line.startsWith(QStringLiteral("{\"id\":16,\"name\":null,\"window\":\"Nyse1\"")));
+    EXPECT_EQ(o.value("stats").toArray().at(0).toArray().at(1).toString(),
+              QStringLiteral("1.5000"));
+    EXPECT_TRUE(line.starts_with("{\"id\":16,\"name\":null,\"window\":\"Nyse1\""));
 
     s.stopProblem = QStringLiteral("why");
-    const QJsonObject withProblem = parseValue(selectionJson(s, false)).toObject();
+    const QJsonObject withProblem = parseValue(selectionJson(s, false, cells)).toObject();
     EXPECT_EQ(withProblem.value("stopProblem").toString(), QStringLiteral("why"));
     EXPECT_FALSE(withProblem.contains("stats"));
 }
@@ -130,11 +161,17 @@ TEST(TrustJson, ListsEveryDrawdownBesideTheNamedOnes)
 
 TEST(StatCsv, QuotesCellsWithTheLocalesCommas)
 {
-    instrument::InstrumentSelection s;
-    s.statRows = {QStringList{"02.01.1998", "1.234,50", "say \"B\""}};
-    EXPECT_EQ(statCsv(s).split('\n').at(1),
-              QStringLiteral("02.01.1998,\"1.234,50\",\"say \"\"B\"\"\""));
-    EXPECT_TRUE(statCsv(s).startsWith(QStringLiteral("Date,Close,Sign,DailyProfit,NetProfit,")));
+    const QLocale german(QLocale::German, QLocale::Germany);
+    std::vector<testsupport::StatRow> rows =
+        testsupport::statSeries(6, testsupport::day(1998, 1, 2), {1234.5});
+    rows[0].sign = "say \"B\"";
+    const Selected selected = selectionOf(rows, instrument::WindowKind::Indx, 6, german);
+    const instrument::InstrumentSelection &s = selected.s;
+    const QString csv = QString::fromStdString(statCsv(s, instrument::StatCellWriter(german)));
+    EXPECT_TRUE(csv.split('\n').at(1).startsWith(
+        QStringLiteral("02.01.1998,\"1234,50\",\"say \"\"B\"\"\",")))
+        << csv.toStdString();
+    EXPECT_TRUE(csv.startsWith(QStringLiteral("Date,Close,Sign,DailyProfit,NetProfit,")));
 }
 
 TEST(InstrumentIdFromText, IdsCaptionsAndNamesWithoutRegardToCase)

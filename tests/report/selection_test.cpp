@@ -1,5 +1,6 @@
 // The selection texts on a network file written for the test: the captions, stop lines, advice
 // and grid cells the window shows, and the chart it draws.
+#include "instrument/data/statcells.h"
 #include "instrument/selection/instrumentselection.h"
 #include "instrument/selection/selectionchart.h"
 #include "networkfixture.h"
@@ -28,12 +29,16 @@ protected:
         delete s_file;
         delete s_dir;
     }
-    static InstrumentSelection select(WindowKind kind, int id, bool statTexts = true)
+    static InstrumentSelection select(WindowKind kind, int id)
     {
         SelectionOptions options;
         options.locale = german;
-        options.statTexts = statTexts;
         return computeSelection(*s_file, kind, id, options);
+    }
+    // A row's sixteen texts as the grid shows them.
+    static QStringList rowTexts(const InstrumentSelection &s, std::size_t row)
+    {
+        return statRowTexts(s.stat, row, s.formats, german);
     }
 
     static inline const QLocale german{QLocale::German, QLocale::Germany};
@@ -89,14 +94,22 @@ TEST_F(SelectionTest, GridCellsAsEachWindowFormatsThemAfterASelection)
         {WindowKind::Indx, 6, 1, 1, "100,00"},
         {WindowKind::Indx, 6, 1, 9, "60,00%"}, // HitRatio, "Percent"
     };
+    // The report writes the same texts as bytes, with the locale's symbols looked up once.
+    const StatCellWriter writer(german);
     for (const Case &c : cases) {
         const InstrumentSelection s = select(c.kind, c.id);
-        ASSERT_GT(s.statRows.size(), std::size_t(c.row)) << c.id;
-        ASSERT_EQ(s.statRows[c.row].size(), 16);
-        EXPECT_EQ(s.statRows[c.row][c.column], QString::fromUtf8(c.text))
+        ASSERT_GT(s.rows, std::size_t(c.row)) << c.id;
+        const QStringList texts = rowTexts(s, static_cast<std::size_t>(c.row));
+        ASSERT_EQ(texts.size(), 16);
+        EXPECT_EQ(texts[c.column], QString::fromUtf8(c.text))
             << "id " << c.id << " row " << c.row << " column " << c.column;
+        std::string bytes;
+        const int column = statColumnMap(s.stat)[static_cast<std::size_t>(c.column)];
+        writer.append(
+            bytes, s.stat.value(static_cast<std::size_t>(c.row), static_cast<std::size_t>(column)),
+            s.formats[static_cast<std::size_t>(c.column)]);
+        EXPECT_EQ(bytes, c.text) << "id " << c.id << " row " << c.row << " column " << c.column;
     }
-    EXPECT_TRUE(select(WindowKind::Nyse1, 16, false).statRows.empty());
 }
 
 TEST_F(SelectionTest, CurrencyLabelAndCloseRounding)
@@ -222,13 +235,12 @@ TEST(SelectionParts, AFailedQueryLeavesTheOtherParts)
 // cells at full precision where the grid rounds them.
 TEST_F(SelectionTest, ValuesAreExactNumbersAndIsoDates)
 {
-    EXPECT_EQ(report::selectionValuesJson(select(WindowKind::Indx, 6), false).toStdString(),
+    EXPECT_EQ(report::selectionValuesJson(select(WindowKind::Indx, 6), false),
               "{\"date\":\"1998-01-02\",\"close\":100,\"signal\":\"B\","
               "\"nextSignalDate\":\"1998-01-05\",\"stopProfit\":103.5000,"
               "\"stopProfitAgain\":103.6500,\"stopProfitAgainOr\":99.5,\"stopLoss\":97.2500,"
               "\"stopLossAgain\":97.1000,\"stopLossAgainOr\":99.25}");
-    const std::string noLevels =
-        report::selectionValuesJson(select(WindowKind::Indx, 7), false).toStdString();
+    const std::string noLevels = report::selectionValuesJson(select(WindowKind::Indx, 7), false);
     EXPECT_NE(noLevels.find("\"signal\":\"S\""), std::string::npos) << noLevels;
     EXPECT_NE(noLevels.find("\"stopProfit\":null,\"stopProfitAgain\":null,"
                             "\"stopProfitAgainOr\":null,\"stopLoss\":null,"
@@ -237,13 +249,13 @@ TEST_F(SelectionTest, ValuesAreExactNumbersAndIsoDates)
         << noLevels;
 
     const InstrumentSelection cur = select(WindowKind::Cur, 1);
-    EXPECT_EQ(cur.statRows.at(2).at(1), QStringLiteral("1,80")); // the grid rounds
-    const std::string withStats = report::selectionValuesJson(cur, true).toStdString();
+    EXPECT_EQ(rowTexts(cur, 2).at(1), QStringLiteral("1,80")); // the grid rounds
+    const std::string withStats = report::selectionValuesJson(cur, true);
     EXPECT_NE(withStats.find("\"columns\":[\"Date\",\"Close\",\"Sign\",\"DailyProfit\","),
               std::string::npos)
         << withStats;
     EXPECT_NE(withStats.find("[\"2024-01-04\",1.7965,\"BUY\","), std::string::npos) << withStats;
-    EXPECT_EQ(report::statValuesCsv(cur).split('\n').at(2).left(24),
+    EXPECT_EQ(QString::fromStdString(report::statValuesCsv(cur)).split('\n').at(2).left(24),
               QStringLiteral("1,2024-01-04,1.7965,BUY,"));
 }
 
@@ -259,11 +271,10 @@ TEST(SelectionValues, CurrencyKeepsEveryDigit)
     const auto file =
         netfile::NetworkFile::openFile(testsupport::writeNetworkFile(dir.file("money.ntw"), f));
     const InstrumentSelection s = computeSelection(*file, WindowKind::Cur, 1);
-    const std::string values = report::selectionValuesJson(s, true).toStdString();
+    const std::string values = report::selectionValuesJson(s, true);
     EXPECT_NE(values.find("\"close\":922337203685477.5807,"), std::string::npos) << values;
     EXPECT_NE(values.find(",922337203685477.5807,\"BUY\","), std::string::npos) << values;
-    EXPECT_NE(report::statValuesCsv(s).toStdString().find(",922337203685477.5807,BUY,"),
-              std::string::npos);
+    EXPECT_NE(report::statValuesCsv(s).find(",922337203685477.5807,BUY,"), std::string::npos);
 }
 
 // Two rows on the newest date, BUY at 100 stored before SELL at 200: the grid's last row, the
@@ -292,14 +303,14 @@ TEST(SelectionOfTiedNewestRows, CaptionGridAndStopLinesShareOneRow)
         netfile::NetworkFile::openFile(testsupport::writeNetworkFile(dir.file("tied.ntw"), f));
     SelectionOptions options;
     options.locale = QLocale::c();
-    options.statTexts = true;
     const InstrumentSelection s = computeSelection(*file, WindowKind::Indx, 6, options);
     ASSERT_TRUE(s.summary);
     EXPECT_EQ(s.summary->frame1Caption.toStdString(),
               "1998-01-02  Close  Basic Signal: SELL 200.00");
-    ASSERT_EQ(s.statRows.size(), 3u);
-    EXPECT_EQ(s.statRows.back()[1].toStdString(), "200.00");
-    EXPECT_EQ(s.statRows.back()[2].toStdString(), "SELL");
+    ASSERT_EQ(s.rows, 3u);
+    const QStringList newest = statRowTexts(s.stat, 2, s.formats, QLocale::c());
+    EXPECT_EQ(newest[1].toStdString(), "200.00");
+    EXPECT_EQ(newest[2].toStdString(), "SELL");
     // SELL rules on Close 200: 200 - 1.5 - 2 and 200 + 1.5 + 1.25.
     EXPECT_EQ(s.stopLines[0].toStdString(), "Stop Profit  <= 196.50");
     EXPECT_EQ(s.stopLines[2].toStdString(), "Stop Loss    >= 202.75");

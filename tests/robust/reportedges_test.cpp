@@ -180,14 +180,15 @@ TEST(ReportEdgesInMemory, TenThousandCharacterTextsStayOneJsonLine)
     db.tables = testsupport::networkTables(f);
     const auto file = netfile::NetworkFile::fromDatabase(std::move(db));
     const instrument::InstrumentSelection s = instrument::computeSelection(
-        *file, instrument::instrumentById(1)->window, 1, {QLocale::c(), true, false});
+        *file, instrument::instrumentById(1)->window, 1, {QLocale::c(), false});
     ASSERT_TRUE(s.shown()) << s.problem.toStdString();
-    const std::string line = report::selectionJson(s, true).toStdString();
+    const instrument::StatCellWriter cells(QLocale::c());
+    const std::string line = report::selectionJson(s, true, cells);
     EXPECT_EQ(line.find('\n'), std::string::npos);
     const QJsonObject o = strictJsonObject(line);
     EXPECT_EQ(o.value("name").toString().toStdString(), longText);
     EXPECT_EQ(o.value("advice").toArray().at(0).toString().toStdString(), longText);
-    EXPECT_FALSE(report::selectionText(s, true).isEmpty());
+    EXPECT_FALSE(report::selectionText(s, true, cells).empty());
 }
 
 } // namespace

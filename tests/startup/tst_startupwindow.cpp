@@ -216,8 +216,8 @@ void StartupWindowTest::menus()
     const QStringList menuCaptions{"File",        "Download",      "Currencies", "Indices",
                                    "Stocks NYSE", "Stocks Nasdaq", "View",       "Help"};
     const QList<QStringList> entries{
-        {"SignalBoard", "Signal Board", "Compare", "Compare with an older file...", "Reload",
-         "Reload", "Exit", "Exit"},
+        {"SignalBoard", "Signal Board", "Compare", "Compare with an older file...", "Briefing",
+         "Briefing...", "Reload", "Reload", "Exit", "Exit"},
         {"Web", "KORVANE Website"},
         {"DEM", "US$-DM", "JPY", "US$-JPY", "GBP", "GBP-US$", "NZD", "NZ$-US$", "CHF", "US$-CHF",
          "AUD", "AU$-US$"},

@@ -22,17 +22,29 @@
 
 namespace korvane::testsupport {
 
-// A colour a style sheet gives ("color: #800000", "background: #ffffe1").
-inline std::optional<QColor> styleSheetColour(const QWidget *w, const QString &property)
+// A colour a widget's own style sheet gives it ("color: #800000", "background: #ffffe1"), or one
+// of its sub-controls ("::title"); rules for sub-controls do not colour the widget itself.
+inline std::optional<QColor> styleSheetColour(const QWidget *w, const QString &property,
+                                              const QString &subControl = {})
 {
-    const QRegularExpression rule(QStringLiteral("(?:^|[;{\\s])%1\\s*:\\s*([#a-zA-Z0-9]+)")
-                                      .arg(QRegularExpression::escape(property)));
-    for (const QWidget *p = w; p; p = p->parentWidget()) {
-        const QRegularExpressionMatch m = rule.match(p->styleSheet());
-        if (m.hasMatch())
-            return QColor(m.captured(1));
-        if (p->isWindow())
-            break;
+    const QString sheet = w->styleSheet();
+    const QRegularExpression rules(QStringLiteral("([^{}]*)\\{([^}]*)\\}"));
+    const QRegularExpression declaration(QStringLiteral("(?:^|[;\\s])%1\\s*:\\s*([#a-zA-Z0-9]+)")
+                                             .arg(QRegularExpression::escape(property)));
+    const auto inBody = [&](const QString &body) -> std::optional<QColor> {
+        const QRegularExpressionMatch m = declaration.match(body);
+        return m.hasMatch() ? std::optional<QColor>(QColor(m.captured(1))) : std::nullopt;
+    };
+    if (!sheet.contains(QLatin1Char('{')))
+        return subControl.isEmpty() ? inBody(sheet) : std::nullopt;
+    for (auto it = rules.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch rule = it.next();
+        const QString selector = rule.captured(1);
+        const bool forSubControl = selector.contains(QStringLiteral("::"));
+        if (subControl.isEmpty() ? !forSubControl
+                                 : selector.contains(QStringLiteral("::") + subControl))
+            if (const auto colour = inBody(rule.captured(2)))
+                return colour;
     }
     return std::nullopt;
 }
@@ -138,8 +150,11 @@ inline QStringList contrastProblems(const QWidget *root, ContrastExemption exemp
                 line = contrastLine(describe(w, label->text()), foregroundOf(w), backgroundOf(w));
         } else if (const auto *box = qobject_cast<const QGroupBox *>(w)) {
             if (!box->title().trimmed().isEmpty())
-                line = contrastLine(describe(w, box->title()), foregroundOf(w),
-                                    backgroundOf(w->parentWidget() ? w->parentWidget() : w));
+                line = contrastLine(
+                    describe(w, box->title()),
+                    styleSheetColour(w, QStringLiteral("color"), QStringLiteral("title"))
+                        .value_or(foregroundOf(w)),
+                    backgroundOf(w->parentWidget() ? w->parentWidget() : w));
         } else if (const auto *button = qobject_cast<const QAbstractButton *>(w)) {
             if (!button->text().trimmed().isEmpty())
                 line = contrastLine(describe(w, button->text()),

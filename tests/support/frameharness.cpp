@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <stdexcept>
 
@@ -23,8 +24,10 @@ FrameHarness::FrameHarness(const std::string &folder, const QDate &today) : cloc
     context.programLocation = [folder] { return folder; };
     // The file beside the program only, and an installation taken as complete: nothing depends
     // on this machine's data folder or fonts.
-    context.userDataFolder = [] { return std::string(); };
+    context.userDataFolder = [this] { return userDataFolder; };
     context.checkInstallation = [](const std::string &) { return netfile::InstallationCheck{}; };
+    // Nor on this user's settings (the instrument windows' kept zoom).
+    QStandardPaths::setTestModeEnabled(true);
     main = std::make_unique<app::MainWindow>(context);
     if (!main->load())
         throw std::runtime_error("start-up did not complete");

@@ -32,6 +32,8 @@ struct FrameHarness {
     core::FixedClock clock;
     QStringList helpOpened;
     QStringList failures;
+    // The user's data folder the program is told of; "" (none) unless a test sets it.
+    std::string userDataFolder;
     std::unique_ptr<app::MainWindow> main;
     app::Commands *commands = nullptr;
 

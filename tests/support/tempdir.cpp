@@ -19,7 +19,10 @@ TempDir::TempDir()
 
 TempDir::~TempDir()
 {
+    // A test may have taken the folder's permissions away: give them back to remove it.
     std::error_code ec;
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(m_path, ec);
 }
 

@@ -13,36 +13,36 @@ using instrument::BoardValue;
 
 namespace {
 
-QString jsonOf(const BoardValue &v)
+std::string jsonOf(const BoardValue &v)
 {
     switch (v.kind) {
     case BoardValue::Kind::Missing:
-        return QStringLiteral("null");
+        return "null";
     case BoardValue::Kind::Number:
-        return std::isfinite(v.number) ? v.text : QStringLiteral("null");
+        return std::isfinite(v.number) ? v.text.toStdString() : std::string("null");
     case BoardValue::Kind::Text:
         return jsonString(v.text);
     }
-    return QStringLiteral("null");
+    return "null";
 }
 
-QString jsonSignal(const std::optional<instrument::Signal> &signal)
+std::string jsonSignal(const std::optional<instrument::Signal> &signal)
 {
-    return signal ? jsonString(instrument::signalWord(*signal)) : QStringLiteral("null");
+    return signal ? jsonString(instrument::signalWord(*signal)) : std::string("null");
 }
 
-QString jsonText(const std::optional<QString> &text)
+std::string jsonText(const std::optional<QString> &text)
 {
-    return text ? jsonString(*text) : QStringLiteral("null");
+    return text ? jsonString(*text) : std::string("null");
 }
 
 // A value of the file as a JSON string of its machine text: a date ISO ("2024-03-11 17:26:25"),
 // a text as it is.
-QString jsonFileValue(const jet::Value &value)
+std::string jsonFileValue(const jet::Value &value)
 {
     if (jet::isNull(value))
-        return QStringLiteral("null");
-    return jsonString(QString::fromStdString(jet::machineText(value)));
+        return "null";
+    return jsonString(jet::machineText(value));
 }
 
 } // namespace
@@ -81,17 +81,17 @@ QString boardText(const std::vector<BoardRow> &rows, const QLocale &locale)
     return out;
 }
 
-QString boardJsonLines(const std::vector<BoardRow> &rows)
+std::string boardJsonLines(const std::vector<BoardRow> &rows)
 {
-    QString out;
+    std::string out;
     for (const BoardRow &row : rows) {
         JsonObject o;
         const auto value = [&](const char *name, BoardColumn column) {
-            o.addRaw(QString::fromLatin1(name), jsonOf(instrument::boardValue(row, column)));
+            o.addRaw(name, jsonOf(instrument::boardValue(row, column)));
         };
-        o.add(QStringLiteral("id"), row.id);
+        o.add("id", row.id);
         value("window", BoardColumn::Window);
-        o.add(QStringLiteral("name"), row.name);
+        o.add("name", row.name);
         value("date", BoardColumn::Date);
         value("time", BoardColumn::Time);
         value("signal", BoardColumn::Signal);
@@ -102,72 +102,75 @@ QString boardJsonLines(const std::vector<BoardRow> &rows)
         value("stopLoss", BoardColumn::StopLoss);
         value("stopLossAgain", BoardColumn::StopLossAgain);
         if (row.stopProblem.isEmpty())
-            o.addNull(QStringLiteral("stopProblem"));
+            o.addNull("stopProblem");
         else
-            o.add(QStringLiteral("stopProblem"), row.stopProblem);
+            o.add("stopProblem", row.stopProblem);
         value("tradingDaysLate", BoardColumn::DaysLate);
-        o.add(QStringLiteral("lateness"), instrument::latenessName(row.lateness));
+        o.add("lateness", instrument::latenessName(row.lateness));
         value("rowsSinceChange", BoardColumn::SinceChange);
-        o.addRaw(QStringLiteral("signalEverChanged"), jsonBool(row.signalEverChanged));
+        o.addRaw("signalEverChanged", jsonBool(row.signalEverChanged));
         value("net5", BoardColumn::Net5);
         value("net20", BoardColumn::Net20);
         value("net250", BoardColumn::Net250);
         value("hitRatio", BoardColumn::HitRatio);
-        o.addRaw(QStringLiteral("newTraining"), jsonBool(row.newTraining));
-        o.addRaw(QStringLiteral("newTrainDate"),
-                 row.newTraining ? jsonFileValue(row.newTrainDate) : QStringLiteral("null"));
+        o.addRaw("newTraining", jsonBool(row.newTraining));
+        o.addRaw("newTrainDate",
+                 row.newTraining ? jsonFileValue(row.newTrainDate) : std::string("null"));
         if (row.problem.isEmpty())
-            o.addNull(QStringLiteral("problem"));
+            o.addNull("problem");
         else
-            o.add(QStringLiteral("problem"), row.problem);
-        out += o.take() + QLatin1Char('\n');
+            o.add("problem", row.problem);
+        out += o.take();
+        out += '\n';
     }
     return out;
 }
 
-QString diffJsonLines(const instrument::NetworkDiff &diff)
+std::string diffJsonLines(const instrument::NetworkDiff &diff)
 {
-    QString out;
+    std::string out;
     if (diff.versionChanged()) {
         JsonObject o;
         const auto version = [](const std::optional<std::string> &v) {
-            return v ? jsonString(QString::fromStdString(*v)) : QStringLiteral("null");
+            return v ? jsonString(*v) : std::string("null");
         };
-        o.add(QStringLiteral("file"), QStringLiteral("version"));
-        o.addRaw(QStringLiteral("oldVersion"), version(diff.oldVersion));
-        o.addRaw(QStringLiteral("newVersion"), version(diff.newVersion));
-        out += o.take() + QLatin1Char('\n');
+        o.addRaw("file", jsonString(std::string_view("version")));
+        o.addRaw("oldVersion", version(diff.oldVersion));
+        o.addRaw("newVersion", version(diff.newVersion));
+        out += o.take();
+        out += '\n';
     }
     for (const instrument::InstrumentChange &c : diff.instruments) {
         if (!c.changed())
             continue;
         JsonObject o;
-        o.add(QStringLiteral("id"), c.id);
-        o.add(QStringLiteral("window"), instrument::windowName(c.window));
-        o.add(QStringLiteral("name"), c.name);
-        o.addRaw(QStringLiteral("nameChanged"), jsonBool(c.nameChanged()));
-        o.addRaw(QStringLiteral("oldName"), jsonText(c.oldName));
-        o.addRaw(QStringLiteral("newName"), jsonText(c.newName));
-        o.addRaw(QStringLiteral("oldSignal"), jsonSignal(c.oldSignal));
-        o.addRaw(QStringLiteral("newSignal"), jsonSignal(c.newSignal));
-        o.addRaw(QStringLiteral("flipped"), jsonBool(c.flipped()));
-        o.addRaw(QStringLiteral("oldNewest"), jsonDate(c.oldNewest));
-        o.addRaw(QStringLiteral("newNewest"), jsonDate(c.newNewest));
-        o.add(QStringLiteral("daysAdded"), c.daysAdded);
-        o.addRaw(QStringLiteral("firstAdded"), jsonDate(c.firstAdded));
-        o.add(QStringLiteral("daysDropped"), c.daysDropped);
-        o.addRaw(QStringLiteral("firstDropped"), jsonDate(c.firstDropped));
-        o.addRaw(QStringLiteral("newlyTrained"), jsonBool(c.newlyTrained()));
-        o.addRaw(QStringLiteral("trainingChanged"), jsonBool(c.trainingFlagChanged()));
-        o.addRaw(QStringLiteral("oldNewTraining"), jsonBool(c.oldNewTraining));
-        o.addRaw(QStringLiteral("newTraining"), jsonBool(c.newTraining));
-        o.addRaw(QStringLiteral("trainDateChanged"), jsonBool(c.trainDateChanged()));
-        o.addRaw(QStringLiteral("oldNewTrainDate"), jsonFileValue(c.oldNewTrainDate));
-        o.addRaw(QStringLiteral("newTrainDate"), jsonFileValue(c.newTrainDate));
-        o.addRaw(QStringLiteral("adviceChanged"), jsonBool(c.adviceChanged));
-        o.add(QStringLiteral("rewrittenDays"), c.rewrittenDays);
-        o.addRaw(QStringLiteral("firstRewritten"), jsonDate(c.firstRewritten));
-        out += o.take() + QLatin1Char('\n');
+        o.add("id", c.id);
+        o.add("window", instrument::windowName(c.window));
+        o.add("name", c.name);
+        o.addRaw("nameChanged", jsonBool(c.nameChanged()));
+        o.addRaw("oldName", jsonText(c.oldName));
+        o.addRaw("newName", jsonText(c.newName));
+        o.addRaw("oldSignal", jsonSignal(c.oldSignal));
+        o.addRaw("newSignal", jsonSignal(c.newSignal));
+        o.addRaw("flipped", jsonBool(c.flipped()));
+        o.addRaw("oldNewest", jsonDate(c.oldNewest));
+        o.addRaw("newNewest", jsonDate(c.newNewest));
+        o.add("daysAdded", c.daysAdded);
+        o.addRaw("firstAdded", jsonDate(c.firstAdded));
+        o.add("daysDropped", c.daysDropped);
+        o.addRaw("firstDropped", jsonDate(c.firstDropped));
+        o.addRaw("newlyTrained", jsonBool(c.newlyTrained()));
+        o.addRaw("trainingChanged", jsonBool(c.trainingFlagChanged()));
+        o.addRaw("oldNewTraining", jsonBool(c.oldNewTraining));
+        o.addRaw("newTraining", jsonBool(c.newTraining));
+        o.addRaw("trainDateChanged", jsonBool(c.trainDateChanged()));
+        o.addRaw("oldNewTrainDate", jsonFileValue(c.oldNewTrainDate));
+        o.addRaw("newTrainDate", jsonFileValue(c.newTrainDate));
+        o.addRaw("adviceChanged", jsonBool(c.adviceChanged));
+        o.add("rewrittenDays", c.rewrittenDays);
+        o.addRaw("firstRewritten", jsonDate(c.firstRewritten));
+        out += o.take();
+        out += '\n';
     }
     return out;
 }

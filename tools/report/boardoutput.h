@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <string>
 #include <vector>
 
 namespace korvane::report {
@@ -15,13 +16,12 @@ QString boardText(const std::vector<instrument::BoardRow> &rows, const QLocale &
 
 // One JSON object per instrument and line, the same in every locale: id, window, name, date,
 // time, signal, close, nextSignalDate, stopProfit, stopProfitAgain, stopLoss, stopLossAgain,
-// stopProblem, tradingDaysLate, lateness ("current", "late", "stale"), rowsSinceChange,
-// signalEverChanged, net5, net20, net250, hitRatio, newTraining, newTrainDate, problem.
-QString boardJsonLines(const std::vector<instrument::BoardRow> &rows);
+// stopProblem, tradingDaysLate, lateness (latenessName), rowsSinceChange, signalEverChanged, net5,
+// net20, net250, hitRatio, newTraining, newTrainDate, problem.
+std::string boardJsonLines(const std::vector<instrument::BoardRow> &rows);
 
-// One JSON object per changed instrument and line: id, window, name, oldSignal, newSignal,
-// flipped, oldNewest, newNewest, daysAdded, daysDropped, newlyTrained, newTraining,
-// newTrainDate, adviceChanged, rewrittenDays, firstRewritten.
-QString diffJsonLines(const instrument::NetworkDiff &diff);
+// One JSON object per changed instrument and line (the members the README lists), after a line
+// naming the file's versions when they differ.
+std::string diffJsonLines(const instrument::NetworkDiff &diff);
 
 } // namespace korvane::report

@@ -1,5 +1,7 @@
+#include "core/filereplace.h"
 #include "core/installpaths.h"
 #include "core/twips.h"
+#include "instrument/briefing/briefing.h"
 #include "instrument/chartview/chartscene.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/selection/instrumentselection.h"
@@ -11,6 +13,7 @@
 #include "netfile/programdir.h"
 #include "tools/common/tooloutput.h"
 #include "tools/report/boardoutput.h"
+#include "tools/report/orderedwriters.h"
 #include "tools/report/reportoptions.h"
 #include "tools/report/reportoutput.h"
 #include "tools/report/reporttrust.h"
@@ -24,9 +27,12 @@
 #include <QImage>
 #include <QLocale>
 #include <QSaveFile>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -40,13 +46,18 @@ tools::CheckedOutput &standardOutput()
     return out;
 }
 
+void printTo(std::FILE *stream, std::string_view bytes)
+{
+    if (stream == stdout)
+        standardOutput().write(bytes);
+    else
+        std::fwrite(bytes.data(), 1, bytes.size(), stream);
+}
+
 void printTo(std::FILE *stream, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    if (stream == stdout)
-        standardOutput().write(std::string_view(bytes.constData(), bytes.size()));
-    else
-        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    printTo(stream, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 // Ends the run when standard output could not be written, with why.
@@ -139,6 +150,54 @@ bool writeChart(netfile::NetworkFile &file, const instrument::InstrumentSelectio
     return true;
 }
 
+// The briefing page of the open file into options.htmlDir, compared with --since when given. An
+// instrument without data is named as on the board, and the page is written all the same.
+int writeBriefingPage(netfile::NetworkFile &file, const report::ReportOptions &options,
+                      const QLocale &locale)
+{
+    std::unique_ptr<netfile::NetworkFile> since;
+    if (!options.sinceFile.isEmpty()) {
+        const std::string path = QFile::encodeName(options.sinceFile).toStdString();
+        const std::string folder =
+            QFile::encodeName(QFileInfo(options.sinceFile).absolutePath()).toStdString();
+        try {
+            since = netfile::NetworkFile::openFile(path);
+        } catch (const netfile::InstallationError &e) {
+            return notInstalled({e.what()});
+        } catch (const netfile::OpenError &e) {
+            return cannotOpen(path, folder, e.reason());
+        } catch (const std::exception &e) {
+            return cannotOpen(path, folder, e.what());
+        }
+    }
+    instrument::briefing::BriefingOptions what;
+    what.today = options.today.value_or(QDate::currentDate());
+    what.ids = options.ids;
+    what.locale = locale;
+    const instrument::briefing::Briefing briefing =
+        instrument::briefing::briefingFor(file, since.get(), what);
+    QString path;
+    try {
+        path = instrument::briefing::writeBriefing(briefing, options.htmlDir, locale);
+    } catch (const std::exception &e) {
+        printTo(stderr, QStringLiteral("korvane-report: the briefing was not written: %1\n")
+                            .arg(QString::fromUtf8(e.what())));
+        return report::exitOutputFailed;
+    }
+    printTo(stderr, QStringLiteral("korvane-report: briefing written to %1\n").arg(path));
+    int status = report::exitOk;
+    for (const instrument::briefing::BriefingInstrument &in : briefing.instruments) {
+        if (in.shown())
+            continue;
+        const instrument::BoardRow &row = in.board;
+        printTo(stderr, QStringLiteral("korvane-report: %1 %2 (%3): %4\n")
+                            .arg(row.id)
+                            .arg(row.name, instrument::windowName(row.window), row.problem));
+        status = report::exitNoData;
+    }
+    return status;
+}
+
 // Qt's note that XDG_RUNTIME_DIR is unset says nothing about the report: keep it off stderr.
 QtMessageHandler qtHandler = nullptr;
 void filterMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -189,15 +248,22 @@ int main(int argc, char **argv)
 
     const QLocale locale; // the system's, from LANG / LC_ALL, as in the window
     if (options.mode == report::ReportMode::Diff) {
-        // Both files exactly as named; each is only read.
-        std::unique_ptr<netfile::NetworkFile> files[2];
+        // Both files exactly as named; each is only read, the two at once (each by a reader
+        // process of its own). A failure is reported for the older file first.
         const QString paths[2] = {options.olderFile, options.newerFile};
+        const auto open = [](const QString &name) {
+            return netfile::NetworkFile::openFile(QFile::encodeName(name).toStdString());
+        };
+        std::future<std::unique_ptr<netfile::NetworkFile>> reading[2] = {
+            std::async(std::launch::async, open, paths[0]),
+            std::async(std::launch::async, open, paths[1])};
+        std::unique_ptr<netfile::NetworkFile> files[2];
         for (int i = 0; i < 2; ++i) {
             const std::string path = QFile::encodeName(paths[i]).toStdString();
             const std::string folder =
                 QFile::encodeName(QFileInfo(paths[i]).absolutePath()).toStdString();
             try {
-                files[i] = netfile::NetworkFile::openFile(path);
+                files[i] = reading[i].get();
             } catch (const netfile::InstallationError &e) {
                 return notInstalled({e.what()});
             } catch (const netfile::OpenError &e) {
@@ -207,9 +273,13 @@ int main(int argc, char **argv)
             }
         }
         const instrument::NetworkDiff diff = instrument::compareNetworkFiles(*files[0], *files[1]);
-        printTo(stdout,
-                options.json ? report::diffJsonLines(diff) : instrument::diffText(diff, locale));
-        return standardOutput().finish() ? report::exitOk : outputFailed();
+        if (options.json)
+            printTo(stdout, report::diffJsonLines(diff));
+        else
+            printTo(stdout, instrument::diffText(diff, locale));
+        if (!standardOutput().finish())
+            return outputFailed();
+        return options.exitCode && !diff.identical() ? report::exitChanged : report::exitOk;
     }
 
     std::unique_ptr<netfile::NetworkFile> file;
@@ -241,13 +311,18 @@ int main(int argc, char **argv)
         return cannotOpen(where.path, where.folder, e.what());
     }
 
+    if (options.mode == report::ReportMode::Briefing)
+        return writeBriefingPage(*file, options, locale);
+
     if (options.mode == report::ReportMode::Board) {
         const QDate today = options.today.value_or(QDate::currentDate());
         const std::vector<instrument::BoardRow> rows =
             instrument::signalBoard(*file, today, locale);
-        printTo(stdout, options.csv    ? instrument::boardCsv(rows)
-                        : options.json ? report::boardJsonLines(rows)
-                                       : report::boardText(rows, locale));
+        if (options.json)
+            printTo(stdout, report::boardJsonLines(rows));
+        else
+            printTo(stdout,
+                    options.csv ? instrument::boardCsv(rows) : report::boardText(rows, locale));
         if (!standardOutput().finish())
             return outputFailed();
         // As for instruments named one by one: what has no data is named, and the status says so.
@@ -267,43 +342,51 @@ int main(int argc, char **argv)
     int status = report::exitOk;
     if (options.csv)
         printTo(stdout, report::statValuesCsvHeading());
+    // The selections are worked out one by one (they read the file's shared record sets); their
+    // texts, most of the work for a report of every row, are written by the processor's cores
+    // meanwhile, and printed in order as each is ready. A chart is drawn by this thread: with
+    // --png everything stays here.
+    const unsigned workers =
+        options.pngPath.isEmpty() ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) : 0;
+    report::OrderedWriters writers(workers, locale,
+                                   [&options, &locale](const instrument::InstrumentSelection &s,
+                                                       const instrument::StatCellWriter &cells) {
+                                       return report::instrumentOutput(s, options, cells, locale);
+                                   });
+    const auto printReady = [&](bool wait) {
+        while (std::optional<report::OrderedWriters::Done> done = writers.next(wait)) {
+            if (!done->noData.isEmpty()) {
+                if (!flushOutput())
+                    return false;
+                printTo(stderr, done->noData + QLatin1Char('\n'));
+                std::fflush(stderr);
+                if (status == report::exitOk)
+                    status = report::exitNoData;
+                continue;
+            }
+            printTo(stdout, done->text);
+            if (standardOutput().failed())
+                return false;
+        }
+        return true;
+    };
     for (int id : options.ids) {
         const instrument::Instrument *in = instrument::instrumentById(id);
         instrument::SelectionOptions what;
         what.locale = locale;
-        what.statTexts = options.stats;
         what.chart = !options.pngPath.isEmpty();
-        const instrument::InstrumentSelection s =
-            instrument::computeSelection(*file, in->window, id, what);
-        if (!s.shown()) {
-            if (!flushOutput())
-                return outputFailed();
-            printTo(stderr, report::noDataText(s) + QLatin1Char('\n'));
-            std::fflush(stderr);
-            if (status == report::exitOk)
-                status = report::exitNoData;
-            continue;
-        }
-        if (options.trust) {
-            const instrument::trust::TrustSheet sheet = instrument::trust::trustSheet(s);
-            printTo(stdout, options.json ? report::trustJson(s, sheet) + QLatin1Char('\n')
-                                         : report::trustText(s, sheet, locale));
-        } else if (options.csv)
-            printTo(stdout, report::statValuesCsv(s));
-        else if (options.json) {
-            printTo(stdout, report::selectionJson(s, options.stats));
-            printTo(stdout, QStringLiteral("\n"));
-        } else
-            printTo(stdout, report::selectionText(s, options.stats));
-        if (standardOutput().failed())
+        auto s = std::make_shared<const instrument::InstrumentSelection>(
+            instrument::computeSelection(*file, in->window, id, what));
+        writers.add(s);
+        if (!printReady(false))
             return outputFailed();
-        if (options.pngPath.isEmpty())
+        if (options.pngPath.isEmpty() || !s->shown())
             continue;
         const QString path = report::pngPathFor(options.pngPath, id, several);
         QString why;
         if (!flushOutput())
             return outputFailed();
-        if (writeChart(*file, s, options.chartField, path, why)) {
+        if (writeChart(*file, *s, options.chartField, path, why)) {
             printTo(
                 stderr,
                 QStringLiteral("korvane-report: chart of %1 written to %2\n").arg(id).arg(path));
@@ -314,6 +397,8 @@ int main(int argc, char **argv)
             status = report::exitOutputFailed;
         }
     }
+    if (!printReady(true))
+        return outputFailed();
     if (!standardOutput().finish())
         return outputFailed();
     return status;

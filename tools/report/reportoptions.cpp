@@ -39,7 +39,9 @@ QString usageText()
         "                      INSTRUMENT...\n"
         "       korvane-report [--file PATH] [--json] --trust INSTRUMENT...\n"
         "       korvane-report board [--file PATH] [--json | --csv] [--today YYYY-MM-DD]\n"
-        "       korvane-report diff [--json] OLD NEW\n"
+        "       korvane-report diff [--json] [--exit-code] OLD NEW\n"
+        "       korvane-report --html DIR [--file PATH] [--since OLDFILE] [--today YYYY-MM-DD]\n"
+        "                      [INSTRUMENT...]\n"
         "  INSTRUMENT  an id 1 to 24, a menu entry (\"S&P 500\", \"US$-DM\", SP500, DEM, IBM),\n"
         "              or all for the 24 in id order\n"
         "  --file PATH the network file (default: KOR.ntw in the program's folder, else in\n"
@@ -58,12 +60,17 @@ QString usageText()
         "board: the Signal Board, one line per instrument: newest signal, stop levels, trading\n"
         "  days late (counted to --today, default the computer's date), recent net profit\n"
         "diff: what changed from the network file OLD to NEW: signal flips, days added, new\n"
-        "  training, advice, rewritten history (--json: one object per changed instrument)\n"
+        "  training, advice, rewritten history (--json: one object per changed instrument;\n"
+        "  --exit-code: end with status 6 when something changed)\n"
+        "--html DIR: the daily briefing, one self-contained page DIR/index.html: the board of\n"
+        "  the instruments named (default all 24), each one's trust figures, equity, drawdown\n"
+        "  and month table; --since OLDFILE marks each signal that changed since that file\n"
         "An option's value may also follow an equals sign: --file=PATH.\n"
         "Dates and numbers follow the locale (LANG, LC_ALL); the JSON member \"values\" and --csv\n"
         "do not.\n"
         "exit status: 0 ok, 1 output not written (standard output or a PNG), 2 usage, 3 network\n"
-        "file not opened, 4 an instrument without data, 5 KORVANE not installed completely\n");
+        "file not opened, 4 an instrument without data, 5 KORVANE not installed completely,\n"
+        "6 diff --exit-code: the files differ\n");
 }
 
 std::optional<int> instrumentIdFromText(const QString &text)
@@ -153,6 +160,10 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
             options.csv = true;
             continue;
         }
+        if (arg == QLatin1String("--exit-code")) {
+            options.exitCode = true;
+            continue;
+        }
         bool missing = false;
         if (auto v = optionValue(arg, QStringLiteral("--file"), args, i, missing)) {
             if (missing || v->isEmpty())
@@ -173,6 +184,18 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
             options.today = date;
             continue;
         }
+        if (auto v = optionValue(arg, QStringLiteral("--html"), args, i, missing)) {
+            if (missing || v->isEmpty())
+                return UsageError{QStringLiteral("--html needs a folder")};
+            options.htmlDir = *v;
+            continue;
+        }
+        if (auto v = optionValue(arg, QStringLiteral("--since"), args, i, missing)) {
+            if (missing || v->isEmpty())
+                return UsageError{QStringLiteral("--since needs a network file")};
+            options.sinceFile = *v;
+            continue;
+        }
         if (auto v = optionValue(arg, QStringLiteral("--chart"), args, i, missing)) {
             if (missing || v->isEmpty())
                 return UsageError{QStringLiteral("--chart needs a field")};
@@ -185,11 +208,18 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
         return options;
     if (options.csv && options.json)
         return UsageError{QStringLiteral("--csv and --json cannot be combined")};
+    if (options.exitCode && (instruments.isEmpty() || instruments.first() != QLatin1String("diff")))
+        return UsageError{QStringLiteral("--exit-code is for diff")};
+    const bool briefing = !options.htmlDir.isEmpty();
+    if (!options.sinceFile.isEmpty() && !briefing)
+        return UsageError{QStringLiteral("--since is for --html")};
     if (!instruments.isEmpty() && (instruments.first() == QLatin1String("board") ||
                                    instruments.first() == QLatin1String("diff"))) {
         const bool board = instruments.first() == QLatin1String("board");
         options.mode = board ? ReportMode::Board : ReportMode::Diff;
         const QString mode = instruments.first();
+        if (briefing)
+            return UsageError{QStringLiteral("%1 takes no --html").arg(mode)};
         if (options.stats || !options.pngPath.isEmpty() || !options.chartField.isEmpty())
             return UsageError{QStringLiteral("%1 takes no --stats, --png or --chart").arg(mode)};
         if (options.trust)
@@ -206,8 +236,14 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
         }
         return options;
     }
-    if (options.today)
-        return UsageError{QStringLiteral("--today is for board")};
+    if (briefing) {
+        options.mode = ReportMode::Briefing;
+        if (options.json || options.csv || options.stats || options.trust ||
+            !options.pngPath.isEmpty() || !options.chartField.isEmpty())
+            return UsageError{QStringLiteral("--html cannot be combined with --json, --csv, "
+                                             "--stats, --trust, --png or --chart")};
+    } else if (options.today)
+        return UsageError{QStringLiteral("--today is for board and --html")};
     if (options.trust && (options.csv || options.stats || !options.pngPath.isEmpty()))
         return UsageError{
             QStringLiteral("--trust cannot be combined with --csv, --stats or --png")};
@@ -222,7 +258,7 @@ std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &
             return UsageError{QString::fromLatin1(instrument::noGraphMessage), exitUsage, false};
         options.chartField = *field;
     }
-    if (instruments.isEmpty())
+    if (instruments.isEmpty() && !briefing)
         return UsageError{QStringLiteral("name at least one instrument")};
     for (const QString &text : instruments) {
         if (sameText(text.trimmed(), QStringLiteral("all"))) {

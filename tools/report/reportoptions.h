@@ -19,15 +19,19 @@ inline constexpr int exitUsage =
 inline constexpr int exitNoFile = tools::exitInputFailed; // the network file cannot be opened
 inline constexpr int exitNoData = tools::exitNoData; // an instrument has no data (named on stderr)
 inline constexpr int exitNotInstalled = tools::exitNotInstalled; // the reader is missing
+// diff --exit-code: the two files differ. A status of its own, so that a script tells a change
+// from a failure.
+inline constexpr int exitChanged = 6;
 
-// What korvane-report prints: instruments' reports, the Signal Board of all 24, or what changed
-// from one file to another.
-enum class ReportMode { Instruments, Board, Diff };
+// What korvane-report prints: instruments' reports, the Signal Board of all 24, what changed
+// from one file to another, or the briefing page it writes.
+enum class ReportMode { Instruments, Board, Diff, Briefing };
 
 struct ReportOptions {
     ReportMode mode = ReportMode::Instruments;
     QString olderFile, newerFile; // diff OLD NEW
-    std::optional<QDate> today;   // --today: the day lateness is counted to on the board
+    bool exitCode = false;        // diff --exit-code: end with exitChanged when the files differ
+    std::optional<QDate> today;   // --today: the day lateness is counted to (board, briefing)
     std::optional<QString> file;  // --file; none: KOR.ntw found as the viewer finds it
     bool json = false;
     bool stats = false;
@@ -35,6 +39,8 @@ struct ReportOptions {
     bool trust = false; // the trust sheet instead of the report
     QString chartField; // --chart, spelled as the grid's data field ("HitRatio"); "" = net profit
     QString pngPath;    // --png; "" = no picture
+    QString htmlDir;    // --html: the folder the briefing's index.html goes into
+    QString sinceFile;  // --since: the older network file the briefing compares with
     std::vector<int> ids;
     bool help = false;
     bool version = false;
@@ -48,10 +54,11 @@ struct UsageError {
 };
 
 // Parses the arguments after the program name. A first word "board" or "diff" chooses that
-// mode: board takes --file, --json, --csv and --today; diff takes OLD NEW and --json. An unknown
-// option, a missing value, no instrument, an unknown instrument, --chart without --png or with a
-// field that is no statistics column are usage errors; --chart Date or Sign gives the program's "No
-// Graph For This Data Set".
+// mode: board takes --file, --json, --csv and --today; diff takes OLD NEW, --json and --exit-code.
+// --html DIR writes the briefing of the instruments named (all without one) and takes --file,
+// --today and --since OLDFILE, nothing else. An unknown option, a missing value, no instrument, an
+// unknown instrument, --chart without --png or with a field that is no statistics column are usage
+// errors; --chart Date or Sign gives the program's "No Graph For This Data Set".
 std::variant<ReportOptions, UsageError> parseReportArguments(const QStringList &args);
 
 // The instrument meant by an argument: an id 1..24, a menu caption ("S&P 500", "US$-DM"), a menu

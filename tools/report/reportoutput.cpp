@@ -1,54 +1,45 @@
 #include "tools/report/reportoutput.h"
 
-#include "instrument/data/statcells.h"
+#include "core/machinetext.h"
+#include "instrument/data/statcsv.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/windowtraits.h"
 #include "jet/csv.h"
-#include "jet/qtvalue.h"
 #include "tools/report/jsontext.h"
+#include "tools/report/reportoptions.h"
+#include "tools/report/reporttrust.h"
 
 #include <array>
 #include <cmath>
-#include <string>
 
 namespace korvane::report {
 
 namespace {
 
 using instrument::InstrumentSelection;
+using instrument::statGridColumnCount;
 
 // A cell for machines, appended to out as JSON: numbers at full precision (currency with its four
 // decimals), dates as ISO text, text as a JSON string; null for no value and for a number JSON
 // cannot hold (infinite, not a number).
-void appendJsonCell(QString &out, const jet::Value &value, jet::ColumnType type,
-                    std::string &scratch)
+void appendJsonCell(std::string &out, const jet::Value &value, jet::ColumnType type)
 {
     if (jet::isNull(value)) {
-        out += QLatin1String("null");
+        out += "null";
     } else if (const auto *text = std::get_if<std::string>(&value)) {
-        appendJsonString(out, QString::fromStdString(*text));
+        core::machine::appendJsonString(out, *text);
     } else if (const auto *d = std::get_if<double>(&value); d && !std::isfinite(*d)) {
-        out += QLatin1String("null");
+        out += "null";
     } else {
+        // Digits, signs, '.', '-', ':' and blanks: nothing a JSON string would escape.
         const bool quoted = std::holds_alternative<jet::DateTime>(value) ||
                             std::holds_alternative<jet::Bytes>(value);
-        // Digits, signs, '.', '-', ':' and blanks: nothing a JSON string would escape.
-        scratch.clear();
-        jet::appendCsvCell(scratch, value, type);
         if (quoted)
-            out += QLatin1Char('"');
-        out += QLatin1String(scratch.data(), static_cast<qsizetype>(scratch.size()));
+            out += '"';
+        jet::appendCsvCell(out, value, type);
         if (quoted)
-            out += QLatin1Char('"');
+            out += '"';
     }
-}
-
-QString jsonValue(const jet::Value &value, jet::ColumnType type)
-{
-    QString out;
-    std::string scratch;
-    appendJsonCell(out, value, type, scratch);
-    return out;
 }
 
 jet::ColumnType columnType(const jet::ResultSet &rows, int column)
@@ -56,187 +47,262 @@ jet::ColumnType columnType(const jet::ResultSet &rows, int column)
     return rows.table()->columns().at(static_cast<std::size_t>(rows.tableColumn(column))).type;
 }
 
-// The column types of the statistics grid's columns in rows (Text for a column the query lacks).
-std::array<jet::ColumnType, instrument::statGridColumnCount>
-statColumnTypes(const jet::ResultSet &rows,
-                const std::array<int, instrument::statGridColumnCount> &map)
+// The statistics grid's columns in a result: where each lies (-1 when the query lacks it) and its
+// type (Text then), found once per instrument.
+struct StatColumns {
+    std::array<int, statGridColumnCount> map{};
+    std::array<jet::ColumnType, statGridColumnCount> types{};
+    std::size_t rows = 0;
+
+    explicit StatColumns(const jet::ResultSet &stat) : map(instrument::statColumnMap(stat))
+    {
+        for (std::size_t c = 0; c < map.size(); ++c)
+            types[c] =
+                map[c] < 0 || !stat.table() ? jet::ColumnType::Text : columnType(stat, map[c]);
+        rows = stat.table() ? stat.rowCount() : 0;
+    }
+    jet::Value cell(const jet::ResultSet &stat, std::size_t row, std::size_t column) const
+    {
+        return map[column] < 0 ? jet::Value{}
+                               : stat.value(row, static_cast<std::size_t>(map[column]));
+    }
+};
+
+void appendCsvField(std::string &out, std::string_view text)
 {
-    std::array<jet::ColumnType, instrument::statGridColumnCount> types{};
-    for (std::size_t c = 0; c < map.size(); ++c)
-        types[c] = map[c] < 0 || !rows.table() ? jet::ColumnType::Text : columnType(rows, map[c]);
-    return types;
+    // An empty cell stays empty: the grid shows nothing there.
+    if (!text.empty())
+        out += jet::csvField(text);
 }
 
-QString csvLine(const QStringList &cells)
+void appendLine(std::string &out, const QString &text)
 {
-    std::vector<std::string> fields;
-    fields.reserve(static_cast<std::size_t>(cells.size()));
-    for (const QString &cell : cells)
-        fields.push_back(cell.isEmpty() ? std::string() : jet::csvField(cell.toStdString()));
-    return QString::fromStdString(jet::csvRecordText(fields)) + QLatin1Char('\n');
+    out += text.toStdString();
+    out += '\n';
 }
 
 } // namespace
 
-QString statCsv(const InstrumentSelection &s)
+std::string statCsv(const InstrumentSelection &s, const instrument::StatCellWriter &cells)
 {
-    QStringList heading;
-    for (const instrument::StatGridColumn &column : instrument::statGridColumns)
-        heading.append(QString::fromLatin1(column.field));
-    QString out = csvLine(heading);
-    for (const QStringList &row : s.statRows)
-        out += csvLine(row);
-    return out;
-}
-
-QString selectionValuesJson(const InstrumentSelection &s, bool withStats)
-{
-    JsonObject o;
-    const auto map = instrument::statColumnMap(s.stat);
-    const auto types = statColumnTypes(s.stat, map);
-    const std::size_t rows = s.stat.table() ? s.stat.rowCount() : 0;
-    const auto cell = [&](std::size_t row, std::size_t column) {
-        return map[column] < 0 ? jet::Value{}
-                               : s.stat.value(row, static_cast<std::size_t>(map[column]));
-    };
-    // The newest row, the one the captions and the stop lines come from; its close as the file
-    // holds it (a currency column keeps its four decimals).
-    o.addRaw(QStringLiteral("date"), jsonDate(s.newestRow ? s.newestRow->date : QDate()));
-    o.addRaw(QStringLiteral("close"),
-             rows > 0 ? jsonValue(cell(rows - 1, 1), types[1]) : QStringLiteral("null"));
-    if (s.summary && !s.summary->signalLetter.isEmpty())
-        o.add(QStringLiteral("signal"), s.summary->signalLetter);
-    else
-        o.addNull(QStringLiteral("signal"));
-    o.addRaw(QStringLiteral("nextSignalDate"),
-             jsonDate(s.summary ? s.summary->nextSignalDate : QDate()));
-    const std::optional<instrument::StopHalf> none;
-    const std::pair<const char *, const std::optional<instrument::StopHalf> &> halves[] = {
-        {"stopProfit", s.stop ? s.stop->advice.profit : none},
-        {"stopLoss", s.stop ? s.stop->advice.loss : none}};
-    for (const auto &[name, half] : halves) {
-        const QString n = QString::fromLatin1(name);
-        const QString null = QStringLiteral("null");
-        o.addRaw(n, half ? jsonCurrency(half->stop) : null);
-        o.addRaw(n + QLatin1String("Again"), half ? jsonCurrency(half->again) : null);
-        o.addRaw(n + QLatin1String("AgainOr"), half ? jsonNumber(half->alternative) : null);
-    }
-    if (withStats) {
-        QStringList names;
-        for (const instrument::StatGridColumn &column : instrument::statGridColumns)
-            names.append(QString::fromLatin1(column.field));
-        o.addRaw(QStringLiteral("columns"), jsonArray(names));
-        o.reserve(static_cast<qsizetype>(rows * map.size() * 10) + 1024);
-        QString &cells = o.member(QStringLiteral("stats"));
-        std::string scratch;
-        cells += QLatin1Char('[');
-        for (std::size_t r = 0; r < rows; ++r) {
-            cells += r > 0 ? QLatin1String(",[") : QLatin1String("[");
-            for (std::size_t c = 0; c < map.size(); ++c) {
-                if (c > 0)
-                    cells += QLatin1Char(',');
-                appendJsonCell(cells, cell(r, c), types[c], scratch);
-            }
-            cells += QLatin1Char(']');
-        }
-        cells += QLatin1Char(']');
-    }
-    return o.take();
-}
-
-QString statValuesCsvHeading()
-{
-    std::vector<std::string> fields{"id"};
-    for (const instrument::StatGridColumn &column : instrument::statGridColumns)
-        fields.emplace_back(column.field);
-    return QString::fromStdString(jet::csvRecordText(fields)) + QLatin1Char('\n');
-}
-
-QString statValuesCsv(const InstrumentSelection &s)
-{
-    const auto map = instrument::statColumnMap(s.stat);
-    const auto types = statColumnTypes(s.stat, map);
-    const std::size_t rows = s.stat.table() ? s.stat.rowCount() : 0;
-    const std::string id = std::to_string(s.id);
     std::string out;
-    out.reserve(rows * map.size() * 10);
-    for (std::size_t r = 0; r < rows; ++r) {
-        out += id;
-        for (std::size_t c = 0; c < map.size(); ++c) {
+    for (int c = 0; c < statGridColumnCount; ++c) {
+        if (c > 0)
             out += ',';
-            if (map[c] >= 0)
-                jet::appendCsvCell(out, s.stat.value(r, static_cast<std::size_t>(map[c])),
-                                   types[c]);
+        appendCsvField(out, instrument::statGridColumns[static_cast<std::size_t>(c)].field);
+    }
+    out += '\n';
+    const StatColumns columns(s.stat);
+    std::string text;
+    for (std::size_t r = 0; r < columns.rows; ++r) {
+        for (std::size_t c = 0; c < columns.map.size(); ++c) {
+            if (c > 0)
+                out += ',';
+            text.clear();
+            cells.append(text, columns.cell(s.stat, r, c), s.formats[c]);
+            appendCsvField(out, text);
         }
         out += '\n';
     }
-    return QString::fromStdString(out);
+    return out;
 }
 
-QString selectionText(const InstrumentSelection &s, bool withStats)
+void appendSelectionValuesJson(std::string &out, const InstrumentSelection &s, bool withStats)
 {
-    QString out = QStringLiteral("%1 %2 (%3, %4 STAT rows)\n")
-                      .arg(s.id)
-                      .arg(s.displayName, instrument::windowName(s.window))
-                      .arg(s.rows);
+    const StatColumns columns(s.stat);
+    const std::size_t rows = columns.rows;
+    out += '{';
+    const auto name = [&out](std::string_view member) {
+        if (out.back() != '{')
+            out += ',';
+        core::machine::appendJsonString(out, member);
+        out += ':';
+    };
+    // The newest row, the one the captions and the stop lines come from; its close as the file
+    // holds it (a currency column keeps its four decimals).
+    name("date");
+    out += jsonDate(s.newestRow ? s.newestRow->date : QDate());
+    name("close");
+    if (rows > 0)
+        appendJsonCell(out, columns.cell(s.stat, rows - 1, 1), columns.types[1]);
+    else
+        out += "null";
+    name("signal");
+    if (s.summary && !s.summary->signalLetter.isEmpty())
+        core::machine::appendJsonString(out, s.summary->signalLetter);
+    else
+        out += "null";
+    name("nextSignalDate");
+    out += jsonDate(s.summary ? s.summary->nextSignalDate : QDate());
+    const std::optional<instrument::StopHalf> none;
+    const std::pair<std::string, const std::optional<instrument::StopHalf> &> halves[] = {
+        {"stopProfit", s.stop ? s.stop->advice.profit : none},
+        {"stopLoss", s.stop ? s.stop->advice.loss : none}};
+    for (const auto &[half, levels] : halves) {
+        name(half);
+        out += levels ? jsonCurrency(levels->stop) : "null";
+        name(half + "Again");
+        out += levels ? jsonCurrency(levels->again) : "null";
+        name(half + "AgainOr");
+        out += levels ? jsonNumber(levels->alternative) : "null";
+    }
+    if (withStats) {
+        name("columns");
+        out += '[';
+        for (int c = 0; c < statGridColumnCount; ++c) {
+            if (c > 0)
+                out += ',';
+            core::machine::appendJsonString(
+                out,
+                std::string_view(instrument::statGridColumns[static_cast<std::size_t>(c)].field));
+        }
+        out += ']';
+        name("stats");
+        out.reserve(out.size() + rows * columns.map.size() * 10 + 16);
+        out += '[';
+        for (std::size_t r = 0; r < rows; ++r) {
+            out += r > 0 ? ",[" : "[";
+            for (std::size_t c = 0; c < columns.map.size(); ++c) {
+                if (c > 0)
+                    out += ',';
+                appendJsonCell(out, columns.cell(s.stat, r, c), columns.types[c]);
+            }
+            out += ']';
+        }
+        out += ']';
+    }
+    out += '}';
+}
+
+std::string selectionValuesJson(const InstrumentSelection &s, bool withStats)
+{
+    std::string out;
+    appendSelectionValuesJson(out, s, withStats);
+    return out;
+}
+
+std::string statValuesCsvHeading()
+{
+    return instrument::statValuesCsvHeading();
+}
+
+void appendStatValuesCsv(std::string &out, const InstrumentSelection &s)
+{
+    instrument::appendStatValuesCsv(out, s.stat, s.id);
+}
+
+std::string statValuesCsv(const InstrumentSelection &s)
+{
+    std::string out;
+    appendStatValuesCsv(out, s);
+    return out;
+}
+
+std::string selectionText(const InstrumentSelection &s, bool withStats,
+                          const instrument::StatCellWriter &cells)
+{
+    std::string out;
+    appendLine(out, QStringLiteral("%1 %2 (%3, %4 STAT rows)")
+                        .arg(s.id)
+                        .arg(s.displayName, instrument::windowName(s.window))
+                        .arg(s.rows));
     if (s.summary) {
-        out += QStringLiteral("Signal:      ") + s.summary->frame1Caption + QLatin1Char('\n');
-        out += QStringLiteral("Advice grid: ") + s.summary->adviceGridCaption + QLatin1Char('\n');
-        out += QStringLiteral("Stop frame:  ") + s.summary->stopFrameCaption + QLatin1Char('\n');
+        appendLine(out, QStringLiteral("Signal:      ") + s.summary->frame1Caption);
+        appendLine(out, QStringLiteral("Advice grid: ") + s.summary->adviceGridCaption);
+        appendLine(out, QStringLiteral("Stop frame:  ") + s.summary->stopFrameCaption);
     }
     for (const QString &line : s.stopLines)
-        out += QStringLiteral("  ") + line + QLatin1Char('\n');
+        appendLine(out, QStringLiteral("  ") + line);
     if (!s.stopProblem.isEmpty())
-        out += QStringLiteral("  (") + s.stopProblem + QStringLiteral(")\n");
-    out += QStringLiteral("Advice:\n");
+        appendLine(out, QStringLiteral("  (") + s.stopProblem + QLatin1Char(')'));
+    out += "Advice:\n";
     for (const QString &line : s.adviceLines)
-        out += QStringLiteral("  ") + line + QLatin1Char('\n');
+        appendLine(out, QStringLiteral("  ") + line);
     if (withStats) {
-        out += QStringLiteral("Statistics:\n");
-        out += statCsv(s);
+        out += "Statistics:\n";
+        out += statCsv(s, cells);
     }
-    return out + QLatin1Char('\n');
+    out += '\n';
+    return out;
 }
 
 void addInstrumentMembers(JsonObject &o, const InstrumentSelection &s)
 {
-    o.add(QStringLiteral("id"), s.id);
+    o.add("id", s.id);
     if (s.name)
-        o.add(QStringLiteral("name"), *s.name);
+        o.add("name", *s.name);
     else
-        o.addNull(QStringLiteral("name"));
-    o.add(QStringLiteral("window"), instrument::windowName(s.window));
+        o.addNull("name");
+    o.add("window", instrument::windowName(s.window));
 }
 
-QString selectionJson(const InstrumentSelection &s, bool withStats)
+void appendSelectionJson(std::string &out, const InstrumentSelection &s, bool withStats,
+                         const instrument::StatCellWriter &cells)
 {
     JsonObject o;
     addInstrumentMembers(o, s);
-    o.add(QStringLiteral("signal"), instrument::signalWord(s.signal()));
-    o.add(QStringLiteral("signalCaption"), s.summary ? s.summary->frame1Caption : QString());
-    o.add(QStringLiteral("adviceCaption"), s.summary ? s.summary->adviceGridCaption : QString());
-    o.add(QStringLiteral("stopCaption"), s.summary ? s.summary->stopFrameCaption : QString());
-    o.addRaw(QStringLiteral("stopLines"),
-             jsonArray(QStringList(s.stopLines.begin(), s.stopLines.end())));
+    o.add("signal", instrument::signalWord(s.signal()));
+    o.add("signalCaption", s.summary ? s.summary->frame1Caption : QString());
+    o.add("adviceCaption", s.summary ? s.summary->adviceGridCaption : QString());
+    o.add("stopCaption", s.summary ? s.summary->stopFrameCaption : QString());
+    o.addRaw("stopLines", jsonArray(QStringList(s.stopLines.begin(), s.stopLines.end())));
     if (!s.stopProblem.isEmpty())
-        o.add(QStringLiteral("stopProblem"), s.stopProblem);
-    o.addRaw(QStringLiteral("advice"), jsonArray(s.adviceLines));
-    o.add(QStringLiteral("rows"), static_cast<long long>(s.rows));
+        o.add("stopProblem", s.stopProblem);
+    o.addRaw("advice", jsonArray(s.adviceLines));
+    o.add("rows", static_cast<long long>(s.rows));
+    out += o.take();
+    out.pop_back(); // the object goes on: its stats and values follow in out itself
     if (withStats) {
-        // The grid's texts and then its values go straight into the line, reserved up front
-        // (about 24 and 10 characters a cell).
-        o.reserve(static_cast<qsizetype>(s.statRows.size()) * 16 * 36 + 4096);
-        QString &rows = o.member(QStringLiteral("stats"));
-        rows += QLatin1Char('[');
-        for (std::size_t r = 0; r < s.statRows.size(); ++r) {
-            if (r > 0)
-                rows += QLatin1Char(',');
-            appendJsonArray(rows, s.statRows[r]);
+        // The grid's texts, each cell written once into a scratch text and escaped from there.
+        const StatColumns columns(s.stat);
+        out.reserve(out.size() + columns.rows * columns.map.size() * 24);
+        out += ",\"stats\":[";
+        std::string text;
+        for (std::size_t r = 0; r < columns.rows; ++r) {
+            out += r > 0 ? ",[" : "[";
+            for (std::size_t c = 0; c < columns.map.size(); ++c) {
+                if (c > 0)
+                    out += ',';
+                text.clear();
+                cells.append(text, columns.cell(s.stat, r, c), s.formats[c]);
+                core::machine::appendJsonString(out, text);
+            }
+            out += ']';
         }
-        rows += QLatin1Char(']');
+        out += ']';
     }
-    o.member(QStringLiteral("values")) += selectionValuesJson(s, withStats);
-    return o.take();
+    out += ",\"values\":";
+    appendSelectionValuesJson(out, s, withStats);
+    out += '}';
+}
+
+std::string selectionJson(const InstrumentSelection &s, bool withStats,
+                          const instrument::StatCellWriter &cells)
+{
+    std::string out;
+    appendSelectionJson(out, s, withStats, cells);
+    return out;
+}
+
+std::string instrumentOutput(const InstrumentSelection &s, const ReportOptions &options,
+                             const instrument::StatCellWriter &cells, const QLocale &locale)
+{
+    std::string out;
+    if (options.trust) {
+        const instrument::trust::TrustSheet sheet = instrument::trust::trustSheet(s);
+        if (options.json)
+            out = trustJson(s, sheet) + '\n';
+        else
+            out = trustText(s, sheet, locale).toStdString();
+    } else if (options.csv) {
+        appendStatValuesCsv(out, s);
+    } else if (options.json) {
+        appendSelectionJson(out, s, options.stats, cells);
+        out += '\n';
+    } else {
+        out = selectionText(s, options.stats, cells);
+    }
+    return out;
 }
 
 QString noDataText(const InstrumentSelection &s)

@@ -12,41 +12,40 @@ namespace {
 
 using namespace instrument::trust;
 
-QString jsonRowCount(std::optional<std::size_t> value)
+std::string jsonRowCount(std::optional<std::size_t> value)
 {
-    return value ? QString::number(*value) : QStringLiteral("null");
+    return value ? std::to_string(*value) : std::string("null");
 }
 
-QString jsonDate(const TrustSheet &t, std::size_t row)
+std::string jsonDate(const TrustSheet &t, std::size_t row)
 {
     return report::jsonDate(row < t.rows.size() ? t.rows[row].date : QDate());
 }
 
-QString drawdownJson(const TrustSheet &t, const Drawdown &d)
+std::string drawdownJson(const TrustSheet &t, const Drawdown &d)
 {
     JsonObject o;
-    o.addRaw(QStringLiteral("depth"), jsonNumber(d.depth));
-    o.add(QStringLiteral("length"), static_cast<long long>(d.length));
-    o.addRaw(QStringLiteral("peak"), jsonDate(t, d.peak));
-    o.addRaw(QStringLiteral("trough"), jsonDate(t, d.trough));
-    o.addRaw(QStringLiteral("recovery"),
-             d.recovery ? jsonDate(t, *d.recovery) : QStringLiteral("null"));
+    o.addRaw("depth", jsonNumber(d.depth));
+    o.add("length", static_cast<long long>(d.length));
+    o.addRaw("peak", jsonDate(t, d.peak));
+    o.addRaw("trough", jsonDate(t, d.trough));
+    o.addRaw("recovery", d.recovery ? jsonDate(t, *d.recovery) : std::string("null"));
     return o.take();
 }
 
-QString drawdownJson(const TrustSheet &t, const std::optional<std::size_t> &index)
+std::string drawdownJson(const TrustSheet &t, const std::optional<std::size_t> &index)
 {
-    return index ? drawdownJson(t, t.equity.drawdowns[*index]) : QStringLiteral("null");
+    return index ? drawdownJson(t, t.equity.drawdowns[*index]) : std::string("null");
 }
 
-QString monthJson(const std::optional<MonthTable::Month> &m)
+std::string monthJson(const std::optional<MonthTable::Month> &m)
 {
     if (!m)
-        return QStringLiteral("null");
+        return "null";
     JsonObject o;
-    o.add(QStringLiteral("year"), m->year);
-    o.add(QStringLiteral("month"), m->month);
-    o.addRaw(QStringLiteral("profit"), jsonCurrency(m->profit));
+    o.add("year", m->year);
+    o.add("month", m->month);
+    o.addRaw("profit", jsonCurrency(m->profit));
     return o.take();
 }
 
@@ -60,11 +59,9 @@ QString padLeft(const QString &text, qsizetype width)
 QString trustText(const instrument::InstrumentSelection &s, const TrustSheet &t,
                   const QLocale &locale)
 {
-    const instrument::Instrument *in = instrument::instrumentById(s.id);
-    const QString name = s.name ? *s.name : (in ? in->menuCaption : QString());
     QString out = QStringLiteral("%1 %2 (%3, %4 STAT rows): trust\n")
                       .arg(s.id)
-                      .arg(name, instrument::windowName(s.window))
+                      .arg(s.displayName, instrument::windowName(s.window))
                       .arg(s.rows);
     for (const QString &line : trustSummaryLines(t, locale))
         out += line + QLatin1Char('\n');
@@ -84,119 +81,129 @@ QString trustText(const instrument::InstrumentSelection &s, const TrustSheet &t,
     return out + QLatin1Char('\n');
 }
 
-QString trustJson(const instrument::InstrumentSelection &s, const TrustSheet &t)
+std::string trustJson(const instrument::InstrumentSelection &s, const TrustSheet &t)
 {
     JsonObject o;
     addInstrumentMembers(o, s);
-    o.add(QStringLiteral("rows"), static_cast<long long>(t.rows.size()));
-    o.addRaw(QStringLiteral("summary"), jsonArray(trustSummaryLines(t, QLocale::c())));
+    o.add("rows", static_cast<long long>(t.rows.size()));
+    o.addRaw("summary", jsonArray(trustSummaryLines(t, QLocale::c())));
 
     JsonObject dd;
-    dd.add(QStringLiteral("count"), static_cast<long long>(t.equity.drawdowns.size()));
-    dd.addRaw(QStringLiteral("worst"), drawdownJson(t, t.equity.worst));
-    dd.addRaw(QStringLiteral("longest"), drawdownJson(t, t.equity.longest));
-    dd.addRaw(QStringLiteral("current"), drawdownJson(t, t.equity.current));
-    dd.add(QStringLiteral("rowsWithoutNetProfit"),
-           static_cast<long long>(t.equity.rowsWithoutEquity));
-    QString &all = dd.member(QStringLiteral("all"));
-    all += QLatin1Char('[');
-    for (std::size_t i = 0; i < t.equity.drawdowns.size(); ++i)
-        all += (i > 0 ? QStringLiteral(",") : QString()) + drawdownJson(t, t.equity.drawdowns[i]);
-    all += QLatin1Char(']');
-    o.addRaw(QStringLiteral("drawdowns"), dd.take());
+    dd.add("count", static_cast<long long>(t.equity.drawdowns.size()));
+    dd.addRaw("worst", drawdownJson(t, t.equity.worst));
+    dd.addRaw("longest", drawdownJson(t, t.equity.longest));
+    dd.addRaw("current", drawdownJson(t, t.equity.current));
+    dd.add("rowsWithoutNetProfit", static_cast<long long>(t.equity.rowsWithoutEquity));
+    std::string &all = dd.member("all");
+    all += '[';
+    for (std::size_t i = 0; i < t.equity.drawdowns.size(); ++i) {
+        all += i > 0 ? "," : "";
+        all += drawdownJson(t, t.equity.drawdowns[i]);
+    }
+    all += ']';
+    o.addRaw("drawdowns", dd.take());
 
     JsonObject months;
-    QString &years = months.member(QStringLiteral("years"));
-    years += QLatin1Char('[');
+    std::string &years = months.member("years");
+    years += '[';
     for (std::size_t y = 0; y < t.months.years.size(); ++y) {
         const MonthTable::Year &year = t.months.years[y];
         JsonObject yo;
-        yo.add(QStringLiteral("year"), year.year);
-        QString &cells = yo.member(QStringLiteral("months"));
-        cells += QLatin1Char('[');
-        for (std::size_t m = 0; m < year.months.size(); ++m)
-            cells += (m > 0 ? QStringLiteral(",") : QString()) + jsonCurrency(year.months[m]);
-        cells += QLatin1Char(']');
-        yo.addRaw(QStringLiteral("total"), jsonCurrency(year.total));
-        years += (y > 0 ? QStringLiteral(",") : QString()) + yo.take();
+        yo.add("year", year.year);
+        std::string &cells = yo.member("months");
+        cells += '[';
+        for (std::size_t m = 0; m < year.months.size(); ++m) {
+            cells += m > 0 ? "," : "";
+            cells += jsonCurrency(year.months[m]);
+        }
+        cells += ']';
+        yo.addRaw("total", jsonCurrency(year.total));
+        years += y > 0 ? "," : "";
+        years += yo.take();
     }
-    years += QLatin1Char(']');
-    months.addRaw(QStringLiteral("best"), monthJson(t.months.best));
-    months.addRaw(QStringLiteral("worst"), monthJson(t.months.worst));
-    months.add(QStringLiteral("rowsLeftOut"), static_cast<long long>(t.months.rowsLeftOut));
-    o.addRaw(QStringLiteral("months"), months.take());
+    years += ']';
+    months.addRaw("best", monthJson(t.months.best));
+    months.addRaw("worst", monthJson(t.months.worst));
+    months.add("rowsLeftOut", static_cast<long long>(t.months.rowsLeftOut));
+    o.addRaw("months", months.take());
 
     JsonObject rolling;
-    rolling.addRaw(QStringLiteral("allTimeWinRate"), jsonNumber(t.rolling.allTimeWinRate));
-    rolling.addRaw(QStringLiteral("allTimeNetProfit"), jsonNumber(t.rolling.allTimeNetProfit));
-    QString &recent = rolling.member(QStringLiteral("recent"));
-    recent += QLatin1Char('[');
+    rolling.addRaw("allTimeWinRate", jsonNumber(t.rolling.allTimeWinRate));
+    rolling.addRaw("allTimeNetProfit", jsonNumber(t.rolling.allTimeNetProfit));
+    std::string &recent = rolling.member("recent");
+    recent += '[';
     for (std::size_t i = 0; i < t.rolling.recent.size(); ++i) {
         const RollingFigure &f = t.rolling.recent[i];
         JsonObject r;
-        r.add(QStringLiteral("window"), static_cast<long long>(f.window));
-        r.add(QStringLiteral("days"), static_cast<long long>(f.days));
-        r.addRaw(QStringLiteral("winRate"), jsonNumber(f.winRate));
-        r.addRaw(QStringLiteral("netProfit"), jsonNumber(f.netProfit));
-        r.addRaw(QStringLiteral("allTimeNetPerWindow"), jsonNumber(f.allTimeNetPerWindow));
-        recent += (i > 0 ? QStringLiteral(",") : QString()) + r.take();
+        r.add("window", static_cast<long long>(f.window));
+        r.add("days", static_cast<long long>(f.days));
+        r.addRaw("winRate", jsonNumber(f.winRate));
+        r.addRaw("netProfit", jsonNumber(f.netProfit));
+        r.addRaw("allTimeNetPerWindow", jsonNumber(f.allTimeNetPerWindow));
+        recent += i > 0 ? "," : "";
+        recent += r.take();
     }
-    recent += QLatin1Char(']');
-    o.addRaw(QStringLiteral("rolling"), rolling.take());
+    recent += ']';
+    o.addRaw("rolling", rolling.take());
 
     JsonObject habits;
-    habits.add(QStringLiteral("changes"), static_cast<long long>(t.habits.changes));
-    QString &perYear = habits.member(QStringLiteral("changesPerYear"));
-    perYear += QLatin1Char('[');
+    habits.add("changes", static_cast<long long>(t.habits.changes));
+    std::string &perYear = habits.member("changesPerYear");
+    perYear += '[';
     for (std::size_t i = 0; i < t.habits.changesPerYear.size(); ++i)
-        perYear += QStringLiteral("%1{\"year\":%2,\"changes\":%3}")
-                       .arg(i > 0 ? QStringLiteral(",") : QString())
-                       .arg(t.habits.changesPerYear[i].year)
-                       .arg(t.habits.changesPerYear[i].changes);
-    perYear += QLatin1Char(']');
-    habits.addRaw(QStringLiteral("averageHeld"), jsonNumber(t.habits.averageHeld));
+        perYear += (i > 0 ? ",{\"year\":" : "{\"year\":") +
+                   std::to_string(t.habits.changesPerYear[i].year) +
+                   ",\"changes\":" + std::to_string(t.habits.changesPerYear[i].changes) + "}";
+    perYear += ']';
+    habits.addRaw("averageHeld", jsonNumber(t.habits.averageHeld));
     if (!t.habits.current)
-        habits.addNull(QStringLiteral("current"));
+        habits.addNull("current");
     else
-        habits.add(QStringLiteral("current"), *t.habits.current == instrument::Signal::Buy
-                                                  ? QStringLiteral("B")
-                                                  : QStringLiteral("S"));
-    habits.add(QStringLiteral("currentHeld"), static_cast<long long>(t.habits.currentHeld));
-    o.addRaw(QStringLiteral("signals"), habits.take());
+        habits.addRaw("current", *t.habits.current == instrument::Signal::Buy ? "\"B\"" : "\"S\"");
+    habits.add("currentHeld", static_cast<long long>(t.habits.currentHeld));
+    o.addRaw("signals", habits.take());
 
     const StopHistory &h = t.stops;
     JsonObject stops;
-    stops.add(QStringLiteral("horizon"), static_cast<long long>(h.horizon));
-    stops.add(QStringLiteral("summary"), stopSummaryText(h));
-    stops.addRaw(QStringLiteral("profitWithin1"), jsonNumber(reachedShare(h, true, 1)));
-    stops.addRaw(QStringLiteral("profitWithin5"), jsonNumber(reachedShare(h, true, 5)));
-    stops.addRaw(QStringLiteral("lossWithin1"), jsonNumber(reachedShare(h, false, 1)));
-    stops.addRaw(QStringLiteral("lossWithin5"), jsonNumber(reachedShare(h, false, 5)));
+    stops.add("horizon", static_cast<long long>(h.horizon));
+    stops.add("summary", stopSummaryText(h));
+    stops.addRaw("profitWithin1", jsonNumber(reachedShare(h, true, 1)));
+    stops.addRaw("profitWithin5", jsonNumber(reachedShare(h, true, 5)));
+    stops.addRaw("lossWithin1", jsonNumber(reachedShare(h, false, 1)));
+    stops.addRaw("lossWithin5", jsonNumber(reachedShare(h, false, 5)));
     // Each row with levels: [date, signal, stopProfit, stopLoss, profitAfter, lossAfter,
     // laterRows].
-    stops.reserve(static_cast<qsizetype>(h.outcomes.size()) * 64 + 1024);
-    QString &levels = stops.member(QStringLiteral("levels"));
-    levels += QLatin1Char('[');
+    stops.reserve(h.outcomes.size() * 64 + 1024);
+    std::string &levels = stops.member("levels");
+    levels += '[';
     for (std::size_t i = 0; i < h.outcomes.size(); ++i) {
         const StopOutcome &so = h.outcomes[i];
-        levels += QStringLiteral("%1[%2,\"%3\",%4,%5,%6,%7,%8]")
-                      .arg(i > 0 ? QStringLiteral(",") : QString(), jsonDate(t, so.row),
-                           so.buy ? QStringLiteral("B") : QStringLiteral("S"),
-                           jsonCurrency(so.stopProfit), jsonCurrency(so.stopLoss),
-                           jsonRowCount(so.profitAfter), jsonRowCount(so.lossAfter))
-                      .arg(so.laterRows);
+        levels += i > 0 ? ",[" : "[";
+        levels += jsonDate(t, so.row);
+        levels += so.buy ? ",\"B\"," : ",\"S\",";
+        levels += jsonCurrency(so.stopProfit);
+        levels += ',';
+        levels += jsonCurrency(so.stopLoss);
+        levels += ',';
+        levels += jsonRowCount(so.profitAfter);
+        levels += ',';
+        levels += jsonRowCount(so.lossAfter);
+        levels += ',';
+        levels += std::to_string(so.laterRows);
+        levels += ']';
     }
-    levels += QLatin1Char(']');
-    QString &without = stops.member(QStringLiteral("withoutLevels"));
-    without += QLatin1Char('[');
+    levels += ']';
+    std::string &without = stops.member("withoutLevels");
+    without += '[';
     for (std::size_t i = 0; i < h.without.size(); ++i) {
         JsonObject w;
-        w.addRaw(QStringLiteral("date"), jsonDate(t, h.without[i].row));
-        w.add(QStringLiteral("reason"), h.without[i].reason);
-        without += (i > 0 ? QStringLiteral(",") : QString()) + w.take();
+        w.addRaw("date", jsonDate(t, h.without[i].row));
+        w.add("reason", h.without[i].reason);
+        without += i > 0 ? "," : "";
+        without += w.take();
     }
-    without += QLatin1Char(']');
-    o.addRaw(QStringLiteral("stops"), stops.take());
+    without += ']';
+    o.addRaw("stops", stops.take());
     return o.take();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <string>
 
 namespace korvane::report {
 
@@ -18,6 +19,7 @@ QString trustText(const instrument::InstrumentSelection &s, const instrument::tr
 // oldest first), months (per year: year, months as twelve numbers or null, total; best, worst),
 // rolling (the win rates and net profits), signals and stops (the summary, the shares reached
 // within 1 and 5 days, each row's levels and outcome, and the rows without levels with why).
-QString trustJson(const instrument::InstrumentSelection &s, const instrument::trust::TrustSheet &t);
+std::string trustJson(const instrument::InstrumentSelection &s,
+                      const instrument::trust::TrustSheet &t);
 
 } // namespace korvane::report
