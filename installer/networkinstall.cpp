@@ -3,6 +3,8 @@
 #include "jet/reader.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -137,6 +139,21 @@ std::pair<std::string, bool> keepInArchive(const std::string &path, const std::s
 }
 
 } // namespace
+
+OfferedFile offeredFile(const std::string &name)
+{
+    const auto endsWith = [&name](std::string_view ext) {
+        return name.size() > ext.size() &&
+               std::equal(ext.rbegin(), ext.rend(), name.rbegin(), [](char a, char b) {
+                   return a == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    if (endsWith(".zip"))
+        return OfferedFile::Archive;
+    if (endsWith(".ntw"))
+        return OfferedFile::NetworkFile;
+    return OfferedFile::None;
+}
 
 Candidate readCandidate(const std::string &path)
 {

@@ -37,6 +37,12 @@ Candidate readCandidate(const std::string &path);
 Preview previewInstall(Candidate &candidate, netfile::NetworkFile *installed,
                        const std::string &installedPath, const QLocale &locale = QLocale());
 
+// What a file's name offers to install: a downloaded archive (.zip) or a network file (.ntw), in
+// any letter case; the viewer takes such a file dropped on it, and an archive named on its
+// command line.
+enum class OfferedFile { None, Archive, NetworkFile };
+OfferedFile offeredFile(const std::string &name);
+
 // A failure to install or restore; the installed file is as it was. The message says why.
 class InstallError : public std::runtime_error {
 public:

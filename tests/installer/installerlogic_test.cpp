@@ -1,7 +1,9 @@
 // The installer's decisions as values: where a new file goes, how earlier files are named, listed
 // and pruned, and what the preview warns about.
 #include "installer/archivefolder.h"
+#include "installer/installhooks.h"
 #include "installer/installplace.h"
+#include "installer/networkinstall.h"
 #include "installer/preview.h"
 #include "netfile/networklocation.h"
 #include "tempdir.h"
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <sys/stat.h>
 
 using namespace korvane;
@@ -58,6 +61,41 @@ TEST(InstallPlace, AFolderIsWritableWhenItsNearestExistingFolderIs)
     EXPECT_TRUE(netfile::folderWritable(dir.path() + "/not/yet/made/"));
     std::ofstream(dir.file("plain")) << "x";
     EXPECT_FALSE(netfile::folderWritable(dir.file("plain") + "/under/a/file/"));
+}
+
+TEST(OfferedFiles, AnArchiveOrANetworkFileByItsNameInAnyCase)
+{
+    const struct {
+        const char *name;
+        OfferedFile expected;
+    } cases[] = {
+        {"/home/u/Downloads/KOR121126.zip", OfferedFile::Archive},
+        {"KOR121126.ZIP", OfferedFile::Archive},
+        {"KOR.ntw", OfferedFile::NetworkFile},
+        {"/media/stick/KOR.NtW", OfferedFile::NetworkFile},
+        {".zip", OfferedFile::None}, // a name that is all extension
+        {"KOR121126.zip.part", OfferedFile::None},
+        {"KOR121126zip", OfferedFile::None},
+        {"", OfferedFile::None},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(offeredFile(c.name), c.expected) << c.name;
+}
+
+TEST(InstalledHooks, EachRunsOnceInOrderAndAFailingOneIsReportedNotFatal)
+{
+    static std::vector<std::string> ran; // the hooks stay for the program's life
+    addInstalledHook([](const InstalledFile &f) { ran.push_back("first " + f.path); });
+    addInstalledHook([](const InstalledFile &) { throw std::runtime_error("ledger is locked"); });
+    addInstalledHook([](const InstalledFile &f) { ran.push_back("third " + f.archived); });
+    const std::vector<std::string> problems =
+        afterInstall({"/dl/KOR121126.zip", "/data/KOR.ntw", "/data/archive/KOR-2026-12-10.ntw",
+                      QDate(2026, 12, 11), false});
+    EXPECT_EQ(ran, (std::vector<std::string>{"first /data/KOR.ntw",
+                                             "third /data/archive/KOR-2026-12-10.ntw"}));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems.front().find("ledger is locked"), std::string::npos);
+    EXPECT_NE(problems.front().find("/data/KOR.ntw"), std::string::npos);
 }
 
 TEST(ArchiveNames, RoundTripAndRefuseAnythingElse)

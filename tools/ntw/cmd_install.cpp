@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "core/installpaths.h"
 #include "installer/archivefolder.h"
+#include "installer/installhooks.h"
 #include "installer/installplace.h"
 #include "installer/networkinstall.h"
 #include "installer/preview.h"
@@ -200,7 +201,11 @@ int cmdInstall(const std::vector<std::string> &argList, tools::CheckedOutput &ou
         out.write("The earlier file is kept as " + result.archived + "\n");
     for (const std::string &pruned : result.pruned)
         out.write("Removed from the archive: " + pruned + "\n");
-    for (const std::string &problem : result.problems)
+    std::vector<std::string> problems = result.problems;
+    for (std::string &problem : installer::afterInstall(
+             {source, result.path, result.archived, preview.incoming.newest, restore != nullptr}))
+        problems.push_back(std::move(problem));
+    for (const std::string &problem : problems)
         std::fputs(("korvane-ntw: " + problem + "\n").c_str(), stderr);
     return tools::exitOk;
 }
