@@ -434,7 +434,9 @@ bool MainWindow::checkNetworkFileAge()
     }
     const netfile::AgeCheck check = netfile::checkNetworkFileAge(newest, m_context.clock->today());
     m_session.networkFileAge = check.age;
-    if (check.notice) {
+    // A download named to be installed is the newer file the age notice asks for.
+    const bool installing = !m_context.installArgument.empty();
+    if (check.notice && !(installing && check.notice->kind == netfile::NoticeKind::NetworkUp)) {
         netfile::Notice notice = *check.notice;
         // Where a newer file goes.
         if (notice.kind == netfile::NoticeKind::Network ||

@@ -162,6 +162,8 @@ private slots:
     void droppedFiles_data();
     void droppedFiles();
     void firstDownloadNamedOnTheCommandLineIsInstalledBeforeStartUp();
+    void ageNoticeLeftOutWhileADownloadWaitsToBeInstalled_data();
+    void ageNoticeLeftOutWhileADownloadWaitsToBeInstalled();
     void previewDialog_data();
     void previewDialog();
     void refusalDialogOffersNoInstall();
@@ -331,6 +333,41 @@ void InstallViewerTest::firstDownloadNamedOnTheCommandLineIsInstalledBeforeStart
     // Taken: the running program does not offer it again.
     QVERIFY(main.context().installArgument.empty());
     QVERIFY(!end.hasEnded());
+}
+
+void InstallViewerTest::ageNoticeLeftOutWhileADownloadWaitsToBeInstalled_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::newRow("korvane") << false;
+    QTest::newRow("korvane KOR121126.zip") << true;
+}
+
+void InstallViewerTest::ageNoticeLeftOutWhileADownloadWaitsToBeInstalled()
+{
+    QFETCH(bool, download);
+    testsupport::TempDir dir;
+    writeBytes(dir.file("KOR.ntw"), demoFile(10));
+    testsupport::RecordingNotices notices;
+    testsupport::ObservedEnd end;
+    testsupport::ObservedPump pump;
+    const core::FixedClock clock(QDate(2026, 12, 16)); // four weekdays after the file's last day
+    app::AppContext context;
+    context.clock = &clock;
+    context.notices = &notices;
+    context.programEnd = &end;
+    context.eventPump = &pump;
+    context.programLocation = [&dir] { return dir.path(); };
+    context.userDataFolder = [] { return std::string(); };
+    context.checkInstallation = [](const std::string &) { return netfile::InstallationCheck{}; };
+    if (download)
+        context.installArgument = dir.file("KOR121126.zip");
+    app::MainWindow main(context);
+    QVERIFY(main.load());
+    const auto ageNotices =
+        std::count_if(notices.shown.begin(), notices.shown.end(), [](const netfile::Notice &n) {
+            return n.kind == netfile::NoticeKind::NetworkUp;
+        });
+    QCOMPARE(ageNotices, download ? 0 : 1);
 }
 
 void InstallViewerTest::previewDialog_data()
