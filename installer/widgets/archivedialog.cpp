@@ -3,6 +3,7 @@
 #include "core/formats.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,10 +22,13 @@ ArchiveDialog::ArchiveDialog(const std::vector<ArchivedFile> &files, const QStri
     setObjectName(QStringLiteral("ArchiveDialog"));
     setWindowTitle(tr("Go back to an earlier file"));
     auto *layout = new QVBoxLayout(this);
+    // The folder as a user writes it: no separator before the sentence goes on.
+    const QString shown = QDir::toNativeSeparators(QDir::cleanPath(folder));
     auto *intro =
-        new QLabel(files.empty() ? tr("No earlier network file is kept in %1 yet.").arg(folder)
-                                 : tr("Earlier network files kept in %1:").arg(folder),
+        new QLabel(files.empty() ? tr("No earlier network file is kept in %1 yet.").arg(shown)
+                                 : tr("Earlier network files kept in %1:").arg(shown),
                    this);
+    intro->setObjectName(QStringLiteral("Intro"));
     intro->setWordWrap(true);
     intro->setTextFormat(Qt::PlainText);
     layout->addWidget(intro);

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QPushButton>
@@ -432,6 +433,8 @@ void InstallViewerTest::archiveDialogChoosesARowAndKeepsTheSetting()
         files[static_cast<std::size_t>(i)].size = 40'000'000;
     }
     installer::ArchiveDialog dialog(files, QStringLiteral("/data/archive/"), 10);
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("Intro"))->text(),
+             QStringLiteral("Earlier network files kept in /data/archive:"));
     QCOMPARE(dialog.list()->topLevelItemCount(), 3);
     QCOMPARE(dialog.list()->topLevelItem(0)->text(3), QStringLiteral("KOR-2026-12-11.ntw"));
     QCOMPARE(dialog.list()->topLevelItem(0)->text(1), QStringLiteral("40.0 MB"));
