@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -119,6 +120,11 @@ InstallDialog::InstallDialog(const Preview &preview, const InstallTarget &target
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     resize(sizeHint().expandedTo(QSize(640, 420)));
+    // The list of changes scrolls: the window leaves room around it on a small screen.
+    if (const QScreen *shown = parent ? parent->screen() : screen()) {
+        const QSize room = shown->availableGeometry().size() * 0.85;
+        resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
+    }
 }
 
 InstallDialog::InstallDialog(const QString &source, const QString &reason, QWidget *parent)

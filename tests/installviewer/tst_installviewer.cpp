@@ -17,7 +17,9 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
@@ -167,6 +169,7 @@ private slots:
     void ageNoticeLeftOutWhileADownloadWaitsToBeInstalled();
     void previewDialog_data();
     void previewDialog();
+    void previewOfManyChangesFitsTheScreen();
     void refusalDialogOffersNoInstall();
     void archiveDialogChoosesARowAndKeepsTheSetting();
 };
@@ -411,6 +414,33 @@ void InstallViewerTest::previewDialog()
     // With a warning, Return cancels: installing takes a click on Install.
     QTest::keyClick(&dialog, Qt::Key_Return);
     QCOMPARE(dialog.result(), returnInstalls ? int(QDialog::Accepted) : int(QDialog::Rejected));
+}
+
+void InstallViewerTest::previewOfManyChangesFitsTheScreen()
+{
+    testsupport::TempDir dir;
+    writeBytes(dir.file("KOR.ntw"), demoFile(11));
+    writeBytes(dir.file("KOR121026.zip"), zipOf(demoFile(10)));
+    installer::Candidate candidate = installer::readCandidate(dir.file("KOR121026.zip"));
+    installer::Preview preview = installer::previewInstall(candidate, nullptr, dir.file("KOR.ntw"));
+    QVERIFY(preview.diff);
+    // A day when most networks were trained anew.
+    for (int i = 0; i < 16; ++i)
+        preview.incoming.newTraining.push_back("Network " + std::to_string(i) +
+                                               "  -  2026-12-09 08:30:50");
+    installer::InstallDialog dialog(preview,
+                                    installer::installTarget(dir.file("KOR.ntw"), dir.path(), ""));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QRect screen = dialog.screen()->availableGeometry();
+    QVERIFY2(dialog.height() <= screen.height() && dialog.width() <= screen.width(),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(dialog.width())
+                            .arg(dialog.height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
+    // The changes scroll instead, every one of them there.
+    QVERIFY(dialog.changeDetails()->toPlainText().count(QLatin1Char('\n')) >= 23);
 }
 
 void InstallViewerTest::refusalDialogOffersNoInstall()
