@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/eventpump.h"
+#include "app/installflow.h"
 #include "app/programend.h"
 #include "core/clock.h"
 #include "netfile/installation.h"
@@ -32,6 +33,11 @@ struct AppContext {
     std::function<netfile::InstallationCheck(const std::string &programDir)> checkInstallation;
     // The network file named on the command line (korvane FILE); empty: none.
     std::string networkFileArgument;
+    // A downloaded archive named on the command line (korvane FILE.zip), to install once the
+    // program is idle, or before the network file is opened when there is none yet; empty: none.
+    std::string installArgument;
+    // The install's windows (preview, refusal, failure); null members get the dialogs.
+    InstallSeams installSeams;
 };
 
 } // namespace korvane::app

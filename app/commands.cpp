@@ -10,6 +10,8 @@
 #include "dialogs/widgets/aboutbox.h"
 #include "dialogs/widgets/downloadwindow.h"
 #include "dialogs/widgets/helpviewer.h"
+#include "installer/widgets/archivedialog.h"
+#include "installer/widgets/installdialog.h"
 #include "instrument/board/networkdiff.h"
 #include "instrument/board/signalboard.h"
 #include "instrument/briefing/briefing.h"
@@ -116,18 +118,36 @@ Commands::Commands(MainWindow &main) : QObject(&main), m_main(main)
     m_inform = [this](const QString &text) {
         QMessageBox::information(&m_main, QStringLiteral("KORVANE"), text);
     };
+    m_chooseInstallFile = [this](QWidget *parent) {
+        return QFileDialog::getOpenFileName(
+            parent, QStringLiteral("Install a downloaded file"), networkFolder(),
+            QStringLiteral("Downloaded network files (*.zip *.ZIP *.ntw *.NTW);;All files (*)"));
+    };
+    m_chooseArchived = [this](const std::vector<installer::ArchivedFile> &files,
+                              const QString &folder) {
+        const installer::ArchiveDialog::Choice choice = installer::ArchiveDialog::choose(
+            files, folder, installer::archiveKeepSetting(), &m_main);
+        if (choice.keep != installer::archiveKeepSetting())
+            installer::setArchiveKeepSetting(choice.keep);
+        return choice.file;
+    };
+    m_installSeams.confirm = [this](const installer::Preview &preview,
+                                    const installer::InstallTarget &target) {
+        return installer::InstallDialog::confirm(preview, target, &m_main);
+    };
+    m_installSeams.refuse = [this](const QString &source, const QString &reason) {
+        installer::InstallDialog::showRefusal(source, reason, &m_main);
+    };
+    m_installSeams.fail = [this](const QString &text) { m_presentFailure(text); };
+    setInstallSeams(main.context().installSeams);
 
     if (netfile::NetworkFile *file = main.session().network.get(); file && !file->path().empty()) {
-        m_watcher = new NetworkFileWatcher(QFile::decodeName(file->path().c_str()),
-                                           main.context().openNetworkFile, this);
-        ReloadBar *bar = main.reloadBar();
-        connect(m_watcher, &NetworkFileWatcher::newerFileReady, bar, &ReloadBar::offer);
-        connect(m_watcher, &NetworkFileWatcher::newerFileDamaged, bar, &ReloadBar::reportDamage);
-        connect(m_watcher, &NetworkFileWatcher::newerFileBeingWritten, bar,
-                &ReloadBar::reportWriting);
-        bar->setShownNewest(newestDay(*file));
-        connect(bar, &ReloadBar::reloadRequested, main.actions().reloadAction, &QAction::trigger);
+        watch(QFile::decodeName(file->path().c_str()));
+        main.reloadBar()->setShownNewest(newestDay(*file));
     }
+    connect(main.reloadBar(), &ReloadBar::reloadRequested, main.actions().reloadAction,
+            &QAction::trigger);
+    connect(&main, &MainWindow::installableDropped, this, &Commands::installFile);
     connectActions();
     updateActions();
 }
@@ -188,6 +208,27 @@ void Commands::recordShownFile()
     recordInLedger(*file);
 }
 
+void Commands::watch(const QString &path)
+{
+    if (m_watcher)
+        m_watcher->deleteLater();
+    m_watcher = new NetworkFileWatcher(path, m_main.context().openNetworkFile, this);
+    ReloadBar *bar = m_main.reloadBar();
+    connect(m_watcher, &NetworkFileWatcher::newerFileReady, bar, &ReloadBar::offer);
+    connect(m_watcher, &NetworkFileWatcher::newerFileDamaged, bar, &ReloadBar::reportDamage);
+    connect(m_watcher, &NetworkFileWatcher::newerFileBeingWritten, bar, &ReloadBar::reportWriting);
+}
+
+void Commands::setInstallSeams(const InstallSeams &seams)
+{
+    if (seams.confirm)
+        m_installSeams.confirm = seams.confirm;
+    if (seams.refuse)
+        m_installSeams.refuse = seams.refuse;
+    if (seams.fail)
+        m_installSeams.fail = seams.fail;
+}
+
 void Commands::connectActions()
 {
     const auto bind = [this](QAction *action, std::function<void()> command) {
@@ -208,6 +249,8 @@ void Commands::connectActions()
     bind(actions.briefingAction, [this] { briefingEntry(); });
     bind(actions.recordEarlierAction, [this] { recordEarlierEntry(); });
     bind(actions.reloadAction, [this] { reloadEntry(); });
+    bind(actions.installAction, [this] { installEntry(); });
+    bind(actions.goBackAction, [this] { goBackEntry(); });
     bind(actions.trustSheetAction, [this] { trustEntry(); });
     bind(actions.zoomInAction, [this] { m_instrumentWindow->zoomIn(); });
     bind(actions.zoomOutAction, [this] { m_instrumentWindow->zoomOut(); });
@@ -697,7 +740,21 @@ void Commands::reloadEntry()
     const int windowButton = window ? window->traits().mainToolbarButton : 0;
     const bool trustShown = window && window->isTrustPageShown();
     const bool board = m_boardWindow != nullptr;
-    if (window || board)
+    replaceOpenFile(std::move(file));
+
+    if (instrumentId != 0)
+        instrumentEntry(instrumentId);
+    else if (windowButton != 0)
+        toolbarCommand(windowButton);
+    else if (board)
+        boardEntry();
+    if (trustShown && m_instrumentWindow)
+        m_instrumentWindow->showTrustPage(true);
+}
+
+void Commands::replaceOpenFile(std::unique_ptr<netfile::NetworkFile> file)
+{
+    if (m_instrumentWindow || m_boardWindow)
         runIgnoringFailure([this] { closeActiveChild(); });
     netfile::Session &session = m_main.session();
     m_retiredFiles.push_back(std::move(session.network));
@@ -709,15 +766,94 @@ void Commands::reloadEntry()
     m_comparedChanges.clear();
     m_comparedPath.clear();
     m_main.reloadBar()->hide();
+}
 
-    if (instrumentId != 0)
-        instrumentEntry(instrumentId);
-    else if (windowButton != 0)
-        toolbarCommand(windowButton);
-    else if (board)
-        boardEntry();
-    if (trustShown && m_instrumentWindow)
-        m_instrumentWindow->showTrustPage(true);
+void Commands::installFile(const QString &path)
+{
+    run([this, path] { installFrom(path, false); });
+}
+
+void Commands::installEntry()
+{
+    const QString path = m_chooseInstallFile(&m_main);
+    if (!path.isEmpty())
+        installFrom(path, false);
+}
+
+void Commands::goBackEntry()
+{
+    const InstallPlace place = installPlace();
+    const std::string folder =
+        installer::installTarget(place.currentPath, place.currentFolder, place.userDataFolder)
+            .folder;
+    const std::optional<installer::ArchivedFile> chosen = m_chooseArchived(
+        installer::listArchive(folder),
+        QDir::toNativeSeparators(QFile::decodeName(installer::archiveFolder(folder).c_str())));
+    if (chosen)
+        installFrom(QFile::decodeName(chosen->path.c_str()), true);
+}
+
+InstallPlace Commands::installPlace() const
+{
+    InstallPlace place;
+    const netfile::Session &session = m_main.session();
+    if (session.network)
+        place.currentPath = session.network->path();
+    place.currentFolder = session.networkDir;
+    place.userDataFolder = m_main.context().userDataFolder();
+    return place;
+}
+
+void Commands::installFrom(const QString &path, bool restoring)
+{
+    const std::optional<Installed> done = installInteractively(
+        QFile::encodeName(path).toStdString(), installPlace(), m_installSeams, restoring);
+    if (done)
+        showInstalled(*done);
+}
+
+void Commands::showInstalled(const Installed &done)
+{
+    const QString installed = QFile::decodeName(done.result.path.c_str());
+    if (!m_watcher || QFileInfo(m_watcher->path()) != QFileInfo(installed))
+        watch(installed);
+    std::unique_ptr<netfile::NetworkFile> file;
+    try {
+        ScreenPointer::Hourglass hourglass;
+        file = m_watcher->readNow();
+    } catch (const netfile::OpenError &e) {
+        m_presentFailure(
+            QStringLiteral("%1 is installed but cannot be read: %2")
+                .arg(QDir::toNativeSeparators(installed), QString::fromStdString(e.reason())));
+        return;
+    } catch (const std::exception &e) {
+        m_presentFailure(
+            QStringLiteral("%1 is installed but cannot be read: %2")
+                .arg(QDir::toNativeSeparators(installed), QString::fromUtf8(e.what())));
+        return;
+    }
+    replaceOpenFile(std::move(file));
+    m_main.session().networkDir = done.target.folder;
+    // What the installed file published goes into the live record, once for its newest day.
+    recordShownFile();
+    // The board shows what changed against the file just replaced, as a comparison would.
+    if (done.preview.diff && !done.result.archived.empty()) {
+        for (const instrument::InstrumentChange &change : done.preview.diff->instruments)
+            if (change.oldSignal)
+                m_comparedSignals[change.id] = *change.oldSignal;
+        const QDate olderNewest = done.preview.installed ? done.preview.installed->newest : QDate();
+        m_comparedPath = QFile::decodeName(done.result.archived.c_str());
+        m_comparedName = QStringLiteral("%1 (data to %2)")
+                             .arg(QDir::toNativeSeparators(m_comparedPath),
+                                  olderNewest.isValid() ? core::formatShortDate(olderNewest)
+                                                        : QStringLiteral("no date"));
+        m_comparedChanges = instrument::diffText(*done.preview.diff);
+    }
+    try {
+        openBoard();
+    } catch (const std::exception &e) {
+        recoverFromFailure(QString::fromUtf8(e.what()));
+    }
 }
 
 QString Commands::networkFolder() const

@@ -4,6 +4,8 @@
 #include "instrument/logic/windowkind.h"
 // moc cannot parse the standard library's concepts, which this pulls in.
 #ifndef Q_MOC_RUN
+#include "app/installflow.h"
+#include "installer/archivefolder.h"
 #include "netfile/networkfile.h"
 #endif
 
@@ -60,6 +62,10 @@ public:
     using FolderChooser = std::function<QString(QWidget *parent, const QString &start)>;
     // Opens a page in the user's browser (QDesktopServices). Tests replace it.
     using PageOpener = std::function<void(const QUrl &page)>;
+    // Shows the archive of earlier files (in folder) and returns the one to install again; none
+    // when closed. Tests replace it.
+    using ArchiveChooser = std::function<std::optional<installer::ArchivedFile>(
+        const std::vector<installer::ArchivedFile> &files, const QString &folder)>;
 
     // Connects main's actions; main must have finished start-up.
     explicit Commands(MainWindow &main);
@@ -107,6 +113,14 @@ public:
     }
     // Shows what a command did (the files a back-fill recorded). Tests replace it.
     void setInformer(FailurePresenter inform) { m_inform = std::move(inform); }
+    void setInstallFileChooser(FileChooser chooser) { m_chooseInstallFile = std::move(chooser); }
+    void setArchiveChooser(ArchiveChooser chooser) { m_chooseArchived = std::move(chooser); }
+    // The preview, refusal and failure of an install; null members keep what they are.
+    void setInstallSeams(const InstallSeams &seams);
+
+    // Installs the file at path the way File > Install a downloaded file... does once it is
+    // chosen: a file dropped on the frame, or named on the command line.
+    void installFile(const QString &path);
     void setFailurePresenter(FailurePresenter presenter)
     {
         m_presentFailure = std::move(presenter);
@@ -160,6 +174,23 @@ private:
     // now) and shows the open window again, with the same instrument, on the new data. When the
     // file cannot be read, the data shown stay.
     void reloadEntry();
+    // Asks for a downloaded archive or network file (starting in the network file's folder) and
+    // installs it.
+    void installEntry();
+    // Lists the archive of earlier files beside the installed file and installs the one chosen.
+    void goBackEntry();
+    // Previews path against the installed file and installs it when the user agrees; the viewer
+    // then shows the new file's board with what changed.
+    void installFrom(const QString &path, bool restoring);
+    // Takes the file just installed at path: the watcher follows it, the open windows close, the
+    // board shows what changed against the file replaced.
+    void showInstalled(const Installed &done);
+    // Watches path for a replacement, in place of the file watched so far.
+    void watch(const QString &path);
+    InstallPlace installPlace() const;
+    // Puts file in place of the open network file; the windows showing the old one are closed
+    // first, their tables kept until the program ends.
+    void replaceOpenFile(std::unique_ptr<netfile::NetworkFile> file);
     void downloadOk();
 
     void switchChildWindow(const Child &child, bool guardEachStep);
@@ -188,6 +219,9 @@ private:
     std::unique_ptr<ledger::Ledger> m_ledger;
     bool m_ledgerFailed = false; // told once; not tried again
     PageOpener m_openPage;
+    FileChooser m_chooseInstallFile;
+    ArchiveChooser m_chooseArchived;
+    InstallSeams m_installSeams;
     NetworkFileWatcher *m_watcher = nullptr;
     // Files replaced by a reload: the windows closed with them may still be painted once before
     // they are deleted, so the tables they point into stay until the program ends.

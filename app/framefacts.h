@@ -30,7 +30,8 @@ struct MenuFact {
     char key;
 };
 // The File menu: the Signal Board, the comparison with an older network file, the briefing page,
-// reading the network file again, and Exit (toolbar button 7).
+// reading the network file again, installing a downloaded file or an earlier one, and Exit
+// (toolbar button 7).
 inline constexpr MenuFact fileMenu = {"File", "File", 'F'};
 inline constexpr MenuFact boardMenuEntry = {"SignalBoard", "Signal Board", 'S'};
 inline constexpr MenuFact compareMenuEntry = {"Compare", "Compare with an older file...", 'C'};
@@ -38,6 +39,8 @@ inline constexpr MenuFact briefingMenuEntry = {"Briefing", "Briefing...", 'B'};
 inline constexpr MenuFact recordEarlierMenuEntry = {"RecordEarlier", "Record earlier downloads...",
                                                     'a'};
 inline constexpr MenuFact reloadMenuEntry = {"Reload", "Reload", 'R'};
+inline constexpr MenuFact installMenuEntry = {"InstallFile", "Install a downloaded file...", 'I'};
+inline constexpr MenuFact goBackMenuEntry = {"GoBack", "Go back to an earlier file...", 'G'};
 inline constexpr MenuFact exitMenuEntry = {"Exit", "Exit", 'x'};
 inline constexpr MenuFact downloadMenu = {"DownL", "Download", 'D'};
 inline constexpr MenuFact webMenuEntry = {"Web", "KORVANE Website", 'K'};

@@ -8,6 +8,7 @@
 #include "core/installpaths.h"
 #include "core/twips.h"
 #include "core/widgets/screenpointer.h"
+#include "installer/widgets/installdialog.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/windowtraits.h"
 #include "netfile/networklocation.h"
@@ -18,9 +19,15 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,6 +88,8 @@ MainWindow::MainWindow(AppContext context, QWidget *parent)
 
     setObjectName(QStringLiteral("MAIN"));
     setWindowIcon(windowIcon());
+    // A downloaded file dropped anywhere on the frame is offered for installing.
+    setAcceptDrops(true);
     auto *central = new QWidget(this);
     m_reloadBar = new ReloadBar(central);
     m_mdiArea = new QMdiArea(central);
@@ -137,6 +146,8 @@ void MainWindow::createActions()
     m_actions.briefingAction = makeOwn(briefingMenuEntry);
     m_actions.recordEarlierAction = makeOwn(recordEarlierMenuEntry);
     m_actions.reloadAction = makeOwn(reloadMenuEntry, QKeySequence(Qt::Key_F5));
+    m_actions.installAction = makeOwn(installMenuEntry);
+    m_actions.goBackAction = makeOwn(goBackMenuEntry);
     m_actions.trustSheetAction = makeOwn(trustMenuEntry, QKeySequence(Qt::CTRL | Qt::Key_T));
     m_actions.trustSheetAction->setCheckable(true);
     // Ctrl+= too: on most keyboards "+" needs Shift, and browsers take both.
@@ -229,6 +240,8 @@ void MainWindow::buildMenus()
     QMenu *file = addMenu(fileMenu);
     file->addActions({m_actions.boardAction, m_actions.compareAction, m_actions.briefingAction,
                       m_actions.recordEarlierAction, m_actions.reloadAction});
+    file->addSeparator();
+    file->addActions({m_actions.installAction, m_actions.goBackAction});
     file->addSeparator();
     file->addAction(buttons[exitButton - 1]);
 
@@ -335,9 +348,14 @@ bool MainWindow::openNetworkFile()
 {
     // NetworkDir: the folder of the file named on the command line, else the program's folder
     // or the user's data folder, whichever holds KOR.ntw.
-    const netfile::NetworkFileLocation location = netfile::locateNetworkFile(
-        {m_session.programDir, m_context.userDataFolder(), m_context.networkFileArgument,
-         core::runsInstalled(m_session.programDir)});
+    const netfile::NetworkFileSearch search{
+        m_session.programDir, m_context.userDataFolder(), m_context.networkFileArgument,
+        core::runsInstalled(m_session.programDir), netfile::folderWritable(m_session.programDir)};
+    netfile::NetworkFileLocation location = netfile::locateNetworkFile(search);
+    if (!location.found && !m_context.installArgument.empty()) {
+        installFirstFile(location);
+        location = netfile::locateNetworkFile(search);
+    }
     m_session.networkDir = location.folder;
     showSplash()->setStatusBarVisible(true);
     m_context.eventPump->processPendingEvents();
@@ -369,6 +387,52 @@ bool MainWindow::openNetworkFile()
     return true;
 }
 
+void MainWindow::installFirstFile(const netfile::NetworkFileLocation &location)
+{
+    InstallSeams seams = m_context.installSeams;
+    if (!seams.confirm)
+        seams.confirm = [this](const installer::Preview &preview,
+                               const installer::InstallTarget &target) {
+            return installer::InstallDialog::confirm(preview, target, this);
+        };
+    if (!seams.refuse)
+        seams.refuse = [this](const QString &source, const QString &reason) {
+            installer::InstallDialog::showRefusal(source, reason, this);
+        };
+    if (!seams.fail)
+        seams.fail = [this](const QString &text) {
+            QMessageBox::warning(this, QStringLiteral("KORVANE"), text);
+        };
+    installInteractively(m_context.installArgument,
+                         {{}, location.folder, m_context.userDataFolder()}, seams);
+    // Installed or not, it is not offered again once the program is running.
+    m_context.installArgument.clear();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile() &&
+        installer::offeredFile(QFile::encodeName(urls.front().toLocalFile()).toStdString()) !=
+            installer::OfferedFile::None)
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return;
+    const QString path = urls.front().toLocalFile();
+    if (installer::offeredFile(QFile::encodeName(path).toStdString()) ==
+        installer::OfferedFile::None)
+        return;
+    event->acceptProposedAction();
+    // The install opens its own windows: not from inside the drop, which the platform is waiting
+    // on.
+    QTimer::singleShot(0, this, [this, path] { emit installableDropped(path); });
+}
+
 bool MainWindow::checkNetworkFileAge()
 {
     std::optional<jet::DateTime> newest;
@@ -379,7 +443,9 @@ bool MainWindow::checkNetworkFileAge()
     }
     const netfile::AgeCheck check = netfile::checkNetworkFileAge(newest, m_context.clock->today());
     m_session.networkFileAge = check.age;
-    if (check.notice) {
+    // A download named to be installed is the newer file the age notice asks for.
+    const bool installing = !m_context.installArgument.empty();
+    if (check.notice && !(installing && check.notice->kind == netfile::NoticeKind::NetworkUp)) {
         netfile::Notice notice = *check.notice;
         // Where a newer file goes.
         if (notice.kind == netfile::NoticeKind::Network ||

@@ -19,7 +19,8 @@ class QToolButton;
 
 namespace korvane::netfile {
 class DialogNoticePresenter;
-}
+struct NetworkFileLocation;
+} // namespace korvane::netfile
 
 namespace korvane::app {
 
@@ -35,6 +36,8 @@ struct FrameActions {
     QAction *briefingAction = nullptr;      // File > Briefing...
     QAction *recordEarlierAction = nullptr; // File > Record earlier downloads...
     QAction *reloadAction = nullptr;        // File > Reload, F5, and the reload bar's Reload
+    QAction *installAction = nullptr;       // File > Install a downloaded file...
+    QAction *goBackAction = nullptr;        // File > Go back to an earlier file...
     QAction *trustSheetAction = nullptr;    // View > Trust Sheet, Ctrl+T
     QAction *zoomInAction = nullptr;        // View > Zoom In, Ctrl++ (and Ctrl+=)
     QAction *zoomOutAction = nullptr;       // View > Zoom Out, Ctrl+-
@@ -86,12 +89,22 @@ public:
     // The menu entry of instrument id, or null.
     QAction *instrumentAction(int id) const;
 
+signals:
+    // A file that may be installed (a .zip or .ntw) was dropped on the frame.
+    void installableDropped(const QString &path);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 private:
     void createActions();
     void buildToolbar();
     void buildMenus();
     bool checkInstallation();
     bool openNetworkFile();
+    // Installs the download named on the command line when no network file is there yet.
+    void installFirstFile(const netfile::NetworkFileLocation &location);
     bool checkNetworkFileAge();
 
     AppContext m_context;

@@ -3,12 +3,14 @@
 #include "app/application.h"
 #include "app/commands.h"
 #include "app/mainwindow.h"
+#include "installer/networkinstall.h"
 
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
 #include <string_view>
+#include <utility>
 
 namespace korvane::app {
 
@@ -17,7 +19,8 @@ namespace {
 constexpr char usageText[] =
     "usage: korvane [FILE]\n"
     "Shows the trading networks of the network file FILE, or else of KOR.ntw beside the program\n"
-    "or in $XDG_DATA_HOME/korvane/ (by default ~/.local/share/korvane/).\n";
+    "or in $XDG_DATA_HOME/korvane/ (by default ~/.local/share/korvane/).\n"
+    "A downloaded FILE.zip is previewed and, when you agree, installed in place of KOR.ntw.\n";
 
 } // namespace
 
@@ -67,6 +70,9 @@ bool fileArgument(QStringList args, std::string &file)
 int runViewer(Application &application, AppContext context,
               const std::function<void(MainWindow &)> &whenIdle)
 {
+    // A downloaded archive is installed, not opened: the viewer starts with the installed file.
+    if (installer::offeredFile(context.networkFileArgument) == installer::OfferedFile::Archive)
+        context.installArgument = std::exchange(context.networkFileArgument, {});
     MainWindow window(std::move(context));
     bool idle = false;
     try {
@@ -79,6 +85,10 @@ int runViewer(Application &application, AppContext context,
     auto *commands = new Commands(window); // owned by the window
     // The file found at start-up goes into the live record once the window is up.
     QTimer::singleShot(0, commands, [commands] { commands->recordShownFile(); });
+    if (const std::string &download = window.context().installArgument; !download.empty()) {
+        const QString path = QFile::decodeName(download.c_str());
+        QTimer::singleShot(0, commands, [commands, path] { commands->installFile(path); });
+    }
 
     if (whenIdle)
         QTimer::singleShot(0, &application, [&window, &whenIdle] { whenIdle(window); });

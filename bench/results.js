@@ -79,6 +79,7 @@ const memory = read("memory.txt") ? keyValues(read("memory.txt")) : null;
 const reader = benchmarks(read("reader.json"));
 const viewer = benchmarks(read("viewer.json"));
 const ledgerRuns = read("ledger.json") ? benchmarks(read("ledger.json")) : {};
+const install = benchmarks(read("install.json"));
 
 const fmt = (ms) => {
     if (ms === undefined || Number.isNaN(ms)) return "-";
@@ -224,6 +225,12 @@ if (page && sheets) {
     rows.push(["10. briefing page of the large file", "not measured: korvane-report did not build or run",
         "-", "-", "≤ 5 s and ≤ 3x", "not measured"]);
 }
+// A daily download of the 30-year file, previewed with the comparison and installed: at most 1.5x
+// reading the file once.
+figure("11. install a download of the large file (read the ZIP, preview with the comparison, " +
+    "install), large Jet 4", ms(install["PreviewAndInstall/large4"]), "the file read once",
+    ms(install["ReadOnce/large4"]), 1.5,
+    { why: why(install["PreviewAndInstall/large4"], "bench_install did not build or run"), key: "install" });
 if (memory) {
     const fileKb = Number(memory.file_bytes) / 1024;
     const limitKb = 2 * fileKb + 100 * 1024;
@@ -272,6 +279,9 @@ const reasons = {
     growth: "8.: the selection logs kept for tests (the query texts each data source sent and the " +
         "advisor's query texts) grow with every selection; keeping only the last few would stop it.",
     peak: "7.: the viewer holds more than the tables and the windows need.",
+    install: "11.: the preview reads the installed file again (the viewer has it open already) and " +
+        "the comparison walks both files' rows; handing the open file to the preview, and comparing " +
+        "only the days after the first that differ, would take most of that away.",
 };
 if (missed.size) {
     notes.push(...[...missed].map((k) => `Missed, ${reasons[k]}`));

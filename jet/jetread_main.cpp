@@ -1,9 +1,13 @@
-// korvane-jetread [--no-rows] FILE [TABLE...]: the short-lived reader process. Opens FILE
-// read-only with libmdb, reads the named tables (every user table when none is named) and writes
-// them to standard output in the stream format of jet/wire.h; with --no-rows only the tables'
-// definitions, each followed by the end of its rows. The client runs it under a memory and a time
-// limit, so that what libmdb does on a damaged file (endless loops, runaway allocation) cannot
-// reach the program.
+// korvane-jetread [--no-rows] [--zip=LIMIT] FILE [TABLE...]: the short-lived reader process.
+// Opens FILE read-only with libmdb, reads the named tables (every user table when none is named)
+// and writes them to standard output in the stream format of jet/wire.h; with --no-rows only the
+// tables' definitions, each followed by the end of its rows. The client runs it under a memory and
+// a time limit, so that what libmdb does on a damaged file (endless loops, runaway allocation)
+// cannot reach the program.
+//
+// With --zip FILE is a downloaded ZIP archive: its network file is unpacked in memory (at most
+// LIMIT bytes, see jet/archiveentry.h) into the memory file the client passes as descriptor 3, by
+// a child process that may do nothing but that, and read from there.
 //
 // libmdb reads the catalogue, the table definitions and finds each table's data pages; the rows
 // on those pages are taken apart here (jet/pagedecode.h) and every value is decoded from its
@@ -13,7 +17,9 @@
 // Access cannot hold, a long value pointing nowhere) ends the read as damage, naming the table
 // and the row. Once the file is open the process runs in a sandbox (jet/sandbox.h).
 
+#include "jet/archiveentry.h"
 #include "jet/columnsize.h"
+#include "jet/jetheader.h"
 #include "jet/mdbdecode.h"
 #include "jet/mdbrowformat.h"
 #include "jet/pagedecode.h"
@@ -22,9 +28,13 @@
 #include "jet/wire.h"
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <iconv.h>
 #include <mdbtools.h>
 #include <memory>
@@ -33,7 +43,9 @@
 #include <string>
 #include <strings.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <unordered_set>
 #include <vector>
@@ -516,13 +528,121 @@ void readFromMemory(MdbHandle *mdb, FileCopy &copy, std::size_t size)
     mdb->f->stream = memory; // closed by mdb_close
 }
 
-int run(int argc, char **argv, bool withRows, int stream, wire::Writer &out)
+// The descriptor of the memory file an archive's network file is unpacked into.
+constexpr int entryFd = 3;
+
+// Unpacks the network file of the archive at path into the memory file at entryFd. libzip parses
+// the archive in a child process confined to writing that file and its message (it needs no
+// more: the archive is read into memory first); a fault there ends the child, not the reader.
+// The file is then sealed, so that the bytes read are the bytes the client takes, and checked as
+// the client checks a file before it starts the reader.
+void unpackArchive(const char *path, std::uint64_t limit)
 {
-    const char *path = argv[1];
+    struct stat entry {};
+    if (::fstat(entryFd, &entry) != 0)
+        throw Failure("the reader was started without the memory file to unpack into");
+    const int zipFd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (zipFd < 0)
+        throw Failure(std::string("the archive cannot be opened: ") + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(zipFd, &st) != 0) {
+        ::close(zipFd);
+        throw Failure(std::string("the archive cannot be read: ") + std::strerror(errno));
+    }
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > limit) {
+        ::close(zipFd);
+        throw Failure("the archive is larger than the reader's memory limit of " +
+                      std::to_string(limit) + " bytes");
+    }
+    FileCopy copy;
+    const std::size_t got = copy.read(zipFd, static_cast<std::size_t>(size));
+    ::close(zipFd);
+
+    int message[2];
+    if (::pipe2(message, O_CLOEXEC) != 0)
+        throw Failure(std::string("cannot unpack the archive: ") + std::strerror(errno));
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        throw Failure(std::string("cannot unpack the archive: ") + std::strerror(errno));
+    if (pid == 0) {
+        // Ends with the reader, whatever ends the reader.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::close(message[0]);
+        // libzip turns entries' times into calendar time, and the C library looks at the system's
+        // time zone file each time unless TZ names one: named and read now, as the sandbox would
+        // forbid it later.
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+        std::string problem;
+        try {
+            enterReaderSandbox(-1, {entryFd, message[1], STDERR_FILENO});
+            problem = archive::unpackNetworkFile(copy.data(), got, limit, entryFd);
+        } catch (const std::exception &e) {
+            problem = std::string("the archive cannot be unpacked: ") + e.what();
+        }
+        if (!problem.empty()) {
+            [[maybe_unused]] const auto ignored =
+                ::write(message[1], problem.data(), std::min<std::size_t>(problem.size(), 4096));
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    ::close(message[1]);
+    std::string problem;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(message[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (problem.size() < 4096)
+            problem.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(message[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        if (sig == SIGSYS)
+            throw Failure("the archive is damaged: unpacking it made the unpacking process "
+                          "attempt what its sandbox forbids");
+        if (sig == SIGXCPU || sig == SIGKILL)
+            throw Failure("the archive is damaged: unpacking it exceeded the time limit");
+        throw Failure("the archive is damaged: the unpacking process crashed (signal " +
+                      std::to_string(sig) + ")");
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !problem.empty())
+        throw Failure(problem.empty() ? std::string("the archive cannot be unpacked") : problem);
+
+    if (::fcntl(entryFd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) !=
+        0)
+        throw Failure(std::string("cannot seal the unpacked file: ") + std::strerror(errno));
+    unsigned char head[jetHeadSize] = {};
+    const ssize_t headGot = ::pread(entryFd, head, sizeof head, 0);
+    if (::fstat(entryFd, &entry) != 0 || headGot < 0)
+        throw Failure(std::string("the unpacked file cannot be read: ") + std::strerror(errno));
+    const std::string name = archive::networkEntryName;
+    if (headGot >= 4 && std::memcmp(head, "PK\x03\x04", 4) == 0)
+        throw Failure(name + " in the archive is itself a ZIP archive, not a network file");
+    const std::string problemOfFile = jetFileProblem(head, static_cast<std::size_t>(headGot),
+                                                     static_cast<std::uint64_t>(entry.st_size));
+    if (!problemOfFile.empty())
+        throw Failure(name + " in the archive: " + problemOfFile);
+}
+
+int run(const char *path, bool unpacked, int argc, char **argv, bool withRows, int stream,
+        wire::Writer &out)
+{
     FileCopy copy; // the file's bytes, once read: outlives libmdb's stream over them
     std::unique_ptr<MdbHandle, void (*)(MdbHandle *)> mdb(mdb_open(path, MDB_NOFLAGS), mdb_close);
     if (!mdb)
         throw Failure("the file is not a Jet database or cannot be opened");
+    // libmdb's stream is the way to the unpacked file from here on.
+    if (unpacked)
+        ::close(entryFd);
     const bool jet3 = IS_JET3(mdb.get());
     if (!jet3 && mdb->f->jet_version != MDB_VER_JET4)
         throw Failure(
@@ -582,13 +702,26 @@ int run(int argc, char **argv, bool withRows, int stream, wire::Writer &out)
 int main(int argc, char **argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
-    const bool withRows = !(argc > 1 && std::strcmp(argv[1], "--no-rows") == 0);
-    if (!withRows) {
+    bool withRows = true;
+    std::uint64_t zipLimit = 0; // 0: FILE is a database, not an archive
+    while (argc > 1) {
+        const std::string_view option = argv[1];
+        if (option == "--no-rows") {
+            withRows = false;
+        } else if (option.starts_with("--zip=")) {
+            const std::string_view value = option.substr(6);
+            const auto [end, ec] =
+                std::from_chars(value.data(), value.data() + value.size(), zipLimit);
+            if (ec != std::errc() || end != value.data() + value.size() || zipLimit == 0)
+                argc = 0; // the usage below
+        } else {
+            break;
+        }
         --argc;
         ++argv;
     }
     if (argc < 2) {
-        std::fputs("usage: korvane-jetread [--no-rows] FILE [TABLE...]\n", stderr);
+        std::fputs("usage: korvane-jetread [--no-rows] [--zip=LIMIT] FILE [TABLE...]\n", stderr);
         return 2;
     }
     // libmdb prints some warnings on standard output: the stream gets a descriptor of its own and
@@ -603,7 +736,12 @@ int main(int argc, char **argv)
     korvane::jet::wire::Writer out(stream);
     out.start();
     try {
-        return run(argc, argv, withRows, stream, out);
+        if (zipLimit > 0) {
+            unpackArchive(argv[1], zipLimit);
+            // libmdb opens files by name: the memory file's name in /proc, opened read-only.
+            return run("/proc/self/fd/3", true, argc, argv, withRows, stream, out);
+        }
+        return run(argv[1], false, argc, argv, withRows, stream, out);
     } catch (const Failure &f) {
         out.failure(f.what());
         return 3;

@@ -1,6 +1,8 @@
 #include "jet/reader.h"
 
 #include "core/installpaths.h"
+#include "jet/archiveentry.h"
+#include "jet/jetheader.h"
 #include "jet/sanitizerbuild.h"
 #include "jet/wire.h"
 
@@ -13,6 +15,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -26,15 +29,14 @@ namespace korvane::jet {
 namespace {
 
 constexpr std::size_t stderrKeep = 64 * 1024;
-constexpr int minimumPages = 3; // header, page 1, the catalogue's definition on page 2
 
 [[noreturn]] void fail(const std::string &path, const std::string &why)
 {
     throw ReadError(path, why);
 }
 
-// Checks that cost nothing and keep libmdb away from files it would misread. Returns the size.
-std::uintmax_t checkFile(const std::string &path)
+// The status of a path that must be a regular file with something in it. Returns the size.
+std::uintmax_t checkRegularFile(const std::string &path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
@@ -45,31 +47,73 @@ std::uintmax_t checkFile(const std::string &path)
         fail(path, "it is not a regular file");
     if (st.st_size == 0)
         fail(path, "the file is empty");
+    return static_cast<std::uintmax_t>(st.st_size);
+}
 
+// Up to size bytes from the start of the file.
+std::string fileStart(const std::string &path, std::size_t size)
+{
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         fail(path, std::strerror(errno));
-    unsigned char head[0x18] = {};
-    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    std::string head(size, '\0');
+    const ssize_t got = ::pread(fd, head.data(), size, 0);
     ::close(fd);
-    static const char signature[] = "Standard Jet DB";
-    if (got < static_cast<ssize_t>(sizeof head) || head[0] != 0 ||
-        std::memcmp(head + 4, signature, sizeof signature) != 0)
-        fail(path, "it is not a Jet (Access) database");
-    const unsigned version = head[0x14];
-    if (version > 1)
-        fail(path, "unsupported format (version " + std::to_string(version) +
-                       "): only Jet 3 and Jet 4 files (Access 97 to 2003) are read");
-    const off_t pageSize = version == 0 ? 2048 : 4096;
-    if (st.st_size < minimumPages * pageSize)
-        fail(path, "it is too small to be a database (" + std::to_string(st.st_size) +
-                       " bytes; a Jet file has at least " + std::to_string(minimumPages) +
-                       " pages of " + std::to_string(pageSize) + " bytes)");
-    if (st.st_size % pageSize != 0)
-        fail(path, "the file is damaged: its size (" + std::to_string(st.st_size) +
-                       " bytes) is not a whole number of " + std::to_string(pageSize) +
-                       "-byte pages (truncated?)");
-    return static_cast<std::uintmax_t>(st.st_size);
+    head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return head;
+}
+
+// Checks that cost nothing and keep libmdb away from files it would misread. Returns the size.
+std::uintmax_t checkFile(const std::string &path)
+{
+    const std::uintmax_t size = checkRegularFile(path);
+    const std::string head = fileStart(path, jetHeadSize);
+    const std::string problem =
+        jetFileProblem(reinterpret_cast<const unsigned char *>(head.data()), head.size(), size);
+    if (!problem.empty())
+        fail(path, problem);
+    return size;
+}
+
+bool isZipStart(std::string_view head)
+{
+    return head.starts_with(std::string_view("PK\x03\x04", 4)) ||
+           head.starts_with(std::string_view("PK\x05\x06", 4));
+}
+
+bool isJetStart(std::string_view head)
+{
+    return head.size() >= jetHeadSize && head[0] == '\0' &&
+           head.substr(4, 15) == std::string_view("Standard Jet DB");
+}
+
+// Markup: what a browser saves when the server answered with a page instead of the file.
+bool isWebPage(std::string_view head)
+{
+    if (head.starts_with("\xEF\xBB\xBF"))
+        head.remove_prefix(3);
+    const std::size_t first = head.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && head[first] == '<';
+}
+
+// The archive before the reader is started: a ZIP archive by its first bytes, within the memory
+// limit. Returns the size.
+std::uintmax_t checkArchive(const std::string &path, const ReadOptions &options)
+{
+    const std::uintmax_t size = checkRegularFile(path);
+    const std::string head = fileStart(path, 512);
+    if (isWebPage(head))
+        fail(path, "it is a web page (HTML), not a ZIP archive: the download went wrong, and the "
+                   "page the server sent instead was saved under the archive's name");
+    if (isJetStart(head))
+        fail(path, "it is a network file itself, not a ZIP archive");
+    if (!isZipStart(head))
+        fail(path, "it is not a ZIP archive");
+    if (size > options.memoryLimitBytes)
+        fail(path, "it is larger than a network file's archive can be (" + std::to_string(size) +
+                       " bytes; the reader's memory limit is " +
+                       std::to_string(options.memoryLimitBytes) + ")");
+    return size;
 }
 
 // The child process: killed and reaped whatever happens, so that no zombie is left.
@@ -144,9 +188,18 @@ std::chrono::milliseconds cpuTimeOf(clockid_t clock)
     return std::chrono::milliseconds(ts.tv_sec * 1000 + ts.tv_nsec / 1'000'000);
 }
 
+// What a read of an archive adds: the memory file its network file is unpacked into (the
+// reader's descriptor 3) and the most that file may hold.
+struct Unpacking {
+    int entryFd = -1; // -1: the path is a database, not an archive
+    std::uint64_t limit = 0;
+};
+
+// Runs the reader on path and collects its output. For an archive, the limits are those of its
+// unpacking until the reader starts on the unpacked file, then those of the file's size.
 void runReader(Outcome &result, const std::string &program, const std::string &path,
-               const std::vector<std::string> &tables, const ReadOptions &options,
-               const Limits &limits)
+               const std::vector<std::string> &tables, const ReadOptions &options, Limits &limits,
+               const Unpacking &unpacking = {})
 {
     int outPipe[2], errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0)
@@ -165,6 +218,8 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
     std::vector<std::string> args{program};
     if (!options.rows)
         args.push_back("--no-rows");
+    if (unpacking.entryFd >= 0)
+        args.push_back("--zip=" + std::to_string(unpacking.limit));
     if (!path.empty())
         args.push_back(path.starts_with('-') ? "./" + path : path);
     args.insert(args.end(), tables.begin(), tables.end());
@@ -196,7 +251,16 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
         const int devnull = ::open("/dev/null", O_RDONLY);
         if (devnull >= 0)
             ::dup2(devnull, 0);
-        ::syscall(SYS_close_range, 3u, ~0u, 0u);
+        unsigned firstToClose = 3;
+        if (unpacking.entryFd >= 0) {
+            // dup2 onto itself would keep close-on-exec.
+            if (unpacking.entryFd == 3)
+                ::fcntl(3, F_SETFD, 0);
+            else
+                ::dup2(unpacking.entryFd, 3);
+            firstToClose = 4;
+        }
+        ::syscall(SYS_close_range, firstToClose, ~0u, 0u);
 #if !KORVANE_ASAN
         const rlimit as{memory, memory};
         ::setrlimit(RLIMIT_AS, &as);
@@ -216,10 +280,28 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
 
     clockid_t cpuClock{};
     const bool haveCpuClock = ::clock_getcpuclockid(pid, &cpuClock) == 0;
-    const auto deadline = std::chrono::steady_clock::now() + limits.wall;
+    auto deadline = std::chrono::steady_clock::now() + limits.wall;
+    bool unpacked = unpacking.entryFd < 0;
     std::vector<char> buffer(std::size_t{1} << 20);
     char *const buf = buffer.data();
     while (outRead.fd >= 0 || errRead.fd >= 0) {
+        // Anything after the signature comes once the archive is unpacked (or cannot be): from
+        // then on the file's own size sets the limits, as for a file read directly.
+        if (!unpacked && result.outBytes > sizeof wire::magic) {
+            unpacked = true;
+            struct stat st {};
+            if (::fstat(unpacking.entryFd, &st) == 0) {
+                const auto read = readTimeLimit(static_cast<std::uintmax_t>(st.st_size));
+                if (options.cpuTimeout.count() == 0)
+                    limits.cpu = (haveCpuClock ? cpuTimeOf(cpuClock) : limits.cpu * 0) + read;
+                if (options.timeout.count() == 0) {
+                    const auto now = std::chrono::steady_clock::now();
+                    limits.wall = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        now - (deadline - limits.wall) + read * 4);
+                    deadline = now + read * 4;
+                }
+            }
+        }
         pollfd fds[2];
         int n = 0;
         if (outRead.fd >= 0)
@@ -386,7 +468,8 @@ void probeReaderProgram(const std::string &program)
     ReadOptions options;
     options.timeout = std::chrono::milliseconds(5000);
     Outcome r;
-    runReader(r, program, {}, {}, options, {options.timeout, options.timeout});
+    Limits limits{options.timeout, options.timeout};
+    runReader(r, program, {}, {}, options, limits);
     if (WIFEXITED(r.status) && WEXITSTATUS(r.status) == 127)
         throw ReaderUnavailable(program + " cannot be started" +
                                 (r.err.empty() ? std::string() : " (" + firstLine(r.err) + ")"));
@@ -410,19 +493,14 @@ std::chrono::milliseconds readTimeLimit(std::uintmax_t fileSize)
         static_cast<std::int64_t>(slowdown * (baseMs + fileSize * msPerMiB / (1u << 20))));
 }
 
-Database readDatabase(const std::string &path, const ReadOptions &options)
-{
-    // The installation first: a missing reader is never reported as a fault of the file.
-    const std::string program =
-        options.readerProgram.empty() ? readerProgramPath() : options.readerProgram;
-    checkReaderProgram(program);
-    const std::uintmax_t size = checkFile(path);
-    Limits limits;
-    limits.cpu = options.cpuTimeout.count() > 0 ? options.cpuTimeout : readTimeLimit(size);
-    limits.wall = options.timeout.count() > 0 ? options.timeout : limits.cpu * 4;
+namespace {
 
+// Runs the reader and turns what it gave into the file's tables, or the reason why not.
+Database readWithReader(const std::string &program, const std::string &path,
+                        const ReadOptions &options, Limits &limits, const Unpacking &unpacking = {})
+{
     Outcome r;
-    runReader(r, program, path, options.tables, options, limits);
+    runReader(r, program, path, options.tables, options, limits, unpacking);
     // The reader writes its signature before it looks at the file (libmdb's warnings about the
     // file come after it): without it, the reader never ran (127: exec failed in the child, or the
     // dynamic loader could not start the program) or is not the reader it should be. Either way the
@@ -470,6 +548,109 @@ Database readDatabase(const std::string &path, const ReadOptions &options)
                 fail(path, "the table \"" + name + "\" is missing");
     }
     return db;
+}
+
+// The time allowed for unpacking up to size bytes: inflating runs at hundreds of MB a second,
+// this allows a tenth of that.
+std::chrono::milliseconds unpackTimeLimit(std::uintmax_t size)
+{
+#if KORVANE_ASAN
+    constexpr std::uintmax_t slowdown = 4;
+#else
+    constexpr std::uintmax_t slowdown = 1;
+#endif
+    return std::chrono::milliseconds(
+        static_cast<std::int64_t>(slowdown * (500 + size * 10 / (1u << 20))));
+}
+
+class MemoryFile {
+public:
+    MemoryFile() : m_fd(::memfd_create("korvane-unpacked", MFD_CLOEXEC | MFD_ALLOW_SEALING)) {}
+    ~MemoryFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    MemoryFile(const MemoryFile &) = delete;
+    MemoryFile &operator=(const MemoryFile &) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+Database readDatabase(const std::string &path, const ReadOptions &options)
+{
+    // The installation first: a missing reader is never reported as a fault of the file.
+    const std::string program =
+        options.readerProgram.empty() ? readerProgramPath() : options.readerProgram;
+    checkReaderProgram(program);
+    const std::uintmax_t size = checkFile(path);
+    Limits limits;
+    limits.cpu = options.cpuTimeout.count() > 0 ? options.cpuTimeout : readTimeLimit(size);
+    limits.wall = options.timeout.count() > 0 ? options.timeout : limits.cpu * 4;
+    return readWithReader(program, path, options, limits);
+}
+
+ArchivedDatabase readArchivedDatabase(const std::string &path, const ReadOptions &options)
+{
+    const std::string program =
+        options.readerProgram.empty() ? readerProgramPath() : options.readerProgram;
+    checkReaderProgram(program);
+    const std::uintmax_t size = checkArchive(path, options);
+    MemoryFile entry;
+    if (entry.fd() < 0)
+        throw ReadError(std::string("cannot make room to unpack an archive: ") +
+                        std::strerror(errno));
+    Unpacking unpacking;
+    unpacking.entryFd = entry.fd();
+    unpacking.limit = options.memoryLimitBytes;
+    const std::uintmax_t most =
+        std::min<std::uintmax_t>(options.memoryLimitBytes, size * archive::maximumPackingRatio);
+    Limits limits;
+    limits.cpu = options.cpuTimeout.count() > 0 ? options.cpuTimeout : unpackTimeLimit(most);
+    limits.wall = options.timeout.count() > 0 ? options.timeout : limits.cpu * 4;
+
+    ArchivedDatabase result;
+    result.db = readWithReader(program, path, options, limits, unpacking);
+    // The reader sealed the file before it read it: these are the bytes it read.
+    const int seals = ::fcntl(entry.fd(), F_GET_SEALS);
+    if (seals < 0 || (seals & F_SEAL_WRITE) == 0)
+        fail(path, "the reader did not seal the file it unpacked");
+    struct stat st {};
+    if (::fstat(entry.fd(), &st) != 0)
+        fail(path, std::string("the unpacked file cannot be read: ") + std::strerror(errno));
+    result.bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < result.bytes.size()) {
+        const ssize_t n = ::pread(entry.fd(), result.bytes.data() + got, result.bytes.size() - got,
+                                  static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail(path, std::string("the unpacked file cannot be read: ") +
+                           (n < 0 ? std::strerror(errno) : "it is shorter than it was"));
+        got += static_cast<std::size_t>(n);
+    }
+    return result;
+}
+
+FileFormat fileFormatOf(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return FileFormat::Other;
+    char head[jetHeadSize] = {};
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    ::close(fd);
+    const std::string_view start(head, got > 0 ? static_cast<std::size_t>(got) : 0);
+    if (isJetStart(start))
+        return FileFormat::Jet;
+    if (isZipStart(start))
+        return FileFormat::Zip;
+    return FileFormat::Other;
 }
 
 } // namespace korvane::jet

@@ -86,4 +86,24 @@ void probeReaderProgram(const std::string &program);
 // be started.
 Database readDatabase(const std::string &path, const ReadOptions &options = {});
 
+// A network file as downloaded: the ZIP archive that holds it.
+struct ArchivedDatabase {
+    Database db;       // its tables, as readDatabase gives them
+    std::string bytes; // the network file itself, exactly the bytes that were read
+};
+
+// Reads the network file inside the ZIP archive at path. The reader process takes the archive
+// apart in memory (jet/archiveentry.h: one entry KOR.ntw in any case, not encrypted, its CRC
+// checked, at most options.memoryLimitBytes and 200 times its packed size) and reads the file
+// from there with every check readDatabase makes; nothing is unpacked to disk, and no name from
+// the archive is used as a path. A file that is no ZIP archive (empty, a web page saved under
+// the archive's name, a network file) is refused naming what it is, before the reader starts.
+// The time limits follow the unpacked file's size once it is known. Throws as readDatabase does.
+ArchivedDatabase readArchivedDatabase(const std::string &path, const ReadOptions &options = {});
+
+// What a file's first bytes say it is, for a caller that takes either; Other also when the file
+// cannot be read (the read then says why).
+enum class FileFormat { Jet, Zip, Other };
+FileFormat fileFormatOf(const std::string &path);
+
 } // namespace korvane::jet

@@ -4,6 +4,7 @@
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/selection/instrumentselection.h"
 #include "jet/qtvalue.h"
+#include "jet/reader.h"
 #include "netfile/startupdecisions.h"
 
 #include <QCryptographicHash>
@@ -74,11 +75,17 @@ std::unique_ptr<netfile::NetworkFile> openDownload(const std::string &path)
 {
     if (QFileInfo(QFile::decodeName(path.c_str()))
             .suffix()
-            .compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0)
-        throw netfile::OpenError(path + ": a downloaded archive cannot be recorded yet",
-                                 "a downloaded archive (.zip) cannot be recorded yet: record the "
-                                 "KOR.ntw inside it");
-    return netfile::NetworkFile::openFile(path);
+            .compare(QLatin1String("zip"), Qt::CaseInsensitive) != 0)
+        return netfile::NetworkFile::openFile(path);
+    // A download is read from its archive in the reader process, as an install reads it.
+    try {
+        jet::ArchivedDatabase read = jet::readArchivedDatabase(path);
+        return netfile::NetworkFile::fromDatabase(std::move(read.db), path);
+    } catch (const jet::ReaderUnavailable &e) {
+        throw netfile::InstallationError(e.what());
+    } catch (const jet::ReadError &e) {
+        throw netfile::OpenError(e.what(), e.reason());
+    }
 }
 
 std::vector<std::string> networkFilesIn(const std::string &folder)

@@ -34,9 +34,10 @@ std::vector<std::string> networkFilesIn(const std::string &folder);
 // Opens a network file by path; tests pass their own.
 using FileOpener = std::function<std::unique_ptr<netfile::NetworkFile>(const std::string &path)>;
 
-// Opens an earlier download for recording: a network file (.ntw) as it is. The one place that
-// reads such a file for the ledger: a downloaded archive (.zip) is refused naming why until the
-// archive reader is wired in here. Throws netfile::OpenError with the reason.
+// Opens an earlier download for recording: a network file (.ntw) as it is, a downloaded archive
+// (.zip) through the reader process as an install reads it. The one place that reads such a file
+// for the ledger. Throws netfile::OpenError with the reason (netfile::InstallationError when the
+// reader is missing).
 std::unique_ptr<netfile::NetworkFile> openDownload(const std::string &path);
 
 // One file of a back-fill and what became of it.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace korvane::netfile {
 
@@ -47,6 +48,11 @@ NetworkFileLocation locateNetworkFile(const NetworkFileSearch &search)
         return {given.string(), folder, isFile(given.string())};
     }
     const NetworkFileLocation beside = inFolder(search.programDir);
+    if (beside.found && !search.programDirWritable && !search.userDataDir.empty()) {
+        const NetworkFileLocation data = inFolder(search.userDataDir);
+        if (data.found)
+            return data;
+    }
     if (beside.found)
         return beside;
     if (!search.userDataDir.empty()) {
@@ -69,6 +75,21 @@ std::string userDataFolder(const char *xdgDataHome, const char *home)
 std::string userDataFolder()
 {
     return userDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+
+bool folderWritable(const std::string &folder)
+{
+    std::error_code ec;
+    fs::path at = fs::absolute(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+    if (ec)
+        return false;
+    at = at.lexically_normal();
+    while (!fs::exists(at, ec)) {
+        if (!at.has_relative_path())
+            return false;
+        at = at.parent_path();
+    }
+    return fs::is_directory(at, ec) && ::access(at.c_str(), W_OK | X_OK) == 0;
 }
 
 } // namespace korvane::netfile

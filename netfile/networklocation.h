@@ -12,6 +12,9 @@ struct NetworkFileSearch {
     // The program runs from an installation (core::runsInstalled): its own folder, /usr/bin say,
     // is no place for the user's file, so a missing file is expected in userDataDir.
     bool installed = false;
+    // The user may write in programDir (folderWritable). When not, a newer file is installed into
+    // userDataDir, so a file there wins over the one beside the program.
+    bool programDirWritable = true;
 };
 
 struct NetworkFileLocation {
@@ -22,8 +25,9 @@ struct NetworkFileLocation {
 
 // A file named as the argument wins and is the only place looked at (a folder named there is
 // searched for KOR.ntw in any case). Otherwise KOR.ntw, in any case, beside the program, then in
-// the user's data folder. When neither holds it, it is expected beside the program, or in the
-// user's data folder for an installed program.
+// the user's data folder; the data folder's first when the program's folder is not writable.
+// When neither holds it, it is expected beside the program, or in the user's data folder for an
+// installed program.
 NetworkFileLocation locateNetworkFile(const NetworkFileSearch &search);
 
 // The user's data folder for KORVANE, ending in '/': $XDG_DATA_HOME/korvane/ when that variable
@@ -33,5 +37,9 @@ std::string userDataFolder(const char *xdgDataHome, const char *home);
 
 // The same from the process environment.
 std::string userDataFolder();
+
+// Whether files can be made in folder: the folder when it exists, else the nearest folder above
+// it that does (where the folder would be made).
+bool folderWritable(const std::string &folder);
 
 } // namespace korvane::netfile

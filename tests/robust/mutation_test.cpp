@@ -1,20 +1,24 @@
-// Seeded mutants of network files written by korvane-ntw (Jet 4 and Jet 3) and of the real Access
-// files, each driven in a child process under a time and memory limit: network files through the
-// headless report (`all --json --stats`), the others through `korvane-ntw dump` of every table.
+// Seeded mutants of network files written by korvane-ntw (Jet 4 and Jet 3), of their downloads (the
+// Jet 4 file zipped, deflated and stored) and of the real Access files, each driven in a child
+// process under a time and memory limit: network files through the headless report (`all --json
+// --stats`), downloads through `korvane-ntw install --yes` into a folder of their own, the others
+// through `korvane-ntw dump` of every table.
 // Allowed: the normal result or a clean error with a defined exit status. Counted as faults: a
 // signal, a time-out, a memory blow-up, an undefined exit status, a sanitizer report, and a read
-// that succeeds with rows missing.
+// that succeeds with rows missing, or an install of other bytes than the archive's network file.
 //
 // KORVANE_MUTANTS=N runs N mutants (default 300), KORVANE_MUTANTS_FROM=F those after the first F;
 // KORVANE_MUTANT="RECIPE" runs one recipe line; KORVANE_MUTANTS_VERBOSE=1 prints every verdict.
 // Failing recipes are printed; keep one by adding its line to fixtures/mutants.txt.
 
 #include "childprocess.h"
+#include "demonetwork.h"
 #include "jet/reader.h"
 #include "jet/sanitizerbuild.h"
 #include "mutator.h"
 #include "programs.h"
 #include "tests/support/tempdir.h"
+#include "ziparchive.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,6 +56,7 @@ struct Seed {
     std::string path;
     bool network = false; // a network file: driven through the report
     std::string bytes;
+    std::string archived; // a download: the network file it holds, driven through install
     std::vector<std::pair<std::string, std::size_t>> tables; // name, rows
 };
 
@@ -169,6 +174,19 @@ std::string guardOf(const std::string &message)
         {"catalogue of tables cannot be read", "libmdb: catalogue unreadable"},
         {"definition cannot be read", "libmdb: table definition unreadable"},
         {"columns cannot be read", "libmdb: columns unreadable"},
+        {"checksum (CRC)", "archive: entry checksum"},
+        {"packed data cannot be unpacked", "archive: entry data"},
+        {"ends early", "archive: entry cut short"},
+        {"table of contents disagrees", "archive: table of contents"},
+        {"not a ZIP archive", "archive: no ZIP"},
+        {"the archive holds", "archive: not one entry KOR.ntw"},
+        {"the archive is empty", "archive: not one entry KOR.ntw"},
+        {"is encrypted", "archive: encrypted"},
+        {"a method KORVANE does not read", "archive: packing method"},
+        {"would unpack to", "archive: size cap"},
+        {"unpacks to", "archive: size cap"},
+        {"the archive cannot be read", "archive: libzip"},
+        {"cannot be unpacked", "archive: libzip"},
         {"has no field", "network-file schema"},
         {"is not an index", "network-file schema"},
         {"is missing", "network-file schema"},
@@ -194,9 +212,50 @@ public:
             if (v.outcome != Outcome::Normal)
                 return v;
         }
+        if (!seed.archived.empty())
+            return driveInstall(seed, path);
         if (seed.network)
             return driveReport(seed, path);
         return driveDump(seed, path);
+    }
+
+    // korvane-ntw install --yes into an empty folder of its own: installed (status 0) only with
+    // the archive's network file byte for byte, whose tables then read in full; status 3 with the
+    // tool's message is the clean error, and then nothing is installed.
+    Verdict driveInstall(const Seed &seed, const std::string &path) const
+    {
+        const std::string folder = path + ".installed";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string installed = folder + "/KOR.ntw";
+        // The live record an install keeps goes beside the folder, not into the user's.
+        std::map<std::string, std::string> environment = driverEnvironment();
+        environment["XDG_DATA_HOME"] = folder + "-data";
+        const ChildResult r =
+            runChild({ntwProgram(), "install", "--file", installed, "--yes", "--force", path},
+                     driverLimits(), environment);
+        Verdict v{Outcome::Normal, "", r.elapsed, r.cpu};
+        const bool written = fs::exists(installed);
+        if (auto f = processFault(r, "korvane-ntw install")) {
+            v = *f;
+        } else if (r.exitStatus == 3 && r.err.rfind("korvane-ntw: ", 0) == 0) {
+            v = written ? Verdict{Outcome::Missing, "refused, yet installed: " + firstLine(r.err),
+                                  r.elapsed, r.cpu}
+                        : Verdict{Outcome::CleanError, firstLine(r.err), r.elapsed, r.cpu};
+        } else if (r.exitStatus != 0) {
+            v = {Outcome::Crash,
+                 "korvane-ntw install: undefined " + r.describe() + " " + firstLine(r.err),
+                 r.elapsed, r.cpu};
+        } else if (!written || readBytes(installed) != seed.archived) {
+            v = {Outcome::Missing,
+                 written ? "installed other bytes than the archive's network file"
+                         : "status 0 without an installed file",
+                 r.elapsed, r.cpu};
+        } else {
+            v = checkRowsInFull(seed, installed, r.elapsed, r.cpu);
+        }
+        fs::remove_all(folder);
+        return v;
     }
 
     // Sanitizer builds: the reader process by itself, since its client turns whatever ends it
@@ -363,17 +422,29 @@ protected:
                 runChild({ntwProgram(), "demo", "--out", path, "--format", d.format, "--end",
                           "2026-06-30", "--years", "1", "--seed", "7"});
             ASSERT_EQ(r.exitStatus, 0) << r.err;
-            s_seeds->push_back({d.name, path, true, readBytes(path), {}});
+            s_seeds->push_back({d.name, path, true, readBytes(path), {}, {}});
+        }
+        // The Jet 4 file's downloads, as the vendor packs it and stored as it is.
+        for (const bool stored : {false, true}) {
+            demo::ZipEntry entry;
+            entry.name = "KOR.ntw";
+            entry.data = s_seeds->front().bytes;
+            entry.stored = stored;
+            const std::string name = stored ? "demo-zip-stored" : "demo-zip-deflate";
+            const std::string path = s_dir->file(name + ".zip");
+            writeBytes(path, demo::zipArchive({entry}));
+            s_seeds->push_back({name, path, false, readBytes(path), entry.data, {}});
         }
         for (const char *real : {"nwind.mdb", "DateTestDatabase.mdb"}) {
             const std::string path = realDbDir() + "/" + real;
             if (fs::exists(path))
-                s_seeds->push_back({real, path, false, readBytes(path), {}});
+                s_seeds->push_back({real, path, false, readBytes(path), {}, {}});
             else
                 std::printf("real file %s is absent: its mutants are skipped\n", path.c_str());
         }
         for (Seed &s : *s_seeds) {
-            const jet::Database db = jet::readDatabase(s.path);
+            const jet::Database db =
+                jet::readDatabase(s.archived.empty() ? s.path : s_seeds->front().path);
             for (const jet::Table &t : db.tables)
                 s.tables.emplace_back(t.name(), t.rowCount());
         }
@@ -429,6 +500,11 @@ TEST_F(Mutation, KeptMutantsEndAtTheirOwnCheck)
         {"nwind.mdb truncate.page truncate@1390592", "its catalogue of tables holds"},
         // A catalogue column's type changed to memo: the file read as a file without tables.
         {"DateTestDatabase.mdb column.type set8@8554=0xc", "of the wrong type"},
+        // A byte of the stored network file changed in the download: its checksum, not the
+        // network file's own checks, refuses it.
+        {"demo-zip-stored zip.data xor@70000=0x01", "checksum (CRC)"},
+        // Cut in the middle of the packed data: a download cut short, said so.
+        {"demo-zip-deflate zip.cut truncate@20000", "a download cut short"},
     };
     MutationRun run(*s_seeds, s_dir->path());
     for (const auto &[recipe, expected] : cases) {
@@ -484,7 +560,7 @@ TEST_F(Mutation, NoMutantCrashesHangsBlowsUpOrLosesRows)
         std::vector<std::pair<const Seed *, int>> weights;
         int weightSum = 0;
         for (const Seed &s : *s_seeds) {
-            weights.emplace_back(&s, s.network ? 35 : 15);
+            weights.emplace_back(&s, s.network ? 35 : s.archived.empty() ? 15 : 20);
             weightSum += weights.back().second;
         }
         for (const auto &[s, w] : weights) {

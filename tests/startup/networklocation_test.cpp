@@ -42,18 +42,24 @@ TEST(NetworkLocation, BesideTheProgramThenInTheDataFolder)
         bool fromData; // the location is in the data folder (else beside the program)
         const char *fileName;
         bool found;
+        bool programWritable; // the user may write beside the program
     };
     const Case cases[] = {
-        {"beside", "KOR.ntw", nullptr, false, false, "KOR.ntw", true},
-        {"beside, any case", "kor.NTW", nullptr, true, false, "kor.NTW", true},
-        {"beside wins", "KOR.ntw", "KOR.ntw", true, false, "KOR.ntw", true},
-        {"in the data folder", nullptr, "Kor.ntw", false, true, "Kor.ntw", true},
+        {"beside", "KOR.ntw", nullptr, false, false, "KOR.ntw", true, true},
+        {"beside, any case", "kor.NTW", nullptr, true, false, "kor.NTW", true, true},
+        {"beside wins", "KOR.ntw", "KOR.ntw", true, false, "KOR.ntw", true, true},
+        {"in the data folder", nullptr, "Kor.ntw", false, true, "Kor.ntw", true, true},
         {"missing: expected beside a program of its own", nullptr, nullptr, false, false, "KOR.ntw",
-         false},
+         false, true},
         {"missing: expected in the data folder when installed", nullptr, nullptr, true, true,
-         "KOR.ntw", false},
+         "KOR.ntw", false, true},
         {"another name is no network file", "KOR.ntw.zip", "KOR0512.ntw", true, true, "KOR.ntw",
-         false},
+         false, true},
+        // Where installs go when the program's folder is not the user's to write.
+        {"the data folder wins over an unwritable program folder", "KOR.ntw", "KOR.ntw", true, true,
+         "KOR.ntw", true, false},
+        {"an unwritable program folder still serves alone", "KOR.ntw", nullptr, false, false,
+         "KOR.ntw", true, false},
     };
     for (const Case &c : cases) {
         Places places;
@@ -61,8 +67,8 @@ TEST(NetworkLocation, BesideTheProgramThenInTheDataFolder)
             Places::put(places.program() + c.beside);
         if (c.inData)
             Places::put(places.data() + c.inData);
-        const NetworkFileLocation where =
-            locateNetworkFile({places.program(), places.data(), {}, c.installed});
+        const NetworkFileLocation where = locateNetworkFile(
+            {places.program(), places.data(), {}, c.installed, c.programWritable});
         const std::string folder = c.fromData ? places.data() : places.program();
         EXPECT_EQ(where.folder, folder) << c.name;
         EXPECT_EQ(where.path, folder + c.fileName) << c.name;

@@ -217,8 +217,9 @@ void StartupWindowTest::menus()
                                    "Stocks NYSE", "Stocks Nasdaq", "View",       "Help"};
     const QList<QStringList> entries{
         {"SignalBoard", "Signal Board", "Compare", "Compare with an older file...", "Briefing",
-         "Briefing...", "RecordEarlier", "Record earlier downloads...", "Reload", "Reload", "Exit",
-         "Exit"},
+         "Briefing...", "RecordEarlier", "Record earlier downloads...", "Reload", "Reload",
+         "InstallFile", "Install a downloaded file...", "GoBack", "Go back to an earlier file...",
+         "Exit", "Exit"},
         {"Web", "KORVANE Website"},
         {"DEM", "US$-DM", "JPY", "US$-JPY", "GBP", "GBP-US$", "NZD", "NZ$-US$", "CHF", "US$-CHF",
          "AUD", "AU$-US$"},

@@ -15,7 +15,8 @@ struct CommandResult {
     std::string err;
 };
 
-// Runs a program (looked up on PATH) without a shell and collects its output.
+// Runs a program (looked up on PATH) without a shell, its standard input /dev/null, and collects
+// its output.
 CommandResult runCommand(const std::vector<std::string> &argv);
 
 // Empty when node and tests/js/node_modules/mdb-reader are there, else why not (for GTEST_SKIP).

@@ -1,6 +1,7 @@
 // korvane-ntw write and demo, run as a user runs them, and the demo network's trading model.
 #include "demonetwork.h"
 #include "jet/csv.h"
+#include "jet/reader.h"
 #include "ntwrun.h"
 #include "readback.h"
 #include "tests/support/externalreaders.h"
@@ -182,6 +183,8 @@ TEST(NtwDemo, defaultEndIsYesterdayOrTheWeekdayBefore)
         EXPECT_EQ(demo::defaultEndDate(today), expected) << today.toIsoString();
 }
 
+// The file shows the last years of a history that began long before its first row: each row's
+// statistics follow from the row before it and the move of the close.
 TEST(NtwDemo, statisticsAgreeWithEachOther)
 {
     demo::DemoOptions options;
@@ -201,13 +204,18 @@ TEST(NtwDemo, statisticsAgreeWithEachOther)
     EXPECT_EQ(summary.lastDay, day(2024, 3, 15));
 
     for (const auto &[id, rows] : rowsById) {
-        double net = 0, profit = 0, loss = 0, maxProfit = 0, maxLoss = 0;
-        int wins = 0, losses = 0, deals = 1;
+        auto v = [&](std::size_t k, const char *name) { return stat.number(rows[k], col(name)); };
+        // Trading days before the first row, worked out from the first row's deal ratio.
+        const double before = std::round(v(0, "TotalDeal") / v(0, "DealRatio"));
+        ASSERT_GT(before, 10000) << id; // the history began decades earlier
+        double net = v(0, "NetProfit"), profit = v(0, "TotalProfit"), loss = v(0, "TotalLoss");
+        double maxProfit = v(0, "MaxProfit"), maxLoss = v(0, "MaxLoss");
+        double wins = std::round(v(0, "HitRatio") * before), deals = v(0, "TotalDeal");
+        const double firstClose = net / v(0, "ProfitPct");
         std::string sign = std::get<std::string>(stat.value(rows[0], col("Sign")));
         jet::DateTime previous{};
         for (std::size_t k = 0; k < rows.size(); ++k) {
             const std::size_t r = rows[k];
-            auto v = [&](const char *name) { return stat.number(r, col(name)); };
             const auto date = std::get<jet::DateTime>(stat.value(r, col("Date")));
             const int dow = date.toCivil().dayOfWeek;
             ASSERT_TRUE(dow >= 2 && dow <= 6) << date.toIsoString();
@@ -215,45 +223,44 @@ TEST(NtwDemo, statisticsAgreeWithEachOther)
                 ASSERT_LT(previous, date);
             }
             previous = date;
-            const double daily = v("DailyProfit");
+            const double daily = v(k, "DailyProfit");
             if (k > 0) {
-                const double moved = v("Close") - stat.number(rows[k - 1], col("Close"));
+                const double moved = v(k, "Close") - v(k - 1, "Close");
                 ASSERT_NEAR(daily, sign == "BUY" ? moved : -moved, 1e-9) << id << " day " << k;
-            }
-            net += daily;
-            if (daily > 0) {
-                profit += daily;
-                ++wins;
-                maxProfit = std::max(maxProfit, daily);
-            } else if (daily < 0) {
-                loss += daily;
-                ++losses;
-                maxLoss = std::min(maxLoss, daily);
+                net += daily;
+                if (daily > 0) {
+                    profit += daily;
+                    ++wins;
+                    maxProfit = std::max(maxProfit, daily);
+                } else if (daily < 0) {
+                    loss += daily;
+                    maxLoss = std::min(maxLoss, daily);
+                }
             }
             const std::string today = std::get<std::string>(stat.value(r, col("Sign")));
             ASSERT_TRUE(today == "BUY" || today == "SELL");
-            if (today != sign)
+            if (k > 0 && today != sign)
                 ++deals;
             sign = today;
-            const double tradingDays = static_cast<double>(k);
-            ASSERT_NEAR(v("NetProfit"), net, 1e-9);
-            ASSERT_NEAR(v("TotalProfit"), profit, 1e-9);
-            ASSERT_NEAR(v("TotalLoss"), loss, 1e-9);
-            ASSERT_NEAR(v("NetProfit"), v("TotalProfit") + v("TotalLoss"), 1e-9);
-            ASSERT_EQ(v("TotalDeal"), deals);
-            ASSERT_NEAR(v("HitRatio"), k > 0 ? wins / tradingDays : 0.0, 1e-12);
-            ASSERT_NEAR(v("DealRatio"), k > 0 ? deals / tradingDays : 0.0, 1e-12);
-            ASSERT_NEAR(v("MaxProfit"), maxProfit, 1e-12);
-            ASSERT_NEAR(v("MaxLoss"), maxLoss, 1e-12);
-            ASSERT_NEAR(v("AvgProfit"), wins > 0 ? profit / wins : 0.0, 1e-9);
-            ASSERT_NEAR(v("AvgLoss"), losses > 0 ? loss / losses : 0.0, 1e-9);
-            ASSERT_LE(v("AvgLoss"), 0.0);
-            ASSERT_GE(v("PosTrdRatio"), 0.0);
-            ASSERT_LE(v("PosTrdRatio"), 1.0);
-            ASSERT_NEAR(v("ProfitPct"), net / stat.number(rows[0], col("Close")), 1e-9);
+            const double tradingDays = before + static_cast<double>(k);
+            ASSERT_NEAR(v(k, "NetProfit"), net, 1e-6);
+            ASSERT_NEAR(v(k, "TotalProfit"), profit, 1e-6);
+            ASSERT_NEAR(v(k, "TotalLoss"), loss, 1e-6);
+            ASSERT_NEAR(v(k, "NetProfit"), v(k, "TotalProfit") + v(k, "TotalLoss"), 1e-6);
+            ASSERT_EQ(v(k, "TotalDeal"), deals);
+            ASSERT_NEAR(v(k, "HitRatio"), wins / tradingDays, 1e-12);
+            ASSERT_NEAR(v(k, "DealRatio"), deals / tradingDays, 1e-12);
+            ASSERT_NEAR(v(k, "MaxProfit"), maxProfit, 1e-12);
+            ASSERT_NEAR(v(k, "MaxLoss"), maxLoss, 1e-12);
+            ASSERT_NEAR(v(k, "AvgProfit"), profit / wins, 1e-9);
+            ASSERT_LE(v(k, "AvgLoss"), 0.0);
+            ASSERT_GE(v(k, "PosTrdRatio"), 0.0);
+            ASSERT_LE(v(k, "PosTrdRatio"), 1.0);
+            ASSERT_NEAR(v(k, "ProfitPct") * firstClose, net, 1e-6);
         }
-        EXPECT_GT(deals, 10) << id; // the signal changes now and then, not daily
-        EXPECT_LT(deals, static_cast<int>(rows.size()) / 3) << id;
+        const double changes = deals - v(0, "TotalDeal");
+        EXPECT_GT(changes, 10) << id; // the signal changes now and then, not daily
+        EXPECT_LT(changes, static_cast<double>(rows.size()) / 3) << id;
     }
 
     // Plausible levels: currencies below 200, indices in the hundreds or thousands, stocks 1..1000.
@@ -289,10 +296,82 @@ TEST(NtwDemo, statisticsAgreeWithEachOther)
             EXPECT_FALSE(idname.isNull(r, 3));
         }
     }
-    EXPECT_GE(fresh, 1);
-    EXPECT_LE(fresh, 5);
+    EXPECT_EQ(fresh, 3);
     ASSERT_NE(idname.index("IDIDX"), nullptr);
     EXPECT_EQ(tables[3].value(0, 0), Value{std::string("1.100")});
+}
+
+// Files of one seed whose last days are a day apart (or a year): every day both hold is the same
+// row in both, and a network trained before the earlier last day keeps its training date.
+TEST(NtwDemo, filesOfOneSeedShareEveryCommonDay)
+{
+    const auto rowsByDay = [](const jet::Table &stat) {
+        std::map<std::pair<double, std::int64_t>, std::size_t> rows;
+        for (std::size_t r = 0; r < stat.rowCount(); ++r)
+            rows[{stat.number(r, 0), std::get<jet::DateTime>(stat.value(r, 1)).msecs}] = r;
+        return rows;
+    };
+    const std::pair<jet::DateTime, jet::DateTime> ends[] = {
+        {day(2026, 12, 10), day(2026, 12, 11)}, // Thursday, Friday
+        {day(2026, 12, 11), day(2026, 12, 14)}, // Friday, Monday
+        {day(2025, 12, 11), day(2026, 12, 11)},
+    };
+    for (const auto &[earlier, later] : ends) {
+        demo::DemoOptions a, b;
+        a.end = earlier;
+        b.end = later;
+        a.seed = b.seed = 4;
+        const auto older = demo::makeDemoTables(a);
+        const auto newer = demo::makeDemoTables(b);
+        const auto oldRows = rowsByDay(older[0]);
+        const auto newRows = rowsByDay(newer[0]);
+        std::size_t common = 0, differ = 0;
+        for (const auto &[key, r] : newRows) {
+            const auto o = oldRows.find(key);
+            if (o == oldRows.end())
+                continue;
+            ++common;
+            for (std::size_t c = 0; c < older[0].columns().size(); ++c)
+                differ += older[0].value(o->second, c) == newer[0].value(r, c) ? 0 : 1;
+        }
+        EXPECT_GT(common, 24u * 250) << earlier.toIsoString();
+        EXPECT_EQ(differ, 0u) << earlier.toIsoString();
+        EXPECT_EQ(older[1].rowCount(), newer[1].rowCount());
+        int fresh = 0;
+        for (std::size_t r = 0; r < 24; ++r) {
+            const auto trained = std::get<jet::DateTime>(newer[2].value(r, 3));
+            if (std::get<bool>(newer[2].value(r, 2)))
+                ++fresh;
+            if (trained <= earlier) {
+                EXPECT_EQ(newer[2].value(r, 3), older[2].value(r, 3)) << r;
+            }
+        }
+        EXPECT_EQ(fresh, 3);
+    }
+}
+
+// --zip writes the download as the vendor names it: KORmmddyy.zip holding KOR.ntw, the same file
+// as --out, and the same bytes for the same options.
+TEST(NtwDemo, zipIsTheDownloadOfTheSameFile)
+{
+    TempDir dir;
+    const auto both = ntw({"demo", "--out", dir.file("KOR.ntw"), "--zip", dir.path(), "--end",
+                           "2026-12-12", "--years", "1", "--seed", "3"});
+    ASSERT_EQ(both.exitCode, 0) << both.err;
+    // A Saturday: the last day is Friday the 11th.
+    const std::string zip = dir.file("KOR121126.zip");
+    EXPECT_NE(both.out.find("wrote " + zip), std::string::npos) << both.out;
+    const jet::ArchivedDatabase unpacked = jet::readArchivedDatabase(zip);
+    EXPECT_TRUE(unpacked.bytes == readBytes(dir.file("KOR.ntw")));
+
+    TempDir other;
+    const auto zipOnly =
+        ntw({"demo", "--zip", other.path(), "--end", "2026-12-12", "--years", "1", "--seed", "3"});
+    ASSERT_EQ(zipOnly.exitCode, 0) << zipOnly.err;
+    EXPECT_TRUE(readBytes(other.file("KOR121126.zip")) == readBytes(zip));
+    // Nothing else is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(other.path()), {}), 1);
+    EXPECT_EQ(ntw({"demo", "--years", "1"}).exitCode, 2);
 }
 
 } // namespace

@@ -16,6 +16,9 @@ inline constexpr int exitInputFailed = 3; // the file to read cannot be read or 
 inline constexpr int exitNoData = 4;      // korvane-report: an instrument has no data
 // KORVANE is not installed completely: the reader program is missing or cannot be started.
 inline constexpr int exitNotInstalled = 5;
+// korvane-ntw install: nothing was installed, by the rules (an older file without --force) or
+// because the install was not confirmed.
+inline constexpr int exitNotConfirmed = 6;
 
 // What --version prints after the program's name: the project's version.
 inline constexpr char programVersion[] = KORVANE_VERSION;

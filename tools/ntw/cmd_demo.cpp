@@ -1,13 +1,17 @@
 #include "commands.h"
+#include "core/filereplace.h"
 #include "demonetwork.h"
 #include "jet/csv.h"
 #include "jet/jetwriter.h"
+#include "ziparchive.h"
 
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace korvane::ntw {
@@ -15,10 +19,13 @@ namespace korvane::ntw {
 using jet::DateTime;
 
 const char demoUsage[] =
-    "usage: korvane-ntw demo --out FILE [--format jet4|jet3] [--end YYYY-MM-DD] [--years N] "
-    "[--seed S]\n"
-    "Writes a made-up network file: 24 instruments, a trading day for every weekday.\n"
+    "usage: korvane-ntw demo (--out FILE | --zip DIR) [--format jet4|jet3] [--end YYYY-MM-DD]\n"
+    "                   [--years N] [--seed S]\n"
+    "Writes a made-up network file: 24 instruments, a trading day for every weekday. Files of one\n"
+    "seed share every day they both hold, as daily downloads do.\n"
     "  --out FILE        the file to write (only a regular file is replaced)\n"
+    "  --zip DIR         also (or only) its download, DIR/KORmmddyy.zip holding KOR.ntw, named\n"
+    "                    after the last day as the vendor names it\n"
     "  --format F        jet4 (the default) or jet3\n"
     "  --end DATE        the last day (default: yesterday, or the weekday before it)\n"
     "  --years N         years of trading days, 1 to 200 (default 2)\n"
@@ -55,12 +62,13 @@ jet::JetVersion formatOption(const ParsedArguments &args)
 int cmdDemo(const std::vector<std::string> &argList, tools::CheckedOutput &out)
 {
     const ParsedArguments args =
-        parseArguments(argList, {"--out", "--format", "--end", "--years", "--seed"});
+        parseArguments(argList, {"--out", "--zip", "--format", "--end", "--years", "--seed"});
     if (!args.operands.empty())
         throw UsageError("unexpected argument " + args.operands.front());
     const std::string *outPath = args.option("--out");
-    if (outPath == nullptr || outPath->empty())
-        throw UsageError("--out FILE is required");
+    const std::string *zipFolder = args.option("--zip");
+    if ((outPath == nullptr || outPath->empty()) && (zipFolder == nullptr || zipFolder->empty()))
+        throw UsageError("--out FILE or --zip DIR is required");
     const jet::JetVersion version = formatOption(args);
     demo::DemoOptions options;
     if (const std::string *v = args.option("--years"))
@@ -83,7 +91,10 @@ int cmdDemo(const std::vector<std::string> &argList, tools::CheckedOutput &out)
         options.end = demo::defaultEndDate(DateTime{DateTime::fromCivil(1970, 1, 1).msecs + ms});
     }
 
-    const std::string &path = *outPath;
+    // Without --out the file is written beside the archive for the moment.
+    const std::string path = outPath && !outPath->empty()
+                                 ? *outPath
+                                 : (std::filesystem::path(*zipFolder) / ".KOR.ntw.demo").string();
     const auto started = std::chrono::steady_clock::now();
     demo::DemoSummary s;
     try {
@@ -91,13 +102,44 @@ int cmdDemo(const std::vector<std::string> &argList, tools::CheckedOutput &out)
     } catch (const jet::WriteError &e) {
         throw OutputError(e.what());
     }
+    const std::uintmax_t bytes = std::filesystem::file_size(path);
+    std::string zipPath;
+    if (zipFolder && !zipFolder->empty()) {
+        std::ifstream in(path, std::ios::binary);
+        demo::ZipEntry entry;
+        entry.name = "KOR.ntw";
+        entry.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (path != (outPath ? *outPath : std::string()))
+            std::filesystem::remove(path);
+        const auto last = s.lastDay.toCivil();
+        // The entry's time: the evening of the last day, as the file's own date.
+        entry.modified = static_cast<std::time_t>((s.lastDay.days() - 25569) * 86400 + 18 * 3600);
+        zipPath = (std::filesystem::path(*zipFolder) /
+                   demo::downloadName(last.year, last.month, last.day))
+                      .string();
+        try {
+            const std::string zip = demo::zipArchive({entry});
+            core::replaceFile(zipPath, [&zip](core::FileReplacement &r) {
+                r.writeAt(0, zip.data(), zip.size());
+            });
+        } catch (const std::exception &e) {
+            throw OutputError(e.what());
+        }
+    }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char line[512];
-    std::snprintf(line, sizeof line, "wrote %s (%s, %ju bytes) in %.2f s\n", path.c_str(),
-                  version == jet::JetVersion::Jet4 ? "Jet 4" : "Jet 3",
-                  static_cast<std::uintmax_t>(std::filesystem::file_size(path)), seconds);
-    out.write(line);
+    if (outPath && !outPath->empty()) {
+        std::snprintf(line, sizeof line, "wrote %s (%s, %ju bytes) in %.2f s\n", path.c_str(),
+                      version == jet::JetVersion::Jet4 ? "Jet 4" : "Jet 3", bytes, seconds);
+        out.write(line);
+    }
+    if (!zipPath.empty()) {
+        std::snprintf(line, sizeof line, "wrote %s (KOR.ntw, %s, %ju bytes, %ju packed)\n",
+                      zipPath.c_str(), version == jet::JetVersion::Jet4 ? "Jet 4" : "Jet 3", bytes,
+                      static_cast<std::uintmax_t>(std::filesystem::file_size(zipPath)));
+        out.write(line);
+    }
     std::snprintf(line, sizeof line,
                   "%d instruments, %zu STAT rows, %zu advice rows, days %s to %s\n", s.instruments,
                   s.statRows, s.adviceRows, s.firstDay.toIsoString().c_str(),

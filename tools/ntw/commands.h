@@ -31,15 +31,18 @@ struct Command {
 const std::vector<Command> &commands();
 
 // A command's arguments: options taking a value, as "--name value" or "--name=value" (the last
-// one given counts), and the other arguments in order; "--" ends the options. An option not in
-// valueOptions, or one without its value, is a UsageError.
+// one given counts), options that take none (flags), and the other arguments in order; "--" ends
+// the options. An option in neither list, one without its value, or a flag given one is a
+// UsageError.
 struct ParsedArguments {
-    std::map<std::string, std::string> options;
+    std::map<std::string, std::string> options; // flags with an empty value
     std::vector<std::string> operands;
     const std::string *option(const std::string &name) const;
+    bool flag(const std::string &name) const { return option(name) != nullptr; }
 };
 ParsedArguments parseArguments(const std::vector<std::string> &args,
-                               const std::vector<std::string> &valueOptions);
+                               const std::vector<std::string> &valueOptions,
+                               const std::vector<std::string> &flags = {});
 
 // --format: jet4 (also when not given) or jet3.
 jet::JetVersion formatOption(const ParsedArguments &args);
@@ -51,10 +54,12 @@ int cmdWrite(const std::vector<std::string> &args, tools::CheckedOutput &out);
 int cmdDemo(const std::vector<std::string> &args, tools::CheckedOutput &out);
 int cmdDump(const std::vector<std::string> &args, tools::CheckedOutput &out);
 int cmdLedger(const std::vector<std::string> &args, tools::CheckedOutput &out);
+int cmdInstall(const std::vector<std::string> &args, tools::CheckedOutput &out);
 
 extern const char writeUsage[];
 extern const char demoUsage[];
 extern const char dumpUsage[];
 extern const char ledgerUsage[];
+extern const char installUsage[];
 
 } // namespace korvane::ntw

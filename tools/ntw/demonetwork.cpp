@@ -70,6 +70,14 @@ DateTime dayOnly(DateTime d)
     return DateTime{d.days() * DateTime::msecsPerDay};
 }
 
+// The first day of every seed's history (a Thursday). A file that starts earlier starts its own.
+DateTime historyAnchor()
+{
+    return DateTime::fromCivil(1970, 1, 1);
+}
+
+constexpr std::int64_t trainingPeriod = 56; // days
+
 const char *const adviceTemplates[] = {
     "Follow the basic signal; the network trades every day at the close.",
     "Take partial profits at the stop-profit level shown below.",
@@ -180,8 +188,11 @@ DemoSummary generateDemoNetwork(const DemoOptions &options, const DemoRowSink &s
         addDays(DateTime::fromCivil(endCivil.year - options.years, endCivil.month, startDay), 1);
     while (isWeekend(first))
         first = addDays(first, 1);
+    // The history runs from the anchor whatever the file's first day, so that every day a file
+    // shows is the same in every file of the seed.
+    const DateTime start = std::min(historyAnchor(), first);
     std::vector<DateTime> days;
-    for (DateTime d = first; d <= last; d = addDays(d, 1))
+    for (DateTime d = start; d <= last; d = addDays(d, 1))
         if (!isWeekend(d))
             days.push_back(d);
 
@@ -248,6 +259,8 @@ DemoSummary generateDemoNetwork(const DemoOptions &options, const DemoRowSink &s
                     dealProfit = 0;
                 }
             }
+            if (days[i] < first)
+                continue;
             const double td = static_cast<double>(tradingDays);
             row[0] = std::int64_t{ins.id};
             row[1] = days[i];
@@ -288,21 +301,30 @@ DemoSummary generateDemoNetwork(const DemoOptions &options, const DemoRowSink &s
         }
     }
 
-    // Three networks newly trained in the last days; the others trained months ago.
-    std::vector<int> fresh;
-    while (fresh.size() < 3) {
-        const int id = rnd.between(1, 24);
-        if (std::find(fresh.begin(), fresh.end(), id) == fresh.end())
-            fresh.push_back(id);
-    }
+    // Each network is trained again every eight weeks, the 24 spread evenly over them, and counts
+    // as newly trained for a week after: three at a time, whatever the last day, and a training
+    // keeps its date in every later file of the seed.
+    std::vector<int> order;
+    for (const DemoInstrument &ins : demoInstruments())
+        order.push_back(ins.id);
+    Random shuffle(options.seed ^ 0x8EBC6AF09C88C6E3ull);
+    for (std::size_t i = order.size() - 1; i > 0; --i)
+        std::swap(order[i], order[shuffle.next() % (i + 1)]);
+    const auto shift = static_cast<std::int64_t>(shuffle.next() % trainingPeriod);
     std::vector<Value> idname(4);
     for (const DemoInstrument &ins : demoInstruments()) {
-        const bool isFresh = std::find(fresh.begin(), fresh.end(), ins.id) != fresh.end();
-        const int ago = isFresh ? rnd.between(0, 6) : rnd.between(60, 400);
+        const auto position = static_cast<std::int64_t>(
+            std::find(order.begin(), order.end(), ins.id) - order.begin());
+        const std::int64_t offset = position * trainingPeriod / 24;
+        const std::int64_t since =
+            ((last.days() + shift - offset) % trainingPeriod + trainingPeriod) % trainingPeriod;
+        const DateTime trained = addDays(last, -since);
+        Random hour(options.seed * 31 + static_cast<std::uint64_t>(ins.id) * 977 +
+                    static_cast<std::uint64_t>(trained.days()));
         idname[0] = std::int64_t{ins.id};
         idname[1] = std::string(ins.name);
-        idname[2] = isFresh;
-        idname[3] = DateTime{addDays(last, -ago).msecs + rnd.between(8 * 3600, 18 * 3600) * 1000ll};
+        idname[2] = since < 7;
+        idname[3] = DateTime{trained.msecs + hour.between(8 * 3600, 18 * 3600) * 1000ll};
         sink(2, idname);
     }
     const std::vector<Value> version = {std::string("1.100")};

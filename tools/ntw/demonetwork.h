@@ -12,19 +12,30 @@
 // A realistic demo network file: 24 instruments, weekday closes as random walks and the simulated
 // trading of a network that follows a persistent BUY/SELL signal, one position of one unit.
 //
-// Statistics of STAT, per instrument, as of each row's day (day 0 is the first day and trades
-// nothing; a "trading day" is every later day):
+// A seed's history starts on 1970-01-01 (a file whose first day lies earlier starts there) and a
+// file shows its last `years` of it: files of one seed share every day they both show, as a
+// vendor's daily files do, whatever their last days.
+//
+// Statistics of STAT, per instrument, as of each row's day (day 0 is the history's first day and
+// trades nothing; a "trading day" is every later day):
+//
 //   DailyProfit  position of the day before (+1 BUY, -1 SELL) x (Close - previous Close)
 //   NetProfit    running sum of DailyProfit (exact: all money is kept in whole ten-thousandths)
 //   TotalProfit  sum of the winning days' DailyProfit (>= 0)
 //   TotalLoss    sum of the losing days' DailyProfit, negative (NetProfit = TotalProfit +
-//   TotalLoss) TotalDeal    deals so far: the first position plus every change of sign ProfitPct
-//   NetProfit / the first day's Close HitRatio     winning days / trading days PosTrdRatio  deals
-//   whose profit so far is positive / TotalDeal DealRatio    TotalDeal / trading days MaxProfit
-//   largest DailyProfit so far (>= 0); MaxLoss smallest DailyProfit so far (<= 0) AvgProfit
-//   TotalProfit / winning days; AvgLoss TotalLoss / losing days (negative); 0 when
+//                TotalLoss)
+//   TotalDeal    deals so far: the first position plus every change of sign
+//   ProfitPct    NetProfit / the history's first Close
+//   HitRatio     winning days / trading days
+//   PosTrdRatio  deals whose profit so far is positive / TotalDeal
+//   DealRatio    TotalDeal / trading days
+//   MaxProfit    largest DailyProfit so far (>= 0); MaxLoss smallest DailyProfit so far (<= 0)
+//   AvgProfit    TotalProfit / winning days; AvgLoss TotalLoss / losing days (negative); 0 when
 //                there is no such day
 // Ratios are 0 while there is no trading day.
+//
+// IDname: every network is trained again every eight weeks, the 24 spread over them, and counts
+// as newly trained for a week (three at a time); advice: a few lines a network, by the seed alone.
 namespace korvane::demo {
 
 struct DemoInstrument {

@@ -3,6 +3,7 @@
 #include "jet/reader.h"
 #include "netfile/networkfile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -14,18 +15,20 @@ namespace {
 
 const char overview[] =
     "usage: korvane-ntw COMMAND [OPTION...]\n"
-    "Writes, makes up and reads network files (Jet 3 / Jet 4 databases).\n"
+    "Writes, makes up, reads and installs network files (Jet 3 / Jet 4 databases).\n"
     "\n"
     "  korvane-ntw write [--format jet4|jet3] --from DIR --out FILE\n"
     "  korvane-ntw demo --out FILE [--format jet4|jet3] [--end YYYY-MM-DD] [--years N] [--seed S]\n"
     "  korvane-ntw dump FILE [TABLE]\n"
     "  korvane-ntw ledger add [--ledger LEDGER] FILE|FOLDER...\n"
+    "  korvane-ntw install [--file PATH] [--yes] [--force] [--keep N] FILE\n"
+    "  korvane-ntw install [--file PATH] (--list | [--yes] --restore DATE)\n"
     "  korvane-ntw COMMAND --help    the options of one command\n"
     "  korvane-ntw --version\n"
     "\n"
     "Options take their value as --name VALUE or --name=VALUE.\n"
     "exit status: 0 ok, 1 output not written, 2 usage, 3 input not read, 5 KORVANE not\n"
-    "installed completely\n";
+    "installed completely, 6 not installed (an older file without --force, or not confirmed)\n";
 
 void printError(const std::string &text)
 {
@@ -38,10 +41,9 @@ void printError(const std::string &text)
 const std::vector<Command> &commands()
 {
     static const std::vector<Command> table = {
-        {"write", writeUsage, cmdWrite},
-        {"demo", demoUsage, cmdDemo},
-        {"dump", dumpUsage, cmdDump},
-        {"ledger", ledgerUsage, cmdLedger},
+        {"write", writeUsage, cmdWrite},       {"demo", demoUsage, cmdDemo},
+        {"dump", dumpUsage, cmdDump},          {"ledger", ledgerUsage, cmdLedger},
+        {"install", installUsage, cmdInstall},
     };
     return table;
 }
@@ -64,7 +66,8 @@ const std::string *ParsedArguments::option(const std::string &name) const
 }
 
 ParsedArguments parseArguments(const std::vector<std::string> &args,
-                               const std::vector<std::string> &valueOptions)
+                               const std::vector<std::string> &valueOptions,
+                               const std::vector<std::string> &flags)
 {
     ParsedArguments parsed;
     bool optionsEnded = false;
@@ -80,6 +83,12 @@ ParsedArguments parseArguments(const std::vector<std::string> &args,
         }
         const std::size_t equals = a.find('=');
         const std::string name = a.substr(0, equals);
+        if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+            if (equals != std::string::npos)
+                throw UsageError(name + " takes no value");
+            parsed.options[name];
+            continue;
+        }
         bool known = false;
         for (const std::string &o : valueOptions)
             known = known || o == name;

@@ -350,8 +350,11 @@ int main(int argc, char **argv)
             // user's data folder.
             const std::string programDir = netfile::programDirFrom(
                 QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString());
-            where = netfile::locateNetworkFile(
-                {programDir, netfile::userDataFolder(), {}, core::runsInstalled(programDir)});
+            where = netfile::locateNetworkFile({programDir,
+                                                netfile::userDataFolder(),
+                                                {},
+                                                core::runsInstalled(programDir),
+                                                netfile::folderWritable(programDir)});
         }
         file = netfile::NetworkFile::openFile(where.path);
     } catch (const netfile::InstallationError &e) {

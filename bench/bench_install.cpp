@@ -1,0 +1,96 @@
+// Installing a daily download against reading the network file once: the download
+// (KORmmddyy.zip of the day after the installed file) read and checked in the reader process,
+// previewed with the comparison against the installed file, then installed (the installed file
+// kept in the archive); the peer opens the same network file as the viewer does.
+// usage: bench_install --file=installed:DIR --file=download:ZIP [benchmark flags]
+//   DIR holds KOR.ntw, the file the download replaces; it is put back before every iteration.
+#include "bench/benchargs.h"
+#include "installer/networkinstall.h"
+#include "netfile/networkfile.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+using namespace korvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A scratch folder beside the installed file's, holding a copy of it as KOR.ntw and no archive.
+void resetScratch(const std::string &scratch, const std::string &installedBytes)
+{
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    std::ofstream(scratch + "/KOR.ntw", std::ios::binary) << installedBytes;
+}
+
+void readOnce(benchmark::State &state, const std::string &file)
+{
+    for (auto _ : state) {
+        auto opened = netfile::NetworkFile::openFile(file);
+        benchmark::DoNotOptimize(opened.get());
+    }
+}
+
+void previewAndInstall(benchmark::State &state, const std::string &installedDir,
+                       const std::string &download)
+{
+    const std::string installedBytes = readBytes(installedDir + "/KOR.ntw");
+    const std::string scratch = installedDir + "-scratch";
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetScratch(scratch, installedBytes);
+        state.ResumeTiming();
+        installer::Candidate candidate = installer::readCandidate(download);
+        const std::string current = scratch + "/KOR.ntw";
+        const installer::Preview preview = installer::previewInstall(candidate, nullptr, current);
+        const installer::InstallTarget target = installer::installTarget(current, scratch, "");
+        const installer::InstallResult result = installer::installFile(
+            candidate.bytes, target, preview.installed ? preview.installed->newest : QDate());
+        if (result.archived.empty())
+            state.SkipWithError("the installed file was not kept in the archive");
+    }
+    fs::remove_all(scratch);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string installed, download;
+    for (const bench::NamedFile &f : bench::takeFiles(argc, argv)) {
+        if (f.label == "installed")
+            installed = f.path;
+        else if (f.label == "download")
+            download = f.path;
+    }
+    if (installed.empty() || download.empty()) {
+        std::fputs("usage: bench_install --file=installed:DIR --file=download:ZIP\n", stderr);
+        return 2;
+    }
+    benchmark::RegisterBenchmark(
+        "ReadOnce/large4",
+        [installed](benchmark::State &s) { readOnce(s, installed + "/KOR.ntw"); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(
+        "PreviewAndInstall/large4",
+        [installed, download](benchmark::State &s) { previewAndInstall(s, installed, download); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

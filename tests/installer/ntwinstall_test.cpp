@@ -1,0 +1,111 @@
+// korvane-ntw install as a download job runs it: each exit status of the README's table, what it
+// prints, and the installed file after each run.
+#include "demonetwork.h"
+#include "ledger/ledger.h"
+#include "tests/support/externalreaders.h"
+#include "tests/support/tempdir.h"
+#include "ziparchive.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace korvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+TEST(NtwInstall, StatusesAndTheInstalledFileAfterEachRun)
+{
+    testsupport::TempDir dir;
+    // The keep setting of this run only.
+    ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    // The live record each install keeps, away from the user's.
+    ::setenv("XDG_DATA_HOME", dir.file("userdata").c_str(), 1);
+    std::map<int, std::string> files; // day of December 2026 -> network file
+    for (int day : {10, 11}) {
+        const auto r = testsupport::runCommand(
+            {KORVANE_NTW, "demo", "--out", dir.file("n.ntw"), "--zip", dir.path(), "--end",
+             "2026-12-" + std::to_string(day), "--years", "1", "--seed", "4"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        files[day] = readBytes(dir.file("n.ntw"));
+    }
+    std::ofstream(dir.file("KOR121426.zip"), std::ios::binary)
+        << readBytes(dir.file("KOR121126.zip")).substr(0, 5000);
+    const std::string installed = dir.file("data/KOR.ntw");
+    const std::string d10 = dir.file("KOR121026.zip"), d11 = dir.file("KOR121126.zip");
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char *out;  // part of standard output
+        const char *err;  // part of standard error
+        int installedDay; // 0: none installed
+    } runs[] = {
+        {{"--yes", d10}, 0, "Installed: ", "", 10},
+        {{d11},
+         6,
+         "Days added: 1 day from 2026-12-11 for 24 instruments",
+         "not installed: --yes installs without asking",
+         10},
+        {{"--yes", d11}, 0, "The earlier file is kept as ", "", 11},
+        {{"--yes", d10},
+         6,
+         "This file is older than the installed one",
+         "older than the installed file's (--force installs it)",
+         11},
+        {{"--yes", "--force", d10}, 0, "archive/KOR-2026-12-11.ntw", "", 10},
+        {{"--yes", d10}, 0, "nothing to install", "", 10},
+        {{"--yes", dir.file("KOR121426.zip")},
+         3,
+         "",
+         "incomplete one (a download cut short?). Nothing was installed.",
+         10},
+        {{"--list"}, 0, "2026-12-10  ", "", 10},
+        {{"--yes", "--restore", "2026-12-11"}, 0, "Installed: ", "", 11},
+        {{"--yes", "--restore", "2026-01-02"}, 3, "", "no earlier file of 2026-01-02", 11},
+        {{}, 2, "", "install: FILE is required", 11},
+        {{"--list", d10}, 2, "", "--list takes no FILE", 11},
+        {{"--keep", "0", d10}, 2, "", "--keep must be a whole number from 1 to 1000", 11},
+        {{"--yes=1", d10}, 2, "", "--yes takes no value", 11},
+    };
+    for (const auto &run : runs) {
+        std::vector<std::string> argv{KORVANE_NTW, "install", "--file", installed};
+        argv.insert(argv.end(), run.args.begin(), run.args.end());
+        const auto r = testsupport::runCommand(argv);
+        const std::string what = run.args.empty() ? "(none)" : run.args.back();
+        EXPECT_EQ(r.exitCode, run.status) << what << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find(run.out), std::string::npos) << what << "\n" << r.out;
+        EXPECT_NE(r.err.find(run.err), std::string::npos) << what << "\n" << r.err;
+        EXPECT_TRUE(readBytes(installed) == files[run.installedDay]) << what;
+    }
+    // Two earlier files, the one of the 10th kept once although it was replaced twice.
+    const auto list =
+        testsupport::runCommand({KORVANE_NTW, "install", "--file", installed, "--list"});
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2) << list.out;
+
+    // Each file installed is in the live record, once for its newest day.
+    const std::unique_ptr<ledger::Ledger> book = ledger::Ledger::open(
+        ledger::ledgerPathIn(dir.file("userdata/korvane")), ledger::Ledger::Mode::ReadOnly);
+    ASSERT_TRUE(book);
+    EXPECT_TRUE(book->hasFileFor(QDate(2026, 12, 10)));
+    EXPECT_TRUE(book->hasFileFor(QDate(2026, 12, 11)));
+
+    // A folder that cannot be made (a file is in the way): not written, status 1.
+    const auto blocked = testsupport::runCommand(
+        {KORVANE_NTW, "install", "--file", installed + "/sub/KOR.ntw", "--yes", d10});
+    EXPECT_EQ(blocked.exitCode, 1) << blocked.err;
+    EXPECT_NE(blocked.err.find("The installed file is unchanged."), std::string::npos)
+        << blocked.err;
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_DATA_HOME");
+}
