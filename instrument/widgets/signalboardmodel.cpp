@@ -112,8 +112,14 @@ QVariant SignalBoardModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= boardColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
-    if (role == Qt::DisplayRole)
-        return boardHeading(static_cast<BoardColumn>(section));
+    if (role == Qt::DisplayRole) {
+        // Long headings of two words take two lines: most columns hold short numbers, and
+        // one-line headings would make the board wider than a 1600-pixel screen.
+        QString heading = boardHeading(static_cast<BoardColumn>(section));
+        if (heading.size() > 8 && heading.count(QLatin1Char(' ')) == 1)
+            heading.replace(QLatin1Char(' '), QLatin1Char('\n'));
+        return heading;
+    }
     return {};
 }
 
