@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -153,7 +154,16 @@ TrustView::TrustView(QWidget *parent) : QWidget(parent)
     grid->addWidget(m_equity, 0, 0);
     grid->addWidget(m_drawdown, 1, 0);
     grid->addWidget(m_rolling, 2, 0);
-    grid->addWidget(m_summary, 0, 1);
+    // Where the page is short (a 1024x768 screen) the summary scrolls rather than cut its lines.
+    auto *summaryArea = new QScrollArea(this);
+    summaryArea->setObjectName(QStringLiteral("TrustSummaryArea"));
+    summaryArea->setFrameShape(QFrame::NoFrame);
+    summaryArea->setWidgetResizable(true);
+    summaryArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summaryArea->setWidget(m_summary);
+    summaryArea->viewport()->setAutoFillBackground(false);
+    m_summary->setAutoFillBackground(false); // the page's own background, as beside it
+    grid->addWidget(summaryArea, 0, 1);
     grid->addWidget(m_months, 1, 1, 2, 1);
     grid->addWidget(m_stopTable, 3, 0);
     grid->addWidget(m_close, 3, 1);

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <algorithm>
+#include <cstdlib>
 
 namespace korvane::instrument {
 
@@ -117,8 +118,23 @@ QVariant SignalBoardModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal || section < 0 || section >= boardColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     const auto column = static_cast<BoardColumn>(section);
-    if (role == Qt::DisplayRole)
-        return boardHeading(column);
+    if (role == Qt::DisplayRole) {
+        // Long headings of several words take two lines, broken at the space nearest their
+        // middle: most columns hold short numbers, and one-line headings would make the board
+        // wider than a 1600-pixel screen.
+        QString heading = boardHeading(column);
+        if (heading.size() > 8) {
+            qsizetype best = -1;
+            for (qsizetype i = heading.indexOf(QLatin1Char(' ')); i >= 0;
+                 i = heading.indexOf(QLatin1Char(' '), i + 1))
+                if (best < 0 ||
+                    std::abs(2 * i - heading.size()) < std::abs(2 * best - heading.size()))
+                    best = i;
+            if (best >= 0)
+                heading[best] = QLatin1Char('\n');
+        }
+        return heading;
+    }
     if (role == Qt::ToolTipRole &&
         (column == BoardColumn::LiveHitRatio || column == BoardColumn::Rewritten))
         return liveColumnsDefinition();

@@ -20,8 +20,10 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvane::instrument {
 
@@ -30,6 +32,25 @@ namespace {
 // The sort the user chose last, kept while the program runs.
 int rememberedColumn = -1;
 Qt::SortOrder rememberedOrder = Qt::AscendingOrder;
+
+// The header would give every heading the room of a sort arrow as wide as the header is high,
+// enough to push the last columns off a 1600-pixel screen; the style's sort mark needs its own
+// width only.
+class BoardHeader : public QHeaderView {
+public:
+    explicit BoardHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        const QString heading = model()->headerData(logicalIndex, orientation()).toString();
+        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        const int mark = style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this);
+        const int width = fontMetrics().size(0, heading).width() + mark + 2 * margin;
+        return {std::min(size.width(), width), size.height()};
+    }
+};
 
 } // namespace
 
@@ -89,6 +110,7 @@ SignalBoardWindow::SignalBoardWindow(std::vector<BoardRow> rows, const QDate &to
 
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("BoardGrid"));
+    m_view->setHorizontalHeader(new BoardHeader(m_view));
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_view->setAlternatingRowColors(true);

@@ -5,10 +5,12 @@
 #include "core/widgets/fittedlabel.h"
 #include "core/widgets/layoutfont.h"
 #include "core/widgets/textfit.h"
+#include "instrument/board/signalboard.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/logic/stopadvice.h"
 #include "instrument/logic/windowkind.h"
 #include "instrument/widgets/instrumentwindow.h"
+#include "instrument/widgets/signalboardwindow.h"
 #include "netfile/notice.h"
 #include "netfile/session.h"
 #include "netfile/widgets/newtrainingdialog.h"
@@ -17,10 +19,16 @@
 #include "tests/support/networkfixture.h"
 #include "tests/support/widgets/fitcheck.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QMdiArea>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
 #include <QTest>
 #include <memory>
 
@@ -310,6 +318,43 @@ private slots:
         QVERIFY(window.findChild<QWidget *>(QStringLiteral("Frame3D2"))
                     ->rect()
                     .contains(window.findChild<QWidget *>(QStringLiteral("Frame3D5"))->geometry()));
+    }
+
+    void boardFitsA1600PixelScreen()
+    {
+        // The desktop's font and the frame's room on a 1600x1000 screen: every column, the
+        // last (New Training) included, is seen without scrolling, each heading whole.
+        const QFont desktop = QApplication::font();
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+        auto session = sessionWith({"SELL", 6366.08, -1000.11, 3000.33, -2000.22, 0.5});
+        QMdiArea area;
+        area.resize(1600, 900);
+        instrument::SignalBoardWindow *board = instrument::SignalBoardWindow::open(
+            &area, instrument::signalBoard(*session->network, QDate(2026, 12, 11)),
+            QDate(2026, 12, 11));
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QTableView *view = board->view();
+        const QAbstractItemView *cells = view; // the table's own is protected
+        QHeaderView *header = view->horizontalHeader();
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        int width = 0;
+        for (int c = 0; c < header->count(); ++c) {
+            const QString heading = view->model()->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(QFontMetrics(header->font()).size(0, heading).width() + 2 * margin <=
+                         header->sectionSize(c),
+                     qPrintable(heading));
+            QVERIFY2(cells->sizeHintForColumn(c) <= header->sectionSize(c), qPrintable(heading));
+            width += header->sectionSize(c);
+        }
+        QVERIFY2(width <= view->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(width).arg(view->viewport()->width())));
+        QVERIFY2(view->horizontalScrollBar()->maximum() == 0,
+                 qPrintable(QStringLiteral("header %1, viewport %2, last %3")
+                                .arg(header->length())
+                                .arg(view->viewport()->width())
+                                .arg(header->sectionSize(header->count() - 1))));
+        QApplication::setFont(desktop);
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "netfile/networkfile.h"
 #include "tests/support/networkfixture.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
@@ -105,6 +106,25 @@ private slots:
                                         .arg(months->columnWidth(c))));
             }
         QVERIFY(shown > 20);
+    }
+
+    // On a 1024x768 screen the summary's lines do not all fit beside the charts: none of them is
+    // cut, the summary scrolls instead.
+    void summaryShowsEveryLine()
+    {
+        const QFont desktop = QApplication::font();
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+        TrustView view;
+        view.resize(1024, 620);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.showSelection(selectionOf(*m_file, daxId), QLocale(QLocale::English));
+        QCoreApplication::processEvents();
+        QLabel *summary = view.summaryLabel();
+        const int needed = summary->heightForWidth(summary->width());
+        QApplication::setFont(desktop);
+        QVERIFY2(summary->height() >= needed,
+                 qPrintable(QStringLiteral("needs %1, has %2").arg(needed).arg(summary->height())));
     }
 
     // The page writes every amount in one form: the instrument's price places and the locale's
