@@ -188,8 +188,8 @@ private:
     // Watches path for a replacement, in place of the file watched so far.
     void watch(const QString &path);
     InstallPlace installPlace() const;
-    // Puts file in place of the open network file; the windows showing the old one are closed
-    // first, their tables kept until the program ends.
+    // Makes file the open network file. The windows showing the file it replaces close first,
+    // and that file's tables stay until the program ends, since the windows' models point at them.
     void replaceOpenFile(std::unique_ptr<netfile::NetworkFile> file);
     void downloadOk();
 

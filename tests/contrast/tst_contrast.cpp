@@ -12,6 +12,7 @@
 #include "tests/support/networkfixture.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/widgets/contrastcheck.h"
+#include "tests/support/widgets/darkpalette.h"
 #include "tests/support/widgets/frameharness.h"
 
 #include <QApplication>
@@ -24,27 +25,6 @@ using namespace korvane;
 using testsupport::day;
 
 namespace {
-
-// A dark colour scheme as desktops bring it.
-QPalette darkPalette()
-{
-    QPalette p;
-    const QColor window(0x35, 0x35, 0x35), base(0x2a, 0x2a, 0x2a), text(0xee, 0xee, 0xee);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, window);
-    p.setColor(QPalette::ToolTipBase, base);
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, window);
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::BrightText, Qt::red);
-    p.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-    p.setColor(QPalette::HighlightedText, Qt::black);
-    p.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0x9a));
-    return p;
-}
 
 testsupport::NetworkFixture networkFile()
 {
@@ -99,7 +79,8 @@ void TestContrast::everyWindowReads_data()
 void TestContrast::everyWindowReads()
 {
     QFETCH(bool, dark);
-    QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+    QApplication::setPalette(dark ? testsupport::darkPalette()
+                                  : QApplication::style()->standardPalette());
     testsupport::FrameHarness h(m_dir.path(), QDate(2026, 12, 3));
     h.main->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.main.get()));

@@ -573,7 +573,8 @@ private slots:
             [&] { seen << w->signalCaption() + QStringLiteral(" | ") + chart->drawing().title(); });
         QVERIFY(w->selectInstrument(3));
         QCOMPARE(seen.size(), 4);
-        // The old caption and chart go together; nothing new shows until the reveal.
+        // The caption and the chart of the earlier selection leave together; nothing of the new
+        // selection shows until the reveal.
         QVERIFY(seen[0].startsWith(QStringLiteral("1/8/2024")));
         QVERIFY(seen[0].endsWith(QStringLiteral("US$-DEM - Net Profit")));
         QCOMPARE(seen[1], QStringLiteral(" | "));

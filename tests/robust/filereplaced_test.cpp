@@ -106,7 +106,7 @@ protected:
 
 TEST_F(FileReplaced, RenameOverKeepsWhatWasRead)
 {
-    // A download saved beside the file, then moved over it: a new inode under the old name.
+    // A download saved beside the file, then moved over it: the name now names a new inode.
     const std::string copy = m_dir.file("download.tmp");
     std::filesystem::copy_file(m_second, copy);
     ASSERT_EQ(std::rename(copy.c_str(), m_file.c_str()), 0);

@@ -22,6 +22,7 @@
 #include "netfile/notice.h"
 #include "netfile/widgets/dialognoticepresenter.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/widgets/darkpalette.h"
 #include "tests/support/widgets/frameharness.h"
 
 #include <QAction>
@@ -51,26 +52,6 @@ struct Options {
 };
 
 constexpr QSize sizes[] = {{1024, 768}, {1600, 1000}, {2560, 1440}};
-
-QPalette darkPalette()
-{
-    QPalette p;
-    const QColor window(0x35, 0x35, 0x35), base(0x2a, 0x2a, 0x2a), text(0xee, 0xee, 0xee);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, window);
-    p.setColor(QPalette::ToolTipBase, base);
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, window);
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::BrightText, Qt::red);
-    p.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-    p.setColor(QPalette::HighlightedText, Qt::black);
-    p.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0x9a));
-    return p;
-}
 
 // Lets the windows lay out and paint (charts load after they are shown).
 void settle(int msecs = 60)
@@ -283,7 +264,8 @@ int runOne(int argc, char **argv, const Options &options)
     const std::string older = writeDemo(dir, "older", 2, 1);
     QDir().mkpath(options.folder);
     for (const bool dark : {false, true}) {
-        QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+        QApplication::setPalette(dark ? testsupport::darkPalette()
+                                      : QApplication::style()->standardPalette());
         shootAll(options, dark ? QStringLiteral("dark") : QStringLiteral("light"), twoYears,
                  thirtyYears, older);
     }
