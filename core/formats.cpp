@@ -165,14 +165,15 @@ const Symbols &symbolsOf(const QLocale &locale)
         Symbols symbols;
         bool valid = false;
     };
-    // Never destroyed: a QLocale must not outlive Qt's locale data at exit.
-    thread_local Cache *const cache = new Cache;
-    if (!cache->valid || !(cache->locale == locale)) {
-        cache->locale = locale;
-        cache->symbols = NumberSymbols::of(locale);
-        cache->valid = true;
+    // One per thread, freed when its thread ends: worker threads come and go. A thread's
+    // objects are destroyed before any static one, so the QLocale never outlives Qt's locale data.
+    thread_local Cache cache;
+    if (!cache.valid || !(cache.locale == locale)) {
+        cache.locale = locale;
+        cache.symbols = NumberSymbols::of(locale);
+        cache.valid = true;
     }
-    return cache->symbols;
+    return cache.symbols;
 }
 
 void nonFinite(std::string &out, double value)

@@ -85,20 +85,21 @@ QString chartDateText(const QDate &date, const QLocale &locale)
         QString format;
         bool valid = false;
     };
-    // Never destroyed: a QLocale must not outlive Qt's locale data at exit.
-    thread_local Cache *const cache = new Cache;
-    if (!cache->valid || !(cache->locale == locale)) {
+    // One per thread, freed when its thread ends (a thread's objects are destroyed before any
+    // static one, so the QLocale never outlives Qt's locale data).
+    thread_local Cache cache;
+    if (!cache.valid || !(cache.locale == locale)) {
         QString format = locale.dateFormat(QLocale::LongFormat);
         static const QRegularExpression weekdayFirst(QStringLiteral("(?<!d)dddd(?!d)[,.]?\\s*"));
         static const QRegularExpression weekdayLast(QStringLiteral("[,\\s]*(?<!d)dddd(?!d)"));
         static const QRegularExpression fullMonth(QStringLiteral("(?<!M)MMMM(?!M)"));
         format.remove(weekdayFirst.match(format).capturedStart() == 0 ? weekdayFirst : weekdayLast);
         format.replace(fullMonth, QStringLiteral("MMM"));
-        cache->locale = locale;
-        cache->format = format.trimmed();
-        cache->valid = true;
+        cache.locale = locale;
+        cache.format = format.trimmed();
+        cache.valid = true;
     }
-    return locale.toString(date, cache->format);
+    return locale.toString(date, cache.format);
 }
 
 double barPixels(double first, double last, int pixelWidth)

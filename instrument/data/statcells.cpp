@@ -51,15 +51,16 @@ QString statCellText(const jet::Value &value, core::NumberFormat format, const Q
         std::unique_ptr<StatCellWriter> writer;
         std::string text;
     };
-    // Never destroyed: a QLocale must not outlive Qt's locale data at exit.
-    thread_local Cache *const cache = new Cache;
-    if (!cache->writer || !(cache->locale == locale)) {
-        cache->locale = locale;
-        cache->writer = std::make_unique<StatCellWriter>(locale);
+    // One per thread, freed when its thread ends (a thread's objects are destroyed before any
+    // static one, so the QLocale never outlives Qt's locale data).
+    thread_local Cache cache;
+    if (!cache.writer || !(cache.locale == locale)) {
+        cache.locale = locale;
+        cache.writer = std::make_unique<StatCellWriter>(locale);
     }
-    cache->text.clear();
-    cache->writer->append(cache->text, value, format);
-    return QString::fromUtf8(cache->text.data(), static_cast<qsizetype>(cache->text.size()));
+    cache.text.clear();
+    cache.writer->append(cache.text, value, format);
+    return QString::fromUtf8(cache.text.data(), static_cast<qsizetype>(cache.text.size()));
 }
 
 QStringList statRowTexts(const jet::ResultSet &rows, std::size_t row,
