@@ -1,10 +1,11 @@
 #include "jet/reader.h"
 
 #include "core/installpaths.h"
-#include "jet/archiveentry.h"
-#include "jet/jetheader.h"
-#include "jet/sanitizerbuild.h"
-#include "jet/wire.h"
+#include "core/sanitizerbuild.h"
+#include "jet/archive/archiveentry.h"
+#include "jet/childspawn.h"
+#include "jet/wire/jetheader.h"
+#include "jet/wire/wire.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,10 +17,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -201,85 +201,43 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
                const std::vector<std::string> &tables, const ReadOptions &options, Limits &limits,
                const Unpacking &unpacking = {})
 {
-    int outPipe[2], errPipe[2];
-    if (::pipe2(outPipe, O_CLOEXEC) != 0)
-        throw ReadError(std::string("cannot start the reader: ") + std::strerror(errno));
-    Fd outRead{outPipe[0]}, outWrite{outPipe[1]};
-    // The reader writes its stream in pieces of a megabyte: a pipe that holds one whole lets it
-    // go on while this side decodes, instead of waking both sides every 64 KiB. Where the system
-    // allows less, the default stays.
-    ::fcntl(outRead.fd, F_SETPIPE_SZ, 1 << 20);
-    if (::pipe2(errPipe, O_CLOEXEC) != 0)
-        throw ReadError(std::string("cannot start the reader: ") + std::strerror(errno));
-    Fd errRead{errPipe[0]}, errWrite{errPipe[1]};
-
-    // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
     // A path that starts with '-' must not read as the reader's option.
-    std::vector<std::string> args{program};
+    SpawnRequest request;
+    request.argv = {program};
     if (!options.rows)
-        args.push_back("--no-rows");
+        request.argv.push_back("--no-rows");
     if (unpacking.entryFd >= 0)
-        args.push_back("--zip=" + std::to_string(unpacking.limit));
+        request.argv.push_back("--zip=" + std::to_string(unpacking.limit));
     if (!path.empty())
-        args.push_back(path.starts_with('-') ? "./" + path : path);
-    args.insert(args.end(), tables.begin(), tables.end());
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const rlim_t memory = static_cast<rlim_t>(options.memoryLimitBytes);
+        request.argv.push_back(path.starts_with('-') ? "./" + path : path);
+    request.argv.insert(request.argv.end(), tables.begin(), tables.end());
+    const std::uint64_t memory = options.memoryLimitBytes;
     // An empty environment: libmdb reads MDBOPTS, MDBICONV, MDBPATH and friends from it.
 #if KORVANE_ASAN
     // AddressSanitizer reserves terabytes of address space, so the child cannot have an
     // address-space limit: the sanitizer's own resident-memory limit stands in for it.
-    std::string asanOptions =
-        "ASAN_OPTIONS=detect_leaks=0:hard_rss_limit_mb=" + std::to_string(memory >> 20);
-    char *envp[] = {asanOptions.data(), nullptr};
+    request.environment = {"ASAN_OPTIONS=detect_leaks=0:hard_rss_limit_mb=" +
+                           std::to_string(memory >> 20)};
 #else
-    char *envp[] = {nullptr};
+    request.addressSpaceBytes = memory;
 #endif
     // The kernel's limit backs up the client's, which is finer than whole seconds.
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limits.cpu).count();
-    const rlim_t cpu = static_cast<rlim_t>(std::max<long long>(1, seconds + 1));
+    request.cpuSeconds = static_cast<std::uint64_t>(std::max<long long>(1, seconds + 1));
+    request.descriptor3 = unpacking.entryFd;
+    request.execFailure = "korvane-jetread: cannot be started\n";
 
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        throw ReadError(std::string("cannot start the reader: ") + std::strerror(errno));
-    if (pid == 0) {
-        ::dup2(outPipe[1], 1);
-        ::dup2(errPipe[1], 2);
-        const int devnull = ::open("/dev/null", O_RDONLY);
-        if (devnull >= 0)
-            ::dup2(devnull, 0);
-        unsigned firstToClose = 3;
-        if (unpacking.entryFd >= 0) {
-            // dup2 onto itself would keep close-on-exec.
-            if (unpacking.entryFd == 3)
-                ::fcntl(3, F_SETFD, 0);
-            else
-                ::dup2(unpacking.entryFd, 3);
-            firstToClose = 4;
-        }
-        ::syscall(SYS_close_range, firstToClose, ~0u, 0u);
-#if !KORVANE_ASAN
-        const rlimit as{memory, memory};
-        ::setrlimit(RLIMIT_AS, &as);
-#endif
-        const rlimit cpuLimit{cpu, cpu + 1};
-        ::setrlimit(RLIMIT_CPU, &cpuLimit);
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        ::execve(argv[0], argv.data(), envp);
-        const char msg[] = "korvane-jetread: cannot be started\n";
-        [[maybe_unused]] auto ignored = ::write(2, msg, sizeof msg - 1);
-        ::_exit(127);
+    SpawnedChild spawned;
+    try {
+        spawned = spawnChild(std::move(request));
+    } catch (const std::system_error &e) {
+        throw ReadError(std::string("cannot start the reader: ") + std::strerror(e.code().value()));
     }
-    Child child(pid);
-    outWrite.reset();
-    errWrite.reset();
+    Child child(spawned.pid);
+    Fd outRead{spawned.out}, errRead{spawned.err};
 
     clockid_t cpuClock{};
-    const bool haveCpuClock = ::clock_getcpuclockid(pid, &cpuClock) == 0;
+    const bool haveCpuClock = ::clock_getcpuclockid(spawned.pid, &cpuClock) == 0;
     auto deadline = std::chrono::steady_clock::now() + limits.wall;
     bool unpacked = unpacking.entryFd < 0;
     std::vector<char> buffer(std::size_t{1} << 20);

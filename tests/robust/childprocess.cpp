@@ -1,15 +1,16 @@
 #include "childprocess.h"
 
+#include "jet/childspawn.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdint>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
 extern char **environ;
@@ -51,68 +52,30 @@ ChildResult runChild(const std::vector<std::string> &argvIn, const ChildLimits &
                      const std::map<std::string, std::string> &environment)
 {
     ChildResult result;
-    // Everything the child needs is built before fork: other threads may hold locks.
-    std::vector<std::string> args = argvIn;
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
+    jet::SpawnRequest request;
+    request.argv = argvIn;
     for (char **e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        const std::string key = entry.substr(0, entry.find('='));
-        if (!environment.contains(key))
-            env.push_back(entry);
+        if (!environment.contains(entry.substr(0, entry.find('='))))
+            request.environment.push_back(entry);
     }
     for (const auto &[key, value] : environment)
-        env.push_back(key + "=" + value);
-    std::vector<char *> envp;
-    for (std::string &e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    int outPipe[2], errPipe[2];
-    if (::pipe2(outPipe, O_CLOEXEC) != 0)
-        return result;
-    if (::pipe2(errPipe, O_CLOEXEC) != 0) {
-        ::close(outPipe[0]);
-        ::close(outPipe[1]);
-        return result;
-    }
+        request.environment.push_back(key + "=" + value);
+    if (!builtWithAsan())
+        request.addressSpaceBytes = limits.addressSpaceBytes;
+    request.cpuSeconds = static_cast<std::uint64_t>(limits.cpuSeconds);
+    request.ownProcessGroup = true;
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        ::dup2(outPipe[1], 1);
-        ::dup2(errPipe[1], 2);
-        const int devnull = ::open("/dev/null", O_RDONLY);
-        if (devnull >= 0)
-            ::dup2(devnull, 0);
-        ::syscall(SYS_close_range, 3u, ~0u, 0u);
-        if (!builtWithAsan()) {
-            const rlimit as{limits.addressSpaceBytes, limits.addressSpaceBytes};
-            ::setrlimit(RLIMIT_AS, &as);
-        }
-        const rlimit cpu{static_cast<rlim_t>(limits.cpuSeconds),
-                         static_cast<rlim_t>(limits.cpuSeconds + 1)};
-        ::setrlimit(RLIMIT_CPU, &cpu);
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
-    if (pid < 0) {
-        ::close(outPipe[0]);
-        ::close(errPipe[0]);
+    jet::SpawnedChild spawned;
+    try {
+        spawned = jet::spawnChild(std::move(request));
+    } catch (const std::system_error &) {
         return result;
     }
-    // Set the group from this side too, so that a kill right after fork finds it.
-    ::setpgid(pid, pid);
+    const pid_t pid = spawned.pid;
     result.started = true;
 
-    int fdOut = outPipe[0], fdErr = errPipe[0];
+    int fdOut = spawned.out, fdErr = spawned.err;
     const auto deadline = start + limits.wall;
     char buf[65536];
     while (fdOut >= 0 || fdErr >= 0) {

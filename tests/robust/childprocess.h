@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/sanitizerbuild.h"
+
 #include <chrono>
 #include <cstddef>
 #include <map>
@@ -52,17 +54,7 @@ std::string sanitizerReport(const std::string &text);
 // True when this program was built with AddressSanitizer.
 constexpr bool builtWithAsan()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
+    return KORVANE_ASAN != 0;
 }
 
 } // namespace korvane::robust
