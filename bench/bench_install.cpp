@@ -77,20 +77,10 @@ int main(int argc, char **argv)
         std::fputs("usage: bench_install --file=installed:DIR --file=download:ZIP\n", stderr);
         return 2;
     }
-    benchmark::RegisterBenchmark(
-        "ReadOnce/large4",
-        [installed](benchmark::State &s) { readOnce(s, installed + "/KOR.ntw"); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(
-        "PreviewAndInstall/large4",
-        [installed, download](benchmark::State &s) { previewAndInstall(s, installed, download); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::registerMs("ReadOnce/large4",
+                      [installed](benchmark::State &s) { readOnce(s, installed + "/KOR.ntw"); });
+    bench::registerMs("PreviewAndInstall/large4", [installed, download](benchmark::State &s) {
+        previewAndInstall(s, installed, download);
+    });
+    return bench::runBenchmarks(argc, argv);
 }

@@ -90,19 +90,10 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     for (const bench::NamedFile &f : files) {
         const std::string path = f.path;
-        benchmark::RegisterBenchmark(("RecordFile/" + f.label).c_str(),
-                                     [path](benchmark::State &s) { recordFile(s, path); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("LiveSection/" + f.label).c_str(),
-                                     [path](benchmark::State &s) { liveSection(s, path); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        bench::registerMs("RecordFile/" + f.label,
+                          [path](benchmark::State &s) { recordFile(s, path); });
+        bench::registerMs("LiveSection/" + f.label,
+                          [path](benchmark::State &s) { liveSection(s, path); });
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

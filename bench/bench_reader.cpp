@@ -95,26 +95,13 @@ int main(int argc, char **argv)
     const std::vector<bench::NamedFile> files = bench::takeFiles(argc, argv);
     for (const bench::NamedFile &f : files) {
         const std::string path = f.path;
-        benchmark::RegisterBenchmark(("ReadWholeFile/" + f.label).c_str(),
-                                     [path](benchmark::State &s) { readWholeFile(s, path); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(
-            ("StatQuery/" + f.label).c_str(),
-            [path](benchmark::State &s) { statQuery(s, loaded(path), queriedId); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("StatQueryLone/" + f.label).c_str(),
-                                     [path](benchmark::State &s) {
-                                         statQuery(s, loneInstrument(path, queriedId), queriedId);
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        bench::registerMs("ReadWholeFile/" + f.label,
+                          [path](benchmark::State &s) { readWholeFile(s, path); });
+        bench::registerMs("StatQuery/" + f.label,
+                          [path](benchmark::State &s) { statQuery(s, loaded(path), queriedId); });
+        bench::registerMs("StatQueryLone/" + f.label, [path](benchmark::State &s) {
+            statQuery(s, loneInstrument(path, queriedId), queriedId);
+        });
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -3,7 +3,6 @@
 // chart view.
 #include "app/mainwindow.h"
 #include "bench/benchargs.h"
-#include "demonetwork.h"
 #include "instrument/board/signalboard.h"
 #include "instrument/chartlogic/chartoperations.h"
 #include "instrument/chartview/chartview.h"
@@ -13,6 +12,7 @@
 #include "instrument/widgets/signalboardwindow.h"
 #include "netfile/session.h"
 #include "tests/support/widgets/seamdoubles.h"
+#include "tools/ntw/demo/demonetwork.h"
 
 #include <QApplication>
 #include <QChart>
@@ -285,45 +285,16 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     for (const bench::NamedFile &f : folders) {
         const std::string dir = f.path;
-        benchmark::RegisterBenchmark(("StartUp/" + f.label).c_str(),
-                                     [dir](benchmark::State &s) { startUp(s, dir); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("SignalBoard/" + f.label).c_str(),
-                                     [dir](benchmark::State &s) { signalBoard(s, dir); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("Selection/" + f.label).c_str(),
-                                     [dir](benchmark::State &s) { selection(s, dir); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("TrustPage/" + f.label).c_str(),
-                                     [dir](benchmark::State &s) { trustPage(s, dir); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        bench::registerMs("StartUp/" + f.label, [dir](benchmark::State &s) { startUp(s, dir); });
+        bench::registerMs("SignalBoard/" + f.label,
+                          [dir](benchmark::State &s) { signalBoard(s, dir); });
+        bench::registerMs("Selection/" + f.label,
+                          [dir](benchmark::State &s) { selection(s, dir); });
+        bench::registerMs("TrustPage/" + f.label,
+                          [dir](benchmark::State &s) { trustPage(s, dir); });
     }
-    benchmark::RegisterBenchmark("ColumnChartDraw", columnChart)
-        ->Arg(10000)
-        ->Arg(40000)
-        ->Arg(160000)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("ChartRedraw", chartRedraw)
-        ->Arg(10000)
-        ->Arg(40000)
-        ->Arg(160000)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("ChartZoomStep", chartZoom)
-        ->Arg(10000)
-        ->Arg(40000)
-        ->Arg(160000)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench::registerMs("ColumnChartDraw", columnChart)->Arg(10000)->Arg(40000)->Arg(160000);
+    bench::registerMs("ChartRedraw", chartRedraw)->Arg(10000)->Arg(40000)->Arg(160000);
+    bench::registerMs("ChartZoomStep", chartZoom)->Arg(10000)->Arg(40000)->Arg(160000);
+    return bench::runBenchmarks(argc, argv);
 }

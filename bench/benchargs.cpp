@@ -66,4 +66,22 @@ double cpuMsWithChildren()
     return ms;
 }
 
+benchmark::internal::Benchmark *registerMs(const std::string &name,
+                                           std::function<void(benchmark::State &)> run)
+{
+    return benchmark::RegisterBenchmark(name.c_str(), std::move(run))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+int runBenchmarks(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 } // namespace korvane::bench

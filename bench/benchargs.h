@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,5 +27,13 @@ long peakChildRssKb();
 // CPU time (user + system) of this process and of its finished children, in milliseconds: the
 // reader process's share of a read counts too.
 double cpuMsWithChildren();
+
+// Registers a benchmark timed by the wall clock in milliseconds, as every benchmark here is (the
+// reader process's time counts); further settings such as ->Arg() chain on the result.
+benchmark::internal::Benchmark *registerMs(const std::string &name,
+                                           std::function<void(benchmark::State &)> run);
+
+// Runs the registered benchmarks with Google Benchmark's own flags; the program's exit status.
+int runBenchmarks(int argc, char **argv);
 
 } // namespace korvane::bench

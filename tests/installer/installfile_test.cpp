@@ -1,11 +1,13 @@
 // Installs end to end in a temporary data folder: a daily download replaces the installed file
 // and keeps it in the archive; a download that is no network file's archive, a full disk or a
 // blocked archive changes nothing; an earlier file is restored the same way.
-#include "demonetwork.h"
 #include "installer/networkinstall.h"
+#include "tests/support/demodownloads.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/networkfixture.h"
 #include "tests/support/tempdir.h"
-#include "ziparchive.h"
+#include "tools/ntw/demo/demonetwork.h"
+#include "tools/ntw/demo/ziparchive.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,33 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const std::string &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// One-year demo files of seed 4 ending on the given day of December 2026, written once each.
-const std::string &demoFile(int dayOfMonth)
-{
-    static std::map<int, std::string> files;
-    auto &bytes = files[dayOfMonth];
-    if (bytes.empty()) {
-        testsupport::TempDir dir;
-        demo::DemoOptions options;
-        options.end = jet::DateTime::fromCivil(2026, 12, dayOfMonth);
-        options.years = 1;
-        options.seed = 4;
-        demo::writeDemoNetwork(dir.file("KOR.ntw"), jet::JetVersion::Jet4, options);
-        bytes = readBytes(dir.file("KOR.ntw"));
-    }
-    return bytes;
-}
+using korvane::testsupport::readBytes;
+using korvane::testsupport::writeBytes;
 
 demo::ZipEntry entry(const std::string &name, const std::string &data)
 {
@@ -56,7 +33,7 @@ demo::ZipEntry entry(const std::string &name, const std::string &data)
 
 std::string download(int dayOfMonth)
 {
-    return demo::zipArchive({entry("KOR.ntw", demoFile(dayOfMonth))});
+    return testsupport::downloadOf(testsupport::decemberDemoFile(dayOfMonth));
 }
 
 // Every file under folder, relative to it, with its bytes' size: what a failure must not change.
@@ -102,7 +79,7 @@ TEST_F(Install, ADailyDownloadReplacesTheFileAndKeepsTheEarlierOne)
     InstallResult first = install(offer("KOR121026.zip", download(10)));
     EXPECT_EQ(first.path, installed());
     EXPECT_EQ(first.archived, "");
-    EXPECT_TRUE(readBytes(installed()) == demoFile(10));
+    EXPECT_TRUE(readBytes(installed()) == testsupport::decemberDemoFile(10));
 
     Candidate c = readCandidate(offer("KOR121126.zip", download(11)));
     const Preview p = previewInstall(c, nullptr, installed(), QLocale::c());
@@ -113,15 +90,15 @@ TEST_F(Install, ADailyDownloadReplacesTheFileAndKeepsTheEarlierOne)
             .contains(QStringLiteral("Days added: 1 day from 2026-12-11 for 24 instruments")));
     const InstallResult second = installFile(c.bytes, target(), p.installed->newest);
     EXPECT_EQ(second.archived, data() + "archive/KOR-2026-12-10.ntw");
-    EXPECT_TRUE(readBytes(installed()) == demoFile(11));
-    EXPECT_TRUE(readBytes(second.archived) == demoFile(10));
+    EXPECT_TRUE(readBytes(installed()) == testsupport::decemberDemoFile(11));
+    EXPECT_TRUE(readBytes(second.archived) == testsupport::decemberDemoFile(10));
     // Nothing else: no temporary file is left.
     EXPECT_EQ(contents(data()).size(), 3u); // KOR.ntw, archive, archive/KOR-2026-12-10.ntw
 
     // A network file offered as it is installs the same way.
-    const InstallResult third = install(offer("KOR.ntw", demoFile(14)));
+    const InstallResult third = install(offer("KOR.ntw", testsupport::decemberDemoFile(14)));
     EXPECT_EQ(third.archived, data() + "archive/KOR-2026-12-11.ntw");
-    EXPECT_TRUE(readBytes(installed()) == demoFile(14));
+    EXPECT_TRUE(readBytes(installed()) == testsupport::decemberDemoFile(14));
 }
 
 TEST_F(Install, ADownloadThatIsNoNetworkFilesArchiveChangesNothing)
@@ -136,14 +113,18 @@ TEST_F(Install, ADownloadThatIsNoNetworkFilesArchiveChangesNothing)
     } cases[] = {
         {"several entries",
          [] {
-             return demo::zipArchive({entry("KOR.ntw", demoFile(14)), entry("x.txt", "x")});
+             return demo::zipArchive(
+                 {entry("KOR.ntw", testsupport::decemberDemoFile(14)), entry("x.txt", "x")});
          },
          "holds 2 entries"},
-        {"another name", [] { return demo::zipArchive({entry("KOR121426.ntw", demoFile(14))}); },
+        {"another name",
+         [] {
+             return demo::zipArchive({entry("KOR121426.ntw", testsupport::decemberDemoFile(14))});
+         },
          "not KOR.ntw"},
         {"encrypted",
          [] {
-             demo::ZipEntry e = entry("KOR.ntw", demoFile(14));
+             demo::ZipEntry e = entry("KOR.ntw", testsupport::decemberDemoFile(14));
              e.password = "x";
              return demo::zipArchive({e});
          },
@@ -234,7 +215,7 @@ TEST_F(Install, AFailureBeforeTheRenameLeavesEverythingAsItWas)
                 << c.name << ": " << e.what();
         }
         EXPECT_TRUE(contents(data()) == before) << c.name;
-        EXPECT_TRUE(readBytes(installed()) == demoFile(11)) << c.name;
+        EXPECT_TRUE(readBytes(installed()) == testsupport::decemberDemoFile(11)) << c.name;
     }
 }
 
@@ -254,12 +235,12 @@ TEST_F(Install, AnEarlierFileIsRestoredTheSameWayAndTheArchiveIsPruned)
     const std::optional<ArchivedFile> tenth = findArchived(listArchive(data()), "2026-12-10");
     ASSERT_TRUE(tenth);
     install(tenth->path);
-    EXPECT_TRUE(readBytes(installed()) == demoFile(10));
+    EXPECT_TRUE(readBytes(installed()) == testsupport::decemberDemoFile(10));
     EXPECT_EQ(ids(),
               (std::vector<std::string>{"2026-12-14", "2026-12-11", "2026-12-10", "2026-12-09"}));
     // And again to the 11th: the file of the 10th is in the archive already and not kept twice.
     install(findArchived(listArchive(data()), "2026-12-11")->path);
-    EXPECT_TRUE(readBytes(installed()) == demoFile(11));
+    EXPECT_TRUE(readBytes(installed()) == testsupport::decemberDemoFile(11));
     EXPECT_EQ(ids().size(), 4u);
 
     // A keep of two removes the oldest.

@@ -1,10 +1,11 @@
 // korvane-ntw install as a download job runs it: each exit status of the README's table, what it
 // prints, and the installed file after each run.
-#include "demonetwork.h"
 #include "ledger/ledger.h"
 #include "tests/support/externalreaders.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
-#include "ziparchive.h"
+#include "tools/ntw/demo/demonetwork.h"
+#include "tools/ntw/demo/ziparchive.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,11 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using korvane::testsupport::readBytes;
 
 } // namespace
 

@@ -1,15 +1,15 @@
 #include "app/commands.h"
 #include "app/mainwindow.h"
 #include "app/networkfilewatcher.h"
-#include "demonetwork.h"
 #include "installer/archivefolder.h"
 #include "installer/installhooks.h"
 #include "installer/widgets/archivedialog.h"
 #include "installer/widgets/installdialog.h"
 #include "instrument/widgets/signalboardwindow.h"
+#include "tests/support/demodownloads.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/widgets/frameharness.h"
-#include "ziparchive.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -33,41 +33,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const std::string &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// One-year demo files of one seed ending on the given day of December 2026, written once each.
-const std::string &demoFile(int dayOfMonth)
-{
-    static std::map<int, std::string> files;
-    std::string &bytes = files[dayOfMonth];
-    if (bytes.empty()) {
-        testsupport::TempDir dir;
-        demo::DemoOptions options;
-        options.end = jet::DateTime::fromCivil(2026, 12, dayOfMonth);
-        options.years = 1;
-        options.seed = 4;
-        demo::writeDemoNetwork(dir.file("KOR.ntw"), jet::JetVersion::Jet4, options);
-        bytes = readBytes(dir.file("KOR.ntw"));
-    }
-    return bytes;
-}
-
-std::string zipOf(const std::string &bytes)
-{
-    demo::ZipEntry entry;
-    entry.name = "KOR.ntw";
-    entry.data = bytes;
-    return demo::zipArchive({entry});
-}
+using korvane::testsupport::readBytes;
+using korvane::testsupport::writeBytes;
 
 // Every hook call of the program's life, in order.
 std::vector<installer::InstalledFile> &installedCalls()
@@ -82,7 +49,7 @@ struct Setup {
     Setup()
     {
         fs::create_directory(dir.file("program"));
-        writeBytes(installed(), demoFile(10));
+        writeBytes(installed(), testsupport::decemberDemoFile(10));
         fs::create_directory(dir.file("downloads"));
         harness =
             std::make_unique<testsupport::FrameHarness>(dir.file("program"), QDate(2026, 12, 11));
@@ -202,7 +169,8 @@ void InstallViewerTest::installFromTheMenu()
     const std::size_t hooksBefore = installedCalls().size();
     const std::string download =
         s.offer("KOR1211" + std::to_string(day) + ".zip",
-                day ? zipOf(demoFile(day)) : std::string("<html><body>Not found</body></html>"));
+                day ? testsupport::downloadOf(testsupport::decemberDemoFile(day))
+                    : std::string("<html><body>Not found</body></html>"));
     s.install(download);
 
     if (day == 0) {
@@ -216,7 +184,8 @@ void InstallViewerTest::installFromTheMenu()
         QCOMPARE(s.previews.front().identical, day == 10);
         QCOMPARE(s.previews.front().older(), day < 10);
     }
-    QCOMPARE(readBytes(s.installed()), installs ? demoFile(day) : demoFile(10));
+    QCOMPARE(readBytes(s.installed()),
+             installs ? testsupport::decemberDemoFile(day) : testsupport::decemberDemoFile(10));
     QCOMPARE(s.archive(), installs ? std::vector<std::string>{"KOR-2026-12-10.ntw"}
                                    : std::vector<std::string>{});
     QCOMPARE(installedCalls().size(), hooksBefore + (installs ? 1 : 0));
@@ -235,7 +204,8 @@ void InstallViewerTest::installFromTheMenu()
     // The viewer shows the new file at once: the board, compared with the file it replaced.
     QVERIFY(commands.boardWindow());
     QCOMPARE(s.harness->openChild(), commands.boardWindow()->objectName());
-    QCOMPARE(readBytes(s.harness->main->session().network->path()), demoFile(day));
+    QCOMPARE(readBytes(s.harness->main->session().network->path()),
+             testsupport::decemberDemoFile(day));
     QVERIFY(!s.harness->main->reloadBar()->isVisible());
     const instrument::SignalBoardWindow &board = *commands.boardWindow();
     QVERIFY2(board.caption().contains(QLatin1String("KOR-2026-12-10.ntw")),
@@ -249,8 +219,8 @@ void InstallViewerTest::installFromTheMenu()
 void InstallViewerTest::goBackInstallsAnEarlierFileTheSameWay()
 {
     Setup s;
-    s.install(s.offer("KOR121126.zip", zipOf(demoFile(11))));
-    QCOMPARE(readBytes(s.installed()), demoFile(11));
+    s.install(s.offer("KOR121126.zip", testsupport::downloadOf(testsupport::decemberDemoFile(11))));
+    QCOMPARE(readBytes(s.installed()), testsupport::decemberDemoFile(11));
 
     std::vector<installer::ArchivedFile> listed;
     QString listedFolder;
@@ -267,10 +237,11 @@ void InstallViewerTest::goBackInstallsAnEarlierFileTheSameWay()
     // The earlier file, previewed as older, is installed again; the one it replaces is kept.
     QCOMPARE(s.previews.size(), std::size_t{2});
     QVERIFY(s.previews.back().older());
-    QCOMPARE(readBytes(s.installed()), demoFile(10));
+    QCOMPARE(readBytes(s.installed()), testsupport::decemberDemoFile(10));
     QCOMPARE(s.archive(), (std::vector<std::string>{"KOR-2026-12-11.ntw", "KOR-2026-12-10.ntw"}));
     QVERIFY(installedCalls().back().restored);
-    QCOMPARE(readBytes(s.harness->main->session().network->path()), demoFile(10));
+    QCOMPARE(readBytes(s.harness->main->session().network->path()),
+             testsupport::decemberDemoFile(10));
 }
 
 void InstallViewerTest::droppedFiles_data()
@@ -291,9 +262,10 @@ void InstallViewerTest::droppedFiles()
     s.answer = false;
     QList<QUrl> urls;
     for (const QString &name : names)
-        urls << QUrl::fromLocalFile(QString::fromStdString(
-            s.offer(name.toStdString(),
-                    name.endsWith(QLatin1String(".zip")) ? zipOf(demoFile(11)) : demoFile(11))));
+        urls << QUrl::fromLocalFile(QString::fromStdString(s.offer(
+            name.toStdString(), name.endsWith(QLatin1String(".zip"))
+                                    ? testsupport::downloadOf(testsupport::decemberDemoFile(11))
+                                    : testsupport::decemberDemoFile(11))));
     // Dropped anywhere on the frame: onto the workspace between the windows.
     QCOMPARE(sendDrop(s.harness->main->mdiArea()->viewport(), urls), offered);
     QTest::qWait(0);
@@ -301,7 +273,7 @@ void InstallViewerTest::droppedFiles()
     QCOMPARE(s.previews.size(), std::size_t{offered ? 1u : 0u});
     if (offered)
         QCOMPARE(QString::fromStdString(s.previews.front().source), urls.front().toLocalFile());
-    QCOMPARE(readBytes(s.installed()), demoFile(10));
+    QCOMPARE(readBytes(s.installed()), testsupport::decemberDemoFile(10));
 }
 
 void InstallViewerTest::firstDownloadNamedOnTheCommandLineIsInstalledBeforeStartUp()
@@ -309,7 +281,7 @@ void InstallViewerTest::firstDownloadNamedOnTheCommandLineIsInstalledBeforeStart
     testsupport::TempDir dir;
     fs::create_directory(dir.file("program"));
     const std::string download = dir.file("KOR121126.zip");
-    writeBytes(download, zipOf(demoFile(11)));
+    writeBytes(download, testsupport::downloadOf(testsupport::decemberDemoFile(11)));
     testsupport::RecordingNotices notices;
     testsupport::ObservedEnd end;
     testsupport::ObservedPump pump;
@@ -333,7 +305,7 @@ void InstallViewerTest::firstDownloadNamedOnTheCommandLineIsInstalledBeforeStart
     QVERIFY(main.load());
     QCOMPARE(previews, 1);
     QCOMPARE(main.session().network->path(), dir.file("program/KOR.ntw"));
-    QCOMPARE(readBytes(dir.file("program/KOR.ntw")), demoFile(11));
+    QCOMPARE(readBytes(dir.file("program/KOR.ntw")), testsupport::decemberDemoFile(11));
     // Taken: the running program does not offer it again.
     QVERIFY(main.context().installArgument.empty());
     QVERIFY(!end.hasEnded());
@@ -350,7 +322,7 @@ void InstallViewerTest::ageNoticeLeftOutWhileADownloadWaitsToBeInstalled()
 {
     QFETCH(bool, download);
     testsupport::TempDir dir;
-    writeBytes(dir.file("KOR.ntw"), demoFile(10));
+    writeBytes(dir.file("KOR.ntw"), testsupport::decemberDemoFile(10));
     testsupport::RecordingNotices notices;
     testsupport::ObservedEnd end;
     testsupport::ObservedPump pump;
@@ -419,8 +391,9 @@ void InstallViewerTest::previewDialog()
 void InstallViewerTest::previewOfManyChangesFitsTheScreen()
 {
     testsupport::TempDir dir;
-    writeBytes(dir.file("KOR.ntw"), demoFile(11));
-    writeBytes(dir.file("KOR121026.zip"), zipOf(demoFile(10)));
+    writeBytes(dir.file("KOR.ntw"), testsupport::decemberDemoFile(11));
+    writeBytes(dir.file("KOR121026.zip"),
+               testsupport::downloadOf(testsupport::decemberDemoFile(10)));
     installer::Candidate candidate = installer::readCandidate(dir.file("KOR121026.zip"));
     installer::Preview preview = installer::previewInstall(candidate, nullptr, dir.file("KOR.ntw"));
     QVERIFY(preview.diff);

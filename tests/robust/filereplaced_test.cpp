@@ -2,11 +2,12 @@
 // it was (the tables live in memory; the file is not kept open), nothing crashes, and opening
 // again reads the new file. Both ways of replacing: rename over, and overwrite in place.
 
-#include "demonetwork.h"
 #include "jet/reader.h"
 #include "netfile/networkfile.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/networkfixture.h"
 #include "tests/support/tempdir.h"
+#include "tools/ntw/demo/demonetwork.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,13 +21,9 @@
 
 namespace {
 
-using namespace korvane;
+using korvane::testsupport::readBytes;
 
-std::string readBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using namespace korvane;
 
 // Overwrites the file through the same inode, as `cp new KOR.ntw` does: truncate, then write.
 void overwriteInPlace(const std::string &path, const std::string &bytes)

@@ -12,13 +12,14 @@
 // Failing recipes are printed; keep one by adding its line to fixtures/mutants.txt.
 
 #include "childprocess.h"
-#include "demonetwork.h"
+#include "core/sanitizerbuild.h"
 #include "jet/reader.h"
-#include "jet/sanitizerbuild.h"
 #include "mutator.h"
 #include "programs.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempdir.h"
-#include "ziparchive.h"
+#include "tools/ntw/demo/demonetwork.h"
+#include "tools/ntw/demo/ziparchive.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,6 +36,9 @@
 #include <thread>
 
 namespace {
+
+using korvane::testsupport::readBytes;
+using korvane::testsupport::writeBytes;
 
 using namespace korvane;
 using namespace korvane::robust;
@@ -59,18 +63,6 @@ struct Seed {
     std::string archived; // a download: the network file it holds, driven through install
     std::vector<std::pair<std::string, std::size_t>> tables; // name, rows
 };
-
-std::string readBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::string &path, const std::string &bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Records of an RFC 4180 text (quoted fields may hold line breaks).
 std::size_t csvRecords(const std::string &text)

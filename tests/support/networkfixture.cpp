@@ -1,7 +1,7 @@
 #include "tests/support/networkfixture.h"
 
-#include "demonetwork.h"
 #include "jet/csv.h"
+#include "tools/ntw/demo/demonetwork.h"
 
 #include <charconv>
 #include <cmath>

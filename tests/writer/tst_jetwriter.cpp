@@ -2,6 +2,7 @@
 // the index leaf, and the faults it refuses.
 #include "jet/jetwriter.h"
 #include "readback.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/networkfixture.h"
 #include "tests/support/tempdir.h"
 
@@ -18,14 +19,6 @@ using jet::JetVersion;
 using jet::Value;
 
 namespace {
-
-std::string readBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string bytes(std::initializer_list<int> list)
 {

@@ -3,6 +3,7 @@
 #include "jet/csv.h"
 #include "ntwrun.h"
 #include "tests/support/externalreaders.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/networkfixture.h"
 #include "tests/support/tempdir.h"
 
@@ -56,12 +57,6 @@ std::map<std::string, std::string> dumpAll(const std::string &file, const std::s
         dumps[table] = dump.out;
     }
     return dumps;
-}
-
-std::string readBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::set<std::string> entries(const std::string &folder)

@@ -1,12 +1,13 @@
 // korvane-ntw write and demo, run as a user runs them, and the demo network's trading model.
-#include "demonetwork.h"
 #include "jet/csv.h"
 #include "jet/reader.h"
 #include "ntwrun.h"
 #include "readback.h"
 #include "tests/support/externalreaders.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/networkfixture.h"
 #include "tests/support/tempdir.h"
+#include "tools/ntw/demo/demonetwork.h"
 
 #include <cmath>
 #include <filesystem>
@@ -21,12 +22,6 @@ using jet::ColumnType;
 using jet::Value;
 
 namespace {
-
-std::string readBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void writeNetworkCsv(const std::string &dir, bool withDecimal)
 {

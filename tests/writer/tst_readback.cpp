@@ -1,11 +1,11 @@
 // Files from the writer, read back by mdbtools' tools and by mdb-reader, cell by cell.
-#include "demonetwork.h"
 #include "jet/jetwriter.h"
 #include "jet/reader.h"
 #include "readback.h"
 #include "tests/support/externalreaders.h"
 #include "tests/support/networkfixture.h"
 #include "tests/support/tempdir.h"
+#include "tools/ntw/demo/demonetwork.h"
 
 #include <chrono>
 #include <fstream>
