@@ -5,8 +5,15 @@
 
 # korvane_layer(<target> <folder>): gives <target> the include folder
 # <build>/include/<target>, holding a link for every header directly in <folder> (a path from the
-# project's root; sub-folders are layers of their own), and the alias korvane::<target>.
+# project's root; sub-folders are layers of their own), and the alias korvane::<target>. A folder
+# belongs to one library: a second claim stops the configuration, since the second library would
+# expose the first one's headers as its own.
 function(korvane_layer target folder)
+    get_property(owner GLOBAL PROPERTY KORVANE_LAYER_OF_${folder})
+    if(owner)
+        message(FATAL_ERROR "korvane_layer: ${target} claims the folder ${folder}, which is ${owner}'s")
+    endif()
+    set_property(GLOBAL PROPERTY KORVANE_LAYER_OF_${folder} ${target})
     set(root ${CMAKE_BINARY_DIR}/include/${target})
     file(REMOVE_RECURSE ${root})
     file(MAKE_DIRECTORY ${root}/${folder})

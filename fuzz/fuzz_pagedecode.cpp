@@ -9,7 +9,7 @@
 // (0..63); 4 bytes a column (number, flags bit 0 = fixed, fixed offset, size or var index); then
 // the page, zero-filled to its size.
 
-#include "jet/pagedecode.h"
+#include "jet/wire/pagedecode.h"
 
 #include <cstdint>
 #include <cstdlib>

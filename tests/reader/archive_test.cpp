@@ -2,11 +2,11 @@
 // file itself does and comes back byte for byte; every other archive (or no archive at all) ends
 // in a ReadError naming the reason, within the reader's limits, and nothing is left on disk.
 
-#include "demonetwork.h"
-#include "jet/archiveentry.h"
+#include "jet/archive/archiveentry.h"
 #include "jet/reader.h"
 #include "readertestsupport.h"
-#include "ziparchive.h"
+#include "tools/ntw/demo/demonetwork.h"
+#include "tools/ntw/demo/ziparchive.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 // in both formats (Jet 3 with its jump table), and the damage each check finds. Agreement with
 // libmdb on every row of real and written files is checked in rowsagree_test.cpp.
 
-#include "jet/pagedecode.h"
+#include "jet/wire/pagedecode.h"
 
 #include <cstring>
 #include <functional>

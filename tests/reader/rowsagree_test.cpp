@@ -3,7 +3,7 @@
 // (mdb_find_row, mdb_crack_row), each value must lie in the same place with the same null flag,
 // and every page must pass the reader's checks.
 
-#include "jet/mdbrowformat.h"
+#include "jet/wire/mdbrowformat.h"
 #include "readertestsupport.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // a child, writing to its file, executable memory), and is killed by SIGSYS; what reading needs
 // still works. The shipped reader runs under the filter while it reads.
 
+#include "core/sanitizerbuild.h"
 #include "jet/jetwriter.h"
-#include "jet/sanitizerbuild.h"
 #include "readertestsupport.h"
 
 #include <chrono>

@@ -3,7 +3,7 @@
 // "allowed" and exits 0; a forbidden one should end the process with SIGSYS before it returns.
 // Only the tests run this program; it is not installed.
 
-#include "jet/sandbox.h"
+#include "jet/sandbox/sandbox.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -10,7 +10,6 @@
 #include "app/commands.h"
 #include "app/mainwindow.h"
 #include "app/reloadbar.h"
-#include "demonetwork.h"
 #include "dialogs/widgets/aboutbox.h"
 #include "dialogs/widgets/downloadwindow.h"
 #include "dialogs/widgets/helpviewer.h"
@@ -24,6 +23,7 @@
 #include "tests/support/tempdir.h"
 #include "tests/support/widgets/darkpalette.h"
 #include "tests/support/widgets/frameharness.h"
+#include "tools/ntw/demo/demonetwork.h"
 
 #include <QAction>
 #include <QApplication>

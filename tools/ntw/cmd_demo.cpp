@@ -1,9 +1,9 @@
 #include "commands.h"
 #include "core/filereplace.h"
-#include "demonetwork.h"
 #include "jet/csv.h"
 #include "jet/jetwriter.h"
-#include "ziparchive.h"
+#include "tools/ntw/demo/demonetwork.h"
+#include "tools/ntw/demo/ziparchive.h"
 
 #include <charconv>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "jet/mdbdecode.h"
+#include "jet/wire/mdbdecode.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "jet/wire.h"
+#include "jet/wire/wire.h"
 
 #include <algorithm>
 #include <cerrno>

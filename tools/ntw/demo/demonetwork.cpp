@@ -1,4 +1,4 @@
-#include "demonetwork.h"
+#include "tools/ntw/demo/demonetwork.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ziparchive.h"
+#include "tools/ntw/demo/ziparchive.h"
 
 #include <cstdio>
 #include <memory>

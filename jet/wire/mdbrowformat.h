@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jet/pagedecode.h"
+#include "jet/wire/pagedecode.h"
 
 #include <mdbtools.h>
 

@@ -1,6 +1,6 @@
-#include "jet/sandbox.h"
+#include "jet/sandbox/sandbox.h"
 
-#include "jet/sanitizerbuild.h"
+#include "core/sanitizerbuild.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "jet/jetheader.h"
+#include "jet/wire/jetheader.h"
 
 #include <cstring>
 

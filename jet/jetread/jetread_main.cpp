@@ -17,15 +17,15 @@
 // Access cannot hold, a long value pointing nowhere) ends the read as damage, naming the table
 // and the row. Once the file is open the process runs in a sandbox (jet/sandbox.h).
 
-#include "jet/archiveentry.h"
+#include "jet/archive/archiveentry.h"
 #include "jet/columnsize.h"
-#include "jet/jetheader.h"
-#include "jet/mdbdecode.h"
-#include "jet/mdbrowformat.h"
-#include "jet/pagedecode.h"
-#include "jet/sandbox.h"
+#include "jet/sandbox/sandbox.h"
 #include "jet/table.h"
-#include "jet/wire.h"
+#include "jet/wire/jetheader.h"
+#include "jet/wire/mdbdecode.h"
+#include "jet/wire/mdbrowformat.h"
+#include "jet/wire/pagedecode.h"
+#include "jet/wire/wire.h"
 
 #include <cerrno>
 #include <charconv>

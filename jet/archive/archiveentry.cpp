@@ -1,4 +1,4 @@
-#include "jet/archiveentry.h"
+#include "jet/archive/archiveentry.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "jet/pagedecode.h"
+#include "jet/wire/pagedecode.h"
 
-#include "jet/mdbdecode.h"
+#include "jet/wire/mdbdecode.h"
 
 namespace korvane::jet::pagedecode {
 

@@ -1,0 +1,6 @@
+#include "alpha/alpha.h"
+
+int alpha()
+{
+    return 1;
+}

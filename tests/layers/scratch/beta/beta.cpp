@@ -1,0 +1,6 @@
+#include "beta/beta.h"
+
+int beta()
+{
+    return 2;
+}

@@ -1,0 +1,7 @@
+#include "alpha/alpha.h"
+#include "beta/beta.h"
+
+int user()
+{
+    return alpha() + beta();
+}
