@@ -48,5 +48,25 @@ err=$("$prefix/bin/korvane-ntw" dump "$root/DEMO.ntw" 2>&1 >/dev/null) && fail "
 [ "$err" = "korvane-ntw: KORVANE is not installed completely: $prefix/libexec/korvane/korvane-jetread is missing" ] ||
     fail "unexpected message from korvane-ntw: $err"
 
+# The MIME types as a desktop's file manager (GIO) finds them: a download by its name or its
+# content, any other ZIP archive as a ZIP archive, a network file by its extension.
+mkdir -p "$root/data/mime/packages" "$root/files"
+cp "$prefix/share/mime/packages/example.korvane.Korvane.xml" "$root/data/mime/packages/"
+update-mime-database "$root/data/mime"
+"$prefix/bin/korvane-ntw" demo --zip "$root/files" --end 2026-11-26 --years 1 >/dev/null
+cp "$root/files/KOR112626.zip" "$root/files/kor112626.zip"
+cp "$root/files/KOR112626.zip" "$root/files/saved under another name.zip"
+cp "$root/DEMO.ntw" "$root/files/DEMO.ntw"
+(cd "$prefix/share" && cmake -E tar cf "$root/files/KOR121126.zip" --format=zip man)
+type_of() { gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'; }
+for case in "KOR112626.zip application/x-korvane-download" \
+    "kor112626.zip application/x-korvane-download" \
+    "saved under another name.zip application/x-korvane-download" \
+    "KOR121126.zip application/zip" "DEMO.ntw application/x-korvane-network"; do
+    file=${case% *} expected=${case##* }
+    got=$(type_of "$root/files/$file")
+    [ "$got" = "$expected" ] || fail "$file is $got, not $expected"
+done
+
 desktop-file-validate "$prefix/share/applications/example.korvane.Korvane.desktop"
 appstreamcli validate --no-net --explain "$prefix/share/metainfo/example.korvane.Korvane.metainfo.xml"
