@@ -18,8 +18,9 @@ std::optional<Installed> installInteractively(const std::string &path, const Ins
     {
         core::ScreenPointer::Hourglass hourglass;
         try {
-            candidate = installer::readCandidate(path);
-            done.preview = installer::previewInstall(candidate, nullptr, place.currentPath);
+            installer::ReadOffer offer = installer::readAndPreview(path, place.currentPath);
+            candidate = std::move(offer.candidate);
+            done.preview = std::move(offer.preview);
         } catch (const netfile::OpenError &e) {
             seams.refuse(source, QString::fromStdString(e.reason()));
             return std::nullopt;

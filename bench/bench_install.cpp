@@ -50,9 +50,10 @@ void previewAndInstall(benchmark::State &state, const std::string &installedDir,
         state.PauseTiming();
         resetScratch(scratch, installedBytes);
         state.ResumeTiming();
-        installer::Candidate candidate = installer::readCandidate(download);
         const std::string current = scratch + "/KOR.ntw";
-        const installer::Preview preview = installer::previewInstall(candidate, nullptr, current);
+        installer::ReadOffer offer = installer::readAndPreview(download, current);
+        const installer::Candidate &candidate = offer.candidate;
+        const installer::Preview &preview = offer.preview;
         const installer::InstallTarget target = installer::installTarget(current, scratch, "");
         const installer::InstallResult result = installer::installFile(
             candidate.bytes, target, preview.installed ? preview.installed->newest : QDate());

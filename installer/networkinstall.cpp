@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -186,22 +187,36 @@ Candidate readCandidate(const std::string &path)
     return candidate;
 }
 
-Preview previewInstall(Candidate &candidate, netfile::NetworkFile *installed,
-                       const std::string &installedPath, const QLocale &locale)
+namespace {
+
+// The installed file read for a preview: its tables, or why they cannot be read.
+struct InstalledRead {
+    std::unique_ptr<netfile::NetworkFile> file;
+    QString problem;
+};
+
+InstalledRead readInstalled(const std::string &installedPath)
+{
+    InstalledRead read;
+    if (installedPath.empty() || !fs::exists(installedPath))
+        return read;
+    try {
+        read.file = netfile::NetworkFile::openFile(installedPath);
+    } catch (const netfile::OpenError &e) {
+        read.problem = QString::fromStdString(e.reason());
+    }
+    return read;
+}
+
+Preview previewOf(Candidate &candidate, netfile::NetworkFile *installed,
+                  const std::string &installedPath, const QString &installedProblem,
+                  const QLocale &locale)
 {
     Preview p;
     p.source = candidate.source;
     p.installedPath = installedPath;
+    p.installedProblem = installedProblem;
     p.incoming = factsOf(*candidate.file, candidate.bytes.size());
-    std::unique_ptr<netfile::NetworkFile> read;
-    if (!installed && !installedPath.empty() && fs::exists(installedPath)) {
-        try {
-            read = netfile::NetworkFile::openFile(installedPath);
-            installed = read.get();
-        } catch (const netfile::OpenError &e) {
-            p.installedProblem = QString::fromStdString(e.reason());
-        }
-    }
     if (installed) {
         p.installed =
             factsOf(*installed,
@@ -213,6 +228,34 @@ Preview previewInstall(Candidate &candidate, netfile::NetworkFile *installed,
     p.warnings = warningsFor(p.incoming, p.installed ? &*p.installed : nullptr,
                              p.diff ? &*p.diff : nullptr, locale);
     return p;
+}
+
+} // namespace
+
+Preview previewInstall(Candidate &candidate, netfile::NetworkFile *installed,
+                       const std::string &installedPath, const QLocale &locale)
+{
+    InstalledRead read;
+    if (!installed) {
+        read = readInstalled(installedPath);
+        installed = read.file.get();
+    }
+    return previewOf(candidate, installed, installedPath, read.problem, locale);
+}
+
+ReadOffer readAndPreview(const std::string &path, const std::string &installedPath,
+                         const QLocale &locale)
+{
+    // The installed file is read on a thread of its own while this one reads the offer; the
+    // future is waited for even when the offer cannot be read.
+    std::future<InstalledRead> installed =
+        std::async(std::launch::async, readInstalled, installedPath);
+    ReadOffer offer;
+    offer.candidate = readCandidate(path);
+    InstalledRead read = installed.get();
+    offer.preview =
+        previewOf(offer.candidate, read.file.get(), installedPath, read.problem, locale);
+    return offer;
 }
 
 InstallResult installFile(std::string_view bytes, const InstallTarget &target,

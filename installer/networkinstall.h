@@ -37,6 +37,18 @@ Candidate readCandidate(const std::string &path);
 Preview previewInstall(Candidate &candidate, netfile::NetworkFile *installed,
                        const std::string &installedPath, const QLocale &locale = QLocale());
 
+// A file offered for installation with its preview.
+struct ReadOffer {
+    Candidate candidate;
+    Preview preview;
+};
+
+// Reads the file offered at path and, at the same time in a second reader process, the installed
+// file at installedPath ("" for none), then previews installing one over the other: on two cores
+// the two reads take about as long as the longer one. Throws as readCandidate does.
+ReadOffer readAndPreview(const std::string &path, const std::string &installedPath,
+                         const QLocale &locale = QLocale());
+
 // What a file's name offers to install: a downloaded archive (.zip) or a network file (.ntw), in
 // any letter case; the viewer takes such a file dropped on it, and an archive named on its
 // command line.

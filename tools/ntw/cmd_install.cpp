@@ -155,17 +155,17 @@ int cmdInstall(const std::vector<std::string> &argList, tools::CheckedOutput &ou
         source = args.operands.front();
     }
 
-    installer::Candidate candidate;
+    installer::ReadOffer offer;
     try {
-        candidate = installer::readCandidate(source);
+        offer = installer::readAndPreview(source, place.current, QLocale());
     } catch (const netfile::InstallationError &e) {
         throw jet::ReaderUnavailable(e.what());
     } catch (const netfile::OpenError &e) {
         throw InputError(source + " cannot be installed: " + e.reason() +
                          ". Nothing was installed.");
     }
-    const installer::Preview preview =
-        installer::previewInstall(candidate, nullptr, place.current, QLocale());
+    installer::Candidate &candidate = offer.candidate;
+    const installer::Preview &preview = offer.preview;
     for (const QString &line : installer::previewLines(preview, QLocale()))
         printLine(out, line);
     if (preview.identical)
