@@ -40,7 +40,7 @@
 // Retraining (DemoOptions::retrainAt): a file whose last day is on or after a retraining date D
 // shows a third of the networks retrained on D, as a vendor's file does after retraining: the
 // instruments whose id leaves the remainder retrainedRemainder(seed, D) when divided by 3 (8 of
-// the 24). Their signals on the days of the 365 before D that lost the next day (the position
+// the 24). Their signals on the days within 365 days before D that lost the next day (the position
 // times the next move of the close below 0) are flipped, each with a chance of one in two drawn
 // from the seed, D, the id and the day, and every statistic is worked out again from the signals
 // so changed; closes and the signals from D on stay. IDname dates their training D unless the
