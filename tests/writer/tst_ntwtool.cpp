@@ -179,13 +179,24 @@ TEST(NtwDemo, defaultEndIsYesterdayOrTheWeekdayBefore)
 }
 
 // The file shows the last years of a history that began long before its first row: each row's
-// statistics follow from the row before it and the move of the close.
-TEST(NtwDemo, statisticsAgreeWithEachOther)
+// statistics follow from the row before it and the move of the close, also where retrainings
+// rewrote the signals.
+class NtwDemoStatistics : public ::testing::TestWithParam<std::vector<jet::DateTime>> {};
+
+INSTANTIATE_TEST_SUITE_P(NtwDemoRuns, NtwDemoStatistics,
+                         ::testing::Values(std::vector<jet::DateTime>{},
+                                           std::vector{day(2023, 5, 3), day(2024, 1, 10)}),
+                         [](const ::testing::TestParamInfo<std::vector<jet::DateTime>> &run) {
+                             return run.param.empty() ? "asMade" : "retrainedTwice";
+                         });
+
+TEST_P(NtwDemoStatistics, agreeWithEachOther)
 {
     demo::DemoOptions options;
     options.end = day(2024, 3, 15);
     options.years = 3;
     options.seed = 11;
+    options.retrainAt = GetParam();
     demo::DemoSummary summary;
     const auto tables = demo::makeDemoTables(options, &summary);
     ASSERT_EQ(tables.size(), 4u);
@@ -343,6 +354,95 @@ TEST(NtwDemo, filesOfOneSeedShareEveryCommonDay)
         }
         EXPECT_EQ(fresh, 3);
     }
+}
+
+// Two retrainings: each rewrites, for the eight instruments of its remainder by 3, about half of
+// the signals that lost the next day in the year before its date and nothing else; a file ending
+// before a date shows none of it, byte for byte.
+TEST(NtwDemo, retrainingRewritesTheYearBeforeForEveryThirdInstrument)
+{
+    const jet::DateTime first = day(2026, 6, 10), second = day(2026, 9, 2); // Wednesdays
+    using Rows = std::map<std::pair<std::int64_t, jet::DateTime>, std::pair<double, std::string>>;
+    const auto statOf = [](jet::DateTime end, std::vector<jet::DateTime> at) {
+        demo::DemoOptions o;
+        o.end = end;
+        o.seed = 4;
+        o.retrainAt = std::move(at);
+        const auto tables = demo::makeDemoTables(o);
+        Rows rows; // (id, day) -> (Close, Sign)
+        for (std::size_t r = 0; r < tables[0].rowCount(); ++r)
+            rows[{static_cast<std::int64_t>(tables[0].number(r, 0)),
+                  std::get<jet::DateTime>(tables[0].value(r, 1))}] = {
+                tables[0].number(r, 2), std::get<std::string>(tables[0].value(r, 3))};
+        return std::make_pair(rows, tables[2]);
+    };
+    const jet::DateTime end = day(2026, 12, 11);
+    const auto plain = statOf(end, {}).first;
+    const auto once = statOf(end, {first}).first;
+    const auto twice = statOf(end, {second, first}).first;
+
+    // Before and after one retraining: which rows changed, and whether only the allowed ones.
+    const auto compare = [](const Rows &before, const Rows &after, jet::DateTime on) {
+        const int remainder = demo::retrainedRemainder(4, on);
+        std::set<std::int64_t> retrained;
+        int flipped = 0, lost = 0;
+        EXPECT_EQ(before.size(), after.size());
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            const auto &[key, was] = *it;
+            const auto &now = after.at(key);
+            EXPECT_EQ(now.first, was.first); // the close
+            const auto next = std::next(it);
+            if (next == before.end() || next->first.first != key.first)
+                continue;
+            const double move = next->second.first - was.first;
+            const bool losing = was.second == "BUY" ? move < 0 : move > 0;
+            const bool inYear = key.second < on && key.second.days() >= on.days() - 365;
+            if (key.first % 3 == remainder && inYear && losing)
+                ++lost;
+            if (now.second == was.second)
+                continue;
+            ++flipped;
+            retrained.insert(key.first);
+            EXPECT_EQ(key.first % 3, remainder) << key.first;
+            EXPECT_TRUE(inYear) << key.first << " " << key.second.toIsoString();
+            EXPECT_TRUE(losing) << key.first << " " << key.second.toIsoString();
+        }
+        EXPECT_EQ(retrained.size(), 8u) << on.toIsoString();
+        // About one in two of the 8 x ~130 losing days.
+        EXPECT_GT(flipped, lost * 2 / 5) << flipped << " of " << lost;
+        EXPECT_LT(flipped, lost * 3 / 5) << flipped << " of " << lost;
+    };
+    compare(plain, once, first);
+    compare(once, twice, second);
+
+    // The file of the retraining day dates the retrained networks' training that day, a week
+    // old at most; the others' stay as they were.
+    const jet::Table idname = statOf(first, {first}).second;
+    const jet::Table plainIdname = statOf(first, {}).second;
+    for (std::size_t r = 0; r < 24; ++r) {
+        if (static_cast<int>((r + 1) % 3) == demo::retrainedRemainder(4, first)) {
+            EXPECT_EQ(std::get<jet::DateTime>(idname.value(r, 3)).days(), first.days()) << r;
+            EXPECT_EQ(idname.value(r, 2), Value{true}) << r;
+        } else {
+            EXPECT_EQ(idname.value(r, 3), plainIdname.value(r, 3)) << r;
+            EXPECT_EQ(idname.value(r, 2), plainIdname.value(r, 2)) << r;
+        }
+    }
+
+    // Through the command: the file of the day before is the file without the option.
+    TempDir dir;
+    const auto run = [&](const std::string &name, const char *endDay,
+                         std::vector<std::string> more) {
+        std::vector<std::string> args = {"demo",    "--out", dir.file(name), "--end", endDay,
+                                         "--years", "1",     "--seed",       "4"};
+        args.insert(args.end(), more.begin(), more.end());
+        const auto r = ntw(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return readBytes(dir.file(name));
+    };
+    const std::vector<std::string> option = {"--retrain-at=2026-09-02,2026-06-10"};
+    EXPECT_TRUE(run("a.ntw", "2026-06-09", option) == run("b.ntw", "2026-06-09", {}));
+    EXPECT_FALSE(run("c.ntw", "2026-06-10", option) == run("d.ntw", "2026-06-10", {}));
 }
 
 // --zip writes the download as the vendor names it: KORmmddyy.zip holding KOR.ntw, the same file

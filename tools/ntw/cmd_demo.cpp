@@ -20,7 +20,7 @@ using jet::DateTime;
 
 const char demoUsage[] =
     "usage: korvane-ntw demo (--out FILE | --zip DIR) [--format jet4|jet3] [--end YYYY-MM-DD]\n"
-    "                   [--years N] [--seed S]\n"
+    "                   [--years N] [--seed S] [--retrain-at DATE[,DATE...]]\n"
     "Writes a made-up network file: 24 instruments, a trading day for every weekday. Files of one\n"
     "seed share every day they both hold, as daily downloads do.\n"
     "  --out FILE        the file to write (only a regular file is replaced)\n"
@@ -30,7 +30,12 @@ const char demoUsage[] =
     "  --end DATE        the last day (default: yesterday, or the weekday before it)\n"
     "  --years N         years of trading days, 1 to 200 (default 2)\n"
     "  --seed S          a whole number from 0 to 18446744073709551615 (default 1); the same seed\n"
-    "                    gives the same file\n";
+    "                    gives the same file\n"
+    "  --retrain-at D    dates YYYY-MM-DD, separated by commas: a file whose last day is on or\n"
+    "                    after one shows every third instrument retrained on it (ids of one\n"
+    "                    remainder by 3, chosen by the seed and the date): signals in the year\n"
+    "                    before flipped on some days it lost, its statistics worked out again,\n"
+    "                    NewTrainDate that date; a file ending before every date is unchanged\n";
 
 namespace {
 
@@ -47,6 +52,25 @@ template <typename T> T wholeNumber(const std::string &name, const std::string &
     return value;
 }
 
+// "YYYY-MM-DD[,YYYY-MM-DD...]": no blanks, no empty date.
+std::vector<DateTime> retrainDates(const std::string &text)
+{
+    std::vector<DateTime> dates;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', from);
+        const std::string item = text.substr(from, comma - from);
+        const auto d = jet::parseIsoDateTime(item);
+        if (!d || item.size() != 10)
+            throw UsageError("--retrain-at must be dates YYYY-MM-DD separated by commas, not \"" +
+                             text + "\"");
+        dates.push_back(*d);
+        if (comma == std::string::npos)
+            return dates;
+        from = comma + 1;
+    }
+}
+
 } // namespace
 
 jet::JetVersion formatOption(const ParsedArguments &args)
@@ -61,8 +85,8 @@ jet::JetVersion formatOption(const ParsedArguments &args)
 
 int cmdDemo(const std::vector<std::string> &argList, tools::CheckedOutput &out)
 {
-    const ParsedArguments args =
-        parseArguments(argList, {"--out", "--zip", "--format", "--end", "--years", "--seed"});
+    const ParsedArguments args = parseArguments(
+        argList, {"--out", "--zip", "--format", "--end", "--years", "--seed", "--retrain-at"});
     if (!args.operands.empty())
         throw UsageError("unexpected argument " + args.operands.front());
     const std::string *outPath = args.option("--out");
@@ -75,6 +99,8 @@ int cmdDemo(const std::vector<std::string> &argList, tools::CheckedOutput &out)
         options.years = wholeNumber<int>("--years", *v, 1, 200);
     if (const std::string *v = args.option("--seed"))
         options.seed = wholeNumber<std::uint64_t>("--seed", *v, 0, UINT64_MAX);
+    if (const std::string *v = args.option("--retrain-at"))
+        options.retrainAt = retrainDates(*v);
     if (const std::string *end = args.option("--end")) {
         const auto d = jet::parseIsoDateTime(*end);
         if (!d || end->size() != 10)

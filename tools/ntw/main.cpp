@@ -19,6 +19,7 @@ const char overview[] =
     "\n"
     "  korvane-ntw write [--format jet4|jet3] --from DIR --out FILE\n"
     "  korvane-ntw demo --out FILE [--format jet4|jet3] [--end YYYY-MM-DD] [--years N] [--seed S]\n"
+    "                   [--retrain-at DATE[,DATE...]]\n"
     "  korvane-ntw dump FILE [TABLE]\n"
     "  korvane-ntw ledger add [--ledger LEDGER] FILE|FOLDER...\n"
     "  korvane-ntw install [--file PATH] [--yes] [--force] [--keep N] FILE\n"

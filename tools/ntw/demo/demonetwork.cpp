@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace korvane::demo {
 
@@ -78,6 +79,20 @@ DateTime historyAnchor()
 
 constexpr std::int64_t trainingPeriod = 56; // days
 
+// A hash of a few numbers (splitmix64's finaliser over each in turn): a draw that depends on
+// nothing else, whichever file asks.
+std::uint64_t mix(std::uint64_t a, std::uint64_t b, std::uint64_t c = 0, std::uint64_t d = 0)
+{
+    std::uint64_t h = 0x243F6A8885A308D3ull;
+    for (const std::uint64_t v : {a, b, c, d}) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+        h ^= h >> 31;
+    }
+    return h;
+}
+
 const char *const adviceTemplates[] = {
     "Follow the basic signal; the network trades every day at the close.",
     "Take partial profits at the stop-profit level shown below.",
@@ -120,6 +135,12 @@ const std::vector<DemoInstrument> &demoInstruments()
         {24, "Microsoft Corp.", 88.0, 0.0210, 2},
     };
     return list;
+}
+
+int retrainedRemainder(std::uint64_t seed, DateTime day)
+{
+    return static_cast<int>(
+        mix(seed ^ 0x5851F42D4C957F2Dull, static_cast<std::uint64_t>(day.days())) % 3);
 }
 
 DateTime defaultEndDate(DateTime today)
@@ -201,7 +222,18 @@ DemoSummary generateDemoNetwork(const DemoOptions &options, const DemoRowSink &s
     summary.lastDay = last;
     summary.instruments = static_cast<int>(demoInstruments().size());
 
+    // The retraining dates this file shows, oldest first.
+    std::vector<DateTime> retrainings;
+    for (const DateTime d : options.retrainAt)
+        if (dayOnly(d) <= last)
+            retrainings.push_back(dayOnly(d));
+    std::sort(retrainings.begin(), retrainings.end());
+    retrainings.erase(std::unique(retrainings.begin(), retrainings.end()), retrainings.end());
+    std::vector<std::optional<DateTime>> retrainedOn(demoInstruments().size());
+
     std::vector<Value> row(17);
+    std::vector<std::int64_t> closes(days.size());
+    std::vector<int> positions(days.size()); // +1 BUY, -1 SELL: each day's signal
     for (const DemoInstrument &ins : demoInstruments()) {
         Random rnd(options.seed * 0x2545F4914F6CDD1Dull +
                    static_cast<std::uint64_t>(ins.id) * 7919);
@@ -209,11 +241,7 @@ DemoSummary generateDemoNetwork(const DemoOptions &options, const DemoRowSink &s
         const double drift = (rnd.uniform() - 0.4) * 0.0004;
         const double logStart = std::log(ins.startClose);
         double logPrice = logStart;
-        std::int64_t prevClose = 0, firstClose = 0;
         int position = rnd.uniform() < 0.5 ? 1 : -1;
-        std::int64_t net = 0, totalProfit = 0, totalLoss = 0, maxProfit = 0, maxLoss = 0;
-        std::int64_t deals = 1, tradingDays = 0, wins = 0, losses = 0, positiveDeals = 0;
-        std::int64_t dealProfit = 0; // profit of the open deal so far
         // The network sees a little of the coming move: a new signal agrees with the next
         // day's move a bit more often than chance.
         double nextReturn = drift + ins.dailyVolatility * rnd.normal();
@@ -227,13 +255,37 @@ DemoSummary generateDemoNetwork(const DemoOptions &options, const DemoRowSink &s
             std::int64_t close = std::llround(price * static_cast<double>(ticksPerUnit) /
                                               static_cast<double>(tickStep)) *
                                  tickStep;
-            if (close < tickStep)
-                close = tickStep;
+            closes[i] = std::max(close, tickStep);
+            // Today's signal, which sets the position held into tomorrow.
+            if (i > 0 && rnd.uniform() < 0.11)
+                position = rnd.uniform() < 0.58 ? (nextReturn >= 0 ? 1 : -1) : -position;
+            positions[i] = position;
+        }
+
+        for (const DateTime on : retrainings) {
+            if (ins.id % 3 != retrainedRemainder(options.seed, on))
+                continue;
+            retrainedOn[static_cast<std::size_t>(ins.id - 1)] = on;
+            const DateTime from = addDays(on, -365);
+            // Every day before `on` has a next day: `on` is no later than the last day.
+            for (std::size_t i = 0; i + 1 < days.size() && days[i] < on; ++i)
+                if (days[i] >= from && positions[i] * (closes[i + 1] - closes[i]) < 0 &&
+                    (mix(options.seed, static_cast<std::uint64_t>(on.days()),
+                         static_cast<std::uint64_t>(ins.id),
+                         static_cast<std::uint64_t>(days[i].days())) &
+                     1) != 0)
+                    positions[i] = -positions[i];
+        }
+
+        std::int64_t net = 0, totalProfit = 0, totalLoss = 0, maxProfit = 0, maxLoss = 0;
+        std::int64_t deals = 1, tradingDays = 0, wins = 0, losses = 0, positiveDeals = 0;
+        std::int64_t dealProfit = 0; // profit of the open deal so far
+        const std::int64_t firstClose = closes[0];
+        for (std::size_t i = 0; i < days.size(); ++i) {
+            const std::int64_t close = closes[i];
             std::int64_t daily = 0;
-            if (i == 0) {
-                firstClose = close;
-            } else {
-                daily = position * (close - prevClose);
+            if (i > 0) {
+                daily = positions[i - 1] * (close - closes[i - 1]);
                 ++tradingDays;
                 net += daily;
                 dealProfit += daily;
@@ -246,15 +298,9 @@ DemoSummary generateDemoNetwork(const DemoOptions &options, const DemoRowSink &s
                     totalLoss += daily;
                     maxLoss = std::min(maxLoss, daily);
                 }
-            }
-            prevClose = close;
-            // Today's signal, which sets the position held into tomorrow.
-            if (i > 0 && rnd.uniform() < 0.11) {
-                const int wanted = rnd.uniform() < 0.58 ? (nextReturn >= 0 ? 1 : -1) : -position;
-                if (wanted != position) {
+                if (positions[i] != positions[i - 1]) {
                     if (dealProfit > 0)
                         ++positiveDeals;
-                    position = wanted;
                     ++deals;
                     dealProfit = 0;
                 }
@@ -265,7 +311,7 @@ DemoSummary generateDemoNetwork(const DemoOptions &options, const DemoRowSink &s
             row[0] = std::int64_t{ins.id};
             row[1] = days[i];
             row[2] = money(close);
-            row[3] = std::string(position > 0 ? "BUY" : "SELL");
+            row[3] = std::string(positions[i] > 0 ? "BUY" : "SELL");
             row[4] = money(daily);
             row[5] = money(net);
             row[6] = money(totalProfit);
@@ -318,12 +364,16 @@ DemoSummary generateDemoNetwork(const DemoOptions &options, const DemoRowSink &s
         const std::int64_t offset = position * trainingPeriod / 24;
         const std::int64_t since =
             ((last.days() + shift - offset) % trainingPeriod + trainingPeriod) % trainingPeriod;
-        const DateTime trained = addDays(last, -since);
+        DateTime trained = addDays(last, -since);
+        const auto &retrained = retrainedOn[static_cast<std::size_t>(ins.id - 1)];
+        if (retrained && *retrained > trained)
+            trained = *retrained;
+        const std::int64_t age = last.days() - trained.days();
         Random hour(options.seed * 31 + static_cast<std::uint64_t>(ins.id) * 977 +
                     static_cast<std::uint64_t>(trained.days()));
         idname[0] = std::int64_t{ins.id};
         idname[1] = std::string(ins.name);
-        idname[2] = since < 7;
+        idname[2] = age < 7;
         idname[3] = DateTime{trained.msecs + hour.between(8 * 3600, 18 * 3600) * 1000ll};
         sink(2, idname);
     }

@@ -36,6 +36,17 @@
 //
 // IDname: every network is trained again every eight weeks, the 24 spread over them, and counts
 // as newly trained for a week (three at a time); advice: a few lines a network, by the seed alone.
+//
+// Retraining (DemoOptions::retrainAt): a file whose last day is on or after a retraining date D
+// shows a third of the networks retrained on D, as a vendor's file does after retraining: the
+// instruments whose id leaves the remainder retrainedRemainder(seed, D) when divided by 3 (8 of
+// the 24). Their signals on the days within 365 days before D that lost the next day (the position
+// times the next move of the close below 0) are flipped, each with a chance of one in two drawn
+// from the seed, D, the id and the day, and every statistic is worked out again from the signals
+// so changed; closes and the signals from D on stay. IDname dates their training D unless the
+// regular training is later, and NewTraining holds for a week after. Several dates apply in turn,
+// each to the history the earlier ones left. A file whose last day lies before every date is the
+// file without them.
 namespace korvane::demo {
 
 struct DemoInstrument {
@@ -53,7 +64,11 @@ struct DemoOptions {
     jet::DateTime end; // last day; moved back to a weekday
     int years = 2;     // trading days start this many years before end
     std::uint64_t seed = 1;
+    std::vector<jet::DateTime> retrainAt; // days the networks are retrained, in any order
 };
+
+// 0, 1 or 2: the instruments retrained on day are those whose id leaves this remainder by 3.
+int retrainedRemainder(std::uint64_t seed, jet::DateTime day);
 
 struct DemoSummary {
     int instruments = 0;
