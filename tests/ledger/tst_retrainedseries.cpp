@@ -3,7 +3,6 @@
 // now flatters them; every other instrument's agree with it.
 // moc cannot parse the standard library's concepts, which these pull in.
 #ifndef Q_MOC_RUN
-#include "demonetwork.h"
 #include "instrument/live/livefigures.h"
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/selection/instrumentselection.h"
@@ -12,6 +11,7 @@
 #include "ledger/recording.h"
 #include "netfile/networkfile.h"
 #include "tests/support/tempdir.h"
+#include "tools/ntw/demo/demonetwork.h"
 
 #include <QDate>
 #include <QFile>
