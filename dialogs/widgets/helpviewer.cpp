@@ -145,7 +145,7 @@ void HelpViewer::fitLinkColour()
 void HelpViewer::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange && m_browser)
         fitLinkColour();
 }
 

@@ -1,5 +1,7 @@
 #include "instrument/chartlogic/dayaxis.h"
 
+#include "core/formats.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -77,7 +79,7 @@ std::vector<Place> placesOf(const Candidate &c, const std::vector<QDate> &dates,
 QString tickText(DayUnit unit, const Place &place, const QLocale &locale)
 {
     if (unit == DayUnit::Day)
-        return locale.toString(place.date, QLocale::ShortFormat);
+        return core::formatShortDate(place.date, locale);
     if (unit == DayUnit::Month && !place.newYear)
         return locale.standaloneMonthName(place.date.month(), QLocale::ShortFormat);
     return QString::number(place.date.year());

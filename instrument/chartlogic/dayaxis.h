@@ -24,11 +24,11 @@ std::vector<YearMark> yearMarks(const std::vector<QDate> &dates, double first, d
                                 int pixelWidth, double labelPixels);
 
 // The labels of a dated day axis. The axis labels in the finest unit whose labels fit: days (the
-// locale's short date, every 1st, 2nd, 3rd or 5th point), months (the locale's short month name,
-// every 1, 2 or 3 months; a year's first month reads as its year) or years (every 1, 2, 5,
-// 10 ... years). A month or year is labelled at its first point in [first, last] that follows a
-// point of the month or year before. Labels fit where each stands gapPixels clear of the next
-// (textWidth gives a label's width, centred on its point, on the plot's pixelWidth pixels);
+// short date with its four-digit year, every 1st, 2nd, 3rd or 5th point), months (the locale's
+// short month name, every 1, 2 or 3 months; a year's first month reads as its year) or years (every
+// 1, 2, 5, 10 ... years). A month or year is labelled at its first point in [first, last] that
+// follows a point of the month or year before. Labels fit where each stands gapPixels clear of the
+// next (textWidth gives a label's width, centred on its point, on the plot's pixelWidth pixels);
 // where none fit, the years' labels are thinned from the left. Points without a valid date are
 // passed over.
 enum class DayUnit { Day, Month, Year };
