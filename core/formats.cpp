@@ -448,4 +448,18 @@ QString formatDayMonth(const QDate &date)
         .arg(QLatin1String(months[date.month() - 1]));
 }
 
+QString elidedPath(const QString &path, qsizetype maxChars)
+{
+    if (path.size() <= maxChars)
+        return path;
+    const qsizetype separator =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype name = path.size() - separator; // with its separator
+    const qsizetype tail = std::max(name, (maxChars - 1) / 2);
+    const qsizetype head = maxChars - 1 - tail;
+    if (head <= 0)
+        return QStringLiteral("\u2026") + path.right(name);
+    return path.left(head) + QStringLiteral("\u2026") + path.right(tail);
+}
+
 } // namespace korvane::core

@@ -88,4 +88,8 @@ void appendAmount(std::string &out, Currency value, int places, const NumberSymb
 // "DD-MMM": 5 January gives 05-Jan (English month abbreviations).
 QString formatDayMonth(const QDate &date);
 
+// A path of at most maxChars characters: a longer one keeps its start and its end with "…" in
+// place of the middle, never cutting its file name (which alone may be longer).
+QString elidedPath(const QString &path, qsizetype maxChars);
+
 } // namespace korvane::core

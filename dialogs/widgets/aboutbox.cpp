@@ -2,6 +2,7 @@
 
 #include "core/twips.h"
 #include "core/vendor.h"
+#include "core/widgets/contrast.h"
 #include "core/widgets/layoutfont.h"
 #include "dialogs/abouttexts.h"
 #include "dialogs/placement.h"
@@ -30,6 +31,8 @@ QPointer<AboutBox> &single()
 }
 
 const QColor navy(0, 0, 128);
+// The colour the design gives a label's text, which colourLabels() fits to the desktop.
+constexpr char designedColour[] = "designedColour";
 
 QLabel *makeLabel(const TwipsBox &box, const QString &text, const QColor &colour, QWidget *parent)
 {
@@ -38,9 +41,7 @@ QLabel *makeLabel(const TwipsBox &box, const QString &text, const QColor &colour
     label->setFrameStyle(QFrame::Box | QFrame::Plain);
     label->setLineWidth(1);
     label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    label->setProperty(designedColour, colour);
     return label;
 }
 
@@ -86,6 +87,8 @@ AboutBox::AboutBox(const QString &fullAddress, QWidget *parent)
         label->setIndent(4);
     }
 
+    colourLabels();
+
     auto *ok = new QPushButton(QString::fromUtf8(about::okText), this);
     ok->setObjectName(QStringLiteral("Command1"));
     const TwipsBox &b = about::okButton;
@@ -95,6 +98,28 @@ AboutBox::AboutBox(const QString &fullAddress, QWidget *parent)
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QWidget::close);
     setFocusProxy(ok);
+}
+
+// The design's navy and blue on a light desktop, their readable shades on a dark one.
+void AboutBox::colourLabels()
+{
+    const QColor background = palette().color(QPalette::Window);
+    for (QLabel *label : findChildren<QLabel *>()) {
+        const QVariant designed = label->property(designedColour);
+        if (!designed.isValid())
+            continue;
+        QPalette colours;
+        colours.setColor(QPalette::WindowText,
+                         core::designedTextColour(designed.value<QColor>(), background));
+        label->setPalette(colours);
+    }
+}
+
+void AboutBox::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        colourLabels();
 }
 
 AboutBox *AboutBox::showSingle()

@@ -22,6 +22,10 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void colourLabels();
 };
 
 } // namespace korvane::dialogs

@@ -1,6 +1,7 @@
 #include "dialogs/widgets/helpviewer.h"
 
 #include "core/installpaths.h"
+#include "core/widgets/contrast.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -50,6 +51,7 @@ HelpViewer::HelpViewer(QWidget *parent) : QWidget(parent, Qt::Window)
 
     m_browser = new QTextBrowser(this);
     m_browser->setOpenExternalLinks(true);
+    fitLinkColour();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -123,6 +125,28 @@ void HelpViewer::showContents()
     QUrl url = QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath());
     url.setFragment(contentsAnchor);
     m_browser->setSource(url, QTextDocument::HtmlResource);
+}
+
+// The pages' links in the palette's link colour, or its readable shade where a dark desktop leaves
+// it dark blue on a dark page.
+void HelpViewer::fitLinkColour()
+{
+    const QPalette palette = m_browser->palette();
+    const QColor link =
+        core::readableOn(palette.color(QPalette::Link), palette.color(QPalette::Base));
+    const QString sheet = QStringLiteral("a { color: %1; }").arg(link.name());
+    if (m_browser->document()->defaultStyleSheet() == sheet)
+        return;
+    m_browser->document()->setDefaultStyleSheet(sheet);
+    if (m_loaded)
+        m_browser->reload();
+}
+
+void HelpViewer::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_browser)
+        fitLinkColour();
 }
 
 void HelpViewer::closeEvent(QCloseEvent *event)

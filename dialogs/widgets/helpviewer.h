@@ -32,9 +32,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void showContents();
+    void fitLinkColour();
 
     QTextBrowser *m_browser = nullptr;
     QAction *m_back = nullptr;

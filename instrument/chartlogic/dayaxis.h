@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QString>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace korvane::instrument {
@@ -21,6 +22,28 @@ struct YearMark {
 };
 std::vector<YearMark> yearMarks(const std::vector<QDate> &dates, double first, double last,
                                 int pixelWidth, double labelPixels);
+
+// The labels of a dated day axis. The axis labels in the finest unit whose labels fit: days (the
+// short date with its four-digit year, every 1st, 2nd, 3rd or 5th point), months (the locale's
+// short month name, every 1, 2 or 3 months; a year's first month reads as its year) or years (every
+// 1, 2, 5, 10 ... years). A month or year is labelled at its first point in [first, last] that
+// follows a point of the month or year before. Labels fit where each stands gapPixels clear of the
+// next (textWidth gives a label's width, centred on its point, on the plot's pixelWidth pixels);
+// where none fit, the years' labels are thinned from the left. Points without a valid date are
+// passed over.
+enum class DayUnit { Day, Month, Year };
+struct DayTick {
+    std::size_t point = 0;
+    QString text;
+    bool operator==(const DayTick &) const = default;
+};
+struct DayTicks {
+    DayUnit unit = DayUnit::Day;
+    std::vector<DayTick> ticks;
+};
+DayTicks dayTicks(const std::vector<QDate> &dates, double first, double last, int pixelWidth,
+                  const std::function<double(const QString &)> &textWidth, double gapPixels,
+                  const QLocale &locale);
 
 // A date with its year and the locale's month name, as the chart's read-out and zoom text show
 // it: the locale's long date without the weekday and with the month abbreviated (5 Jan 1998,

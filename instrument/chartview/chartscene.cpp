@@ -34,7 +34,6 @@ const QColor belowBar(0xd3, 0x2f, 0x2f, 215);
 const QColor zeroColour(0x61, 0x61, 0x61);
 const QColor gridColour(0xe3, 0xe6, 0xea);
 const QColor yearColour(0xb4, 0xbb, 0xc3);
-const QColor yearTextColour(0x6b, 0x74, 0x7d);
 const QColor axisColour(0x9e, 0xa4, 0xab);
 const QColor labelColour(0x33, 0x3a, 0x40);
 const QColor plotBackground(0xfb, 0xfc, 0xfd);
@@ -478,6 +477,21 @@ void ChartScene::updateDayAxis()
     if (days == 0)
         return;
 
+    // A dated chart is labelled by its dates: years, months or days, as many as fit.
+    if (std::any_of(m_data.dates.begin(), m_data.dates.end(),
+                    [](const QDate &d) { return d.isValid(); })) {
+        const QFontMetricsF metrics(m_dayAxis->labelsFont());
+        const DayTicks ticks = dayTicks(
+            m_data.dates, m_first, m_last, plotWidth(),
+            [&](const QString &text) { return metrics.horizontalAdvance(text); }, metrics.height(),
+            m_locale);
+        QStringList used;
+        for (const DayTick &tick : ticks.ticks)
+            m_dayAxis->append(distinct(tick.text.toHtmlEscaped(), used),
+                              static_cast<double>(tick.point));
+        return;
+    }
+
     // Member 23 spaces the labels of the whole range; a zoomed range keeps about as many labels.
     // Never closer than the labels' width.
     const double suggested =
@@ -505,7 +519,7 @@ void ChartScene::updateDayAxis()
 
 void ChartScene::updateYearMarks()
 {
-    QFont font = m_dayAxis->labelsFont();
+    const QFont font = m_dayAxis->labelsFont();
     const double labelPixels =
         QFontMetricsF(font).horizontalAdvance(QStringLiteral("0000")) + font.pointSizeF();
     m_yearMarks = instrument::yearMarks(m_data.dates, m_first, m_last, plotWidth(), labelPixels);
@@ -514,39 +528,28 @@ void ChartScene::updateYearMarks()
 
 void ChartScene::placeYearMarks()
 {
+    // Lines only: the day axis names the years.
     const std::size_t shown = m_loaded ? m_yearMarks.size() : 0;
     while (m_yearLines.size() < shown) {
         auto *line = new QGraphicsLineItem(m_chart);
         line->setPen(pen(yearColour, 1));
         line->setZValue(seriesAbove);
-        auto *text = new QGraphicsSimpleTextItem(m_chart);
-        QFont font = m_dayAxis->labelsFont();
-        font.setBold(true);
-        text->setFont(font);
-        text->setBrush(yearTextColour);
-        text->setZValue(seriesAbove);
         m_yearLines.push_back(line);
-        m_yearTexts.push_back(text);
     }
     const QRectF plot = m_chart->plotArea();
     QLineSeries *axisSeries = m_parts.empty() ? nullptr : m_parts.front().line;
     for (std::size_t k = 0; k < m_yearLines.size(); ++k) {
         QGraphicsLineItem *line = m_yearLines[k];
-        QGraphicsSimpleTextItem *text = m_yearTexts[k];
         if (k >= shown || !axisSeries) {
             line->hide();
-            text->hide();
             continue;
         }
-        const YearMark &mark = m_yearMarks[k];
         const double x =
-            m_chart->mapToPosition(QPointF(static_cast<double>(mark.point), 0), axisSeries).x();
+            m_chart
+                ->mapToPosition(QPointF(static_cast<double>(m_yearMarks[k].point), 0), axisSeries)
+                .x();
         line->setLine(x, plot.top(), x, plot.bottom());
         line->show();
-        text->setText(QString::number(mark.year));
-        text->setPos(x + 3, plot.top() + 1);
-        // A year's label stays inside the plot.
-        text->setVisible(mark.labelled && x + 3 + text->boundingRect().width() <= plot.right());
     }
 }
 

@@ -30,8 +30,9 @@ class ChartControl;
 // a ChartControl). Each series is drawn as the reduced polyline of the visible range (min and max
 // per pixel column), replaced whenever the range or the plot's width changes, so that drawing and
 // zooming cost the same for 1,000 or 200,000 points. The value axis writes its ticks in the
-// data's format; the day axis carries the day labels and, over more than a year, a mark where
-// each year begins. Used by ChartView on screen and by renderImage() with no display.
+// data's format; a dated chart's day axis is labelled by its dates (years, months or days, as
+// many as fit) with a line where each year begins, an undated one by its day labels. Used by
+// ChartView on screen and by renderImage() with no display.
 class ChartScene : public QObject {
     Q_OBJECT
 public:
@@ -80,7 +81,7 @@ public:
     std::optional<int> nearestPoint(double x) const;
     // Value of point i of the first series as drawn (percentages x 100).
     double pointValue(int i) const;
-    // The day-axis text of point i ("05-Jan").
+    // The day label of point i ("05-Jan").
     QString pointLabel(int i) const;
     // The read-out of point i: its date with the year where the chart has dates (else its label)
     // and its value in the chart's format; with several series, each series' name and value.
@@ -119,7 +120,6 @@ private:
     QCategoryAxis *m_valueAxis = nullptr;
     QGraphicsSimpleTextItem *m_emptyText = nullptr;
     std::vector<QGraphicsLineItem *> m_yearLines;
-    std::vector<QGraphicsSimpleTextItem *> m_yearTexts;
 
     ChartData m_data;
     QLocale m_locale;

@@ -123,4 +123,27 @@ WindowGeometry windowGeometry(const WindowTraits &traits, QSize available, doubl
     return g;
 }
 
+std::vector<int> filledColumnWidths(const std::vector<int> &designed, int available)
+{
+    long long total = 0;
+    for (int w : designed)
+        total += std::max(w, 0);
+    const long long spare = available - total;
+    if (spare <= 0 || total == 0)
+        return designed;
+    // Each column ends where its designed end falls on the stretched scale, so the rounding
+    // never adds up to more or less than the spare room.
+    std::vector<int> widths;
+    widths.reserve(designed.size());
+    long long designedEnd = 0;
+    long long placedEnd = 0;
+    for (int w : designed) {
+        designedEnd += std::max(w, 0);
+        const long long end = designedEnd + spare * designedEnd / total;
+        widths.push_back(static_cast<int>(end - placedEnd));
+        placedEnd = end;
+    }
+    return widths;
+}
+
 } // namespace korvane::instrument

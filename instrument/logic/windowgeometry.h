@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 #include <array>
+#include <vector>
 
 // Where the parts of an instrument window go: the designed layout in twips, zoomed as a whole
 // (fonts and places together, as a browser zooms a page), and grown into the room a larger window
@@ -25,6 +26,11 @@ double zoomOutStep(double zoom);
 // Twips in pixels at a zoom: at zoom 1 the same as core::twips.
 int zoomedTwips(int twips, double zoom);
 QRect zoomedTwipsRect(int left, int top, int width, int height, double zoom);
+
+// Column widths that fill `available` pixels: each column its designed width and a share of the
+// spare room in proportion to it (the widths add up to `available` exactly). Where there is no
+// spare room, the designed widths.
+std::vector<int> filledColumnWidths(const std::vector<int> &designed, int available);
 
 // The designed extent of SSPanel1's content, in twips: SSFrame1's and SSPanel2's right and
 // bottom edges with the designed margin of 120 beyond them.

@@ -379,10 +379,7 @@ void InstrumentWindow::buildStatisticsGrid()
     pal.setColor(QPalette::AlternateBase, lightGrey);
     pal.setColor(QPalette::Text, darkText);
     view->setPalette(pal);
-    connect(m_statModel, &StatGridModel::columnWidthChanged, view,
-            [this, view](int column, int twips) {
-                view->setColumnWidth(column, zoomedTwips(twips, m_zoom));
-            });
+    connect(m_statModel, &StatGridModel::columnWidthChanged, view, [this] { fitStatColumns(); });
     // Clicking a cell or heading reports its column; double-clicking a heading charts it.
     connect(view, &QTableView::clicked, this,
             [this](const QModelIndex &index) { reportColumn(index.column()); });
@@ -436,6 +433,8 @@ void InstrumentWindow::buildKeyboardPaths()
         setTabOrder(order[i - 1], order[i]);
     m_statGrid->view()->installEventFilter(this);
     m_adviceGrid->view()->installEventFilter(this);
+    // The statistics columns share what room the grid has beyond their designed widths.
+    m_statGrid->view()->viewport()->installEventFilter(this);
 }
 
 void InstrumentWindow::setZoom(double zoom)
@@ -517,10 +516,20 @@ void InstrumentWindow::applyZoom()
         panel->setDesignedFont(smallBoldFont(z));
     m_stopNotice->setFont(smallBoldFont(z));
     m_graph->setTextScale(z);
-    QTableView *stats = m_statGrid->view();
-    for (int c = 0; c < statGridColumnCount; ++c)
-        stats->setColumnWidth(c, zoomedTwips(m_statModel->columnWidth(c), z));
+    fitStatColumns();
     relayout();
+}
+
+void InstrumentWindow::fitStatColumns()
+{
+    QTableView *stats = m_statGrid->view();
+    std::vector<int> designed;
+    for (int c = 0; c < statGridColumnCount; ++c)
+        designed.push_back(zoomedTwips(m_statModel->columnWidth(c), m_zoom));
+    const std::vector<int> widths = filledColumnWidths(designed, stats->viewport()->width());
+    for (int c = 0; c < statGridColumnCount; ++c)
+        if (stats->columnWidth(c) != widths[static_cast<std::size_t>(c)])
+            stats->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
 }
 
 int InstrumentWindow::adviceWidthNeeded() const
@@ -674,6 +683,8 @@ void InstrumentWindow::makeDraggable(QWidget *control)
 
 bool InstrumentWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && watched == m_statGrid->view()->viewport())
+        fitStatColumns();
     if (event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
         auto *widget = qobject_cast<QWidget *>(watched);

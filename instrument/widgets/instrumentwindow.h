@@ -185,6 +185,7 @@ private:
     void buildTrustPage();
     void buildKeyboardPaths();
     void applyZoom();
+    void fitStatColumns();
     void relayout();
     void placeParts(const WindowGeometry &g);
     int fitStopFrame(const WindowGeometry &g);

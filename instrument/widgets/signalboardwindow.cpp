@@ -29,6 +29,9 @@ namespace korvane::instrument {
 
 namespace {
 
+// The longest compared path the caption shows whole.
+constexpr qsizetype comparedPathChars = 60;
+
 // The sort the user chose last, kept while the program runs.
 int rememberedColumn = -1;
 Qt::SortOrder rememberedOrder = Qt::AscendingOrder;
@@ -102,9 +105,14 @@ SignalBoardWindow::SignalBoardWindow(std::vector<BoardRow> rows, const QDate &to
     QString caption = tr("Data to %1; days late counted in trading days to %2.")
                           .arg(newest.isValid() ? core::formatShortDate(newest) : tr("no date"),
                                core::formatShortDate(today));
-    if (!comparedWith.isEmpty())
-        caption += QLatin1Char(' ') +
-                   tr("Compared with %1: a changed signal reads \"(was ...)\".").arg(comparedWith);
+    // A long path loses its middle (the whole of it in the tool tip), and "(was ...)" is held
+    // together by a non-breaking space: the caption breaks between words, never inside those.
+    if (!comparedWith.isEmpty()) {
+        caption += QLatin1Char(' ') + tr("Compared with %1: a changed signal reads %2.")
+                                          .arg(core::elidedPath(comparedWith, comparedPathChars),
+                                               QStringLiteral("\"(was\u00A0...)\""));
+        m_caption->setToolTip(tr("Compared with %1").arg(comparedWith));
+    }
     m_caption->setText(caption);
     m_caption->setWordWrap(true);
 

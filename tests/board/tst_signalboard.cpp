@@ -17,9 +17,11 @@
 #include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMdiArea>
 #include <QTableView>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolBar>
 
 using namespace korvane;
@@ -70,6 +72,7 @@ private slots:
     void returnOpensTheInstrumentsWindowWithItSelected();
     void copyAndExport();
     void compareMarksTheChangedSignals();
+    void comparedCaptionNeverBreaksInsideWas();
 
 private:
     std::unique_ptr<testsupport::FrameHarness> make()
@@ -263,4 +266,38 @@ void SignalBoardTest::compareMarksTheChangedSignals()
 }
 
 QTEST_MAIN(SignalBoardTest)
+void SignalBoardTest::comparedCaptionNeverBreaksInsideWas()
+{
+    const QString path = QStringLiteral(
+        "/home/someone/Downloads/korvane-archive/older-files-kept-for-a-while/KOR-2026-12-01.ntw");
+    QMdiArea area;
+    SignalBoardWindow *board =
+        SignalBoardWindow::open(&area, {}, QDate(2026, 12, 5), path, QStringLiteral("changes"));
+    auto *label = board->findChild<QLabel *>(QStringLiteral("BoardCaption"));
+    QVERIFY(label);
+    QVERIFY(label->toolTip().contains(path));
+    const QString text = label->text();
+    QVERIFY2(text.contains(QLatin1String("KOR-2026-12-01.ntw")), qPrintable(text));
+    const qsizetype was = text.indexOf(QLatin1String("(was"));
+    QVERIFY2(was > 0, qPrintable(text));
+    const qsizetype wasEnd = text.indexOf(QLatin1String("...)"), was) + 4;
+    // Wrapped at every width from a narrow to a wide caption, as the label wraps it.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    for (int width = 120; width <= 1400; width += 2) {
+        QTextLayout layout(text, label->font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            const int start = line.textStart();
+            QVERIFY2(start <= was || start >= wasEnd,
+                     qPrintable(QStringLiteral("%1 px: a line starts at \"%2\"")
+                                    .arg(width)
+                                    .arg(text.mid(start, 12))));
+        }
+        layout.endLayout();
+    }
+}
+
 #include "tst_signalboard.moc"

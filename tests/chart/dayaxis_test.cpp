@@ -30,7 +30,139 @@ std::vector<int> labelledYears(const std::vector<YearMark> &marks)
     return years;
 }
 
+// Six pixels a character: labels measured without a font.
+double sixPerChar(const QString &text)
+{
+    return 6.0 * static_cast<double>(text.size());
+}
+
+QStringList textsOf(const DayTicks &ticks)
+{
+    QStringList texts;
+    for (const DayTick &t : ticks.ticks)
+        texts.append(t.text);
+    return texts;
+}
+
 } // namespace
+
+// The labels of one case: in the range, left to right, none twice, none over its neighbour, each
+// at the first point of what it names.
+void expectReadableTicks(const DayTicks &ticks, const std::vector<QDate> &dates, double first,
+                         double last, int width, double gap)
+{
+    const double pixelsPerPoint = width / (last - first);
+    for (std::size_t k = 0; k < ticks.ticks.size(); ++k) {
+        const DayTick &t = ticks.ticks[k];
+        EXPECT_GE(static_cast<double>(t.point), first - 1e-9);
+        EXPECT_LE(static_cast<double>(t.point), last + 1e-9);
+        const QDate date = dates[t.point];
+        if (ticks.unit == DayUnit::Year) {
+            EXPECT_NE(dates[t.point - 1].year(), date.year()) << t.text.toStdString();
+        }
+        if (ticks.unit == DayUnit::Month) {
+            EXPECT_NE(dates[t.point - 1].month(), date.month()) << t.text.toStdString();
+        }
+        if (k == 0)
+            continue;
+        const DayTick &p = ticks.ticks[k - 1];
+        EXPECT_GE(static_cast<double>(t.point - p.point) * pixelsPerPoint,
+                  (sixPerChar(t.text) + sixPerChar(p.text)) / 2 + gap)
+            << p.text.toStdString() << " " << t.text.toStdString();
+    }
+    QStringList texts = textsOf(ticks);
+    if (ticks.unit != DayUnit::Month) {
+        texts.removeDuplicates();
+        EXPECT_EQ(texts.size(), static_cast<qsizetype>(ticks.ticks.size()));
+    }
+}
+
+TEST(DayTicks, TheFinestUnitThatFits)
+{
+    const std::vector<QDate> dates = weekdays(QDate(1996, 12, 12), QDate(2026, 12, 11));
+    const auto at = [&](QDate d) { return static_cast<double>(indexOf(dates, d)); };
+    const double last = static_cast<double>(dates.size() - 1);
+    const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const struct {
+        const char *name;
+        double first, last;
+        int width;
+        QLocale locale;
+        DayUnit unit;
+        QStringList texts; // empty: not compared
+    } cases[] = {
+        // Thirty years on 800 pixels: every second year (24 pixels a label, 10 between).
+        {"30 years",
+         0,
+         last,
+         800,
+         uk,
+         DayUnit::Year,
+         {"1998", "2000", "2002", "2004", "2006", "2008", "2010", "2012", "2014", "2016", "2018",
+          "2020", "2022", "2024", "2026"}},
+        {"30 years, wide", 0, last, 2400, uk, DayUnit::Year, {}},
+        {"30 years, narrow", 0, last, 150, uk, DayUnit::Year, {"2000", "2010", "2020"}},
+        // Fourteen months: the months by name, a year's first month by its year.
+        {"14 months",
+         at(QDate(2024, 11, 4)),
+         at(QDate(2025, 12, 31)),
+         1000,
+         de,
+         DayUnit::Month,
+         {"Dez", "2025", "Feb", "Mär", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov",
+          "Dez"}},
+        {"2 years",
+         at(QDate(2024, 11, 4)),
+         at(QDate(2026, 11, 4)),
+         600,
+         uk,
+         DayUnit::Month,
+         {"2025", "Mar", "May", "Jul", "Sept", "Nov", "2026", "Mar", "May", "Jul", "Sept", "Nov"}},
+        // Three weeks: the short date of every third weekday.
+        {"3 weeks", at(QDate(2025, 12, 22)), at(QDate(2026, 1, 9)), 400, uk, DayUnit::Day, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DayTicks ticks = dayTicks(dates, c.first, c.last, c.width, sixPerChar, 10, c.locale);
+        EXPECT_EQ(ticks.unit, c.unit);
+        if (!c.texts.isEmpty()) {
+            EXPECT_EQ(textsOf(ticks), c.texts);
+        }
+        expectReadableTicks(ticks, dates, c.first, c.last, c.width, 10);
+        EXPECT_GE(ticks.ticks.size(), 2u);
+    }
+
+    // The wide thirty years name every year; the days read as the locale's short date, every
+    // third point (a label 60 pixels wide, 29 pixels a point).
+    EXPECT_EQ(dayTicks(dates, 0, last, 2400, sixPerChar, 10, uk).ticks.size(), 30u);
+    const DayTicks days =
+        dayTicks(dates, at(QDate(2025, 12, 22)), at(QDate(2026, 1, 9)), 400, sixPerChar, 10, uk);
+    ASSERT_EQ(days.ticks.size(), 5u);
+    for (const DayTick &t : days.ticks) {
+        EXPECT_EQ(t.point % 3, 0u);
+        EXPECT_EQ(t.text, dates[t.point].toString(QStringLiteral("dd/MM/yyyy")));
+    }
+}
+
+TEST(DayTicks, NothingToLabel)
+{
+    const std::vector<QDate> dates = weekdays(QDate(2025, 1, 1), QDate(2025, 3, 10));
+    const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+    EXPECT_TRUE(dayTicks({}, 0, 10, 400, sixPerChar, 10, uk).ticks.empty());
+    EXPECT_TRUE(dayTicks(dates, 5, 5, 400, sixPerChar, 10, uk).ticks.empty());
+    EXPECT_TRUE(dayTicks(dates, 0, 20, 0, sixPerChar, 10, uk).ticks.empty());
+    // Undated points are passed over: a month is labelled at its first dated point.
+    std::vector<QDate> gaps = dates;
+    const std::size_t february = indexOf(dates, QDate(2025, 2, 3));
+    gaps[february] = QDate();
+    const DayTicks ticks =
+        dayTicks(gaps, 0, static_cast<double>(gaps.size() - 1), 300, sixPerChar, 10, uk);
+    EXPECT_EQ(ticks.unit, DayUnit::Month);
+    ASSERT_EQ(ticks.ticks.size(), 2u);
+    EXPECT_EQ(ticks.ticks[0], (DayTick{february + 1, QStringLiteral("Feb")}));
+    EXPECT_EQ(ticks.ticks[1].text, QStringLiteral("Mar"));
+}
 
 TEST(YearMarks, FirstDayOfEachYearInTheRange)
 {

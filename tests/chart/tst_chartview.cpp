@@ -423,6 +423,7 @@ void TestChartView::yearsAndFullDatesFromTheChartsDates()
     view.resize(800, 500);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     fill(view.control(), 800);
     const std::vector<QDate> dates = weekdaysFrom(QDate(2000, 3, 1), 800);
     view.control().setDates(dates);
@@ -437,7 +438,11 @@ void TestChartView::yearsAndFullDatesFromTheChartsDates()
         years.push_back(m.year);
     }
     QCOMPARE(years, (std::vector<int>{2001, 2002, 2003}));
-    QCOMPARE(view.drawing().dayAxisLabels().first(), QStringLiteral("01-Jan")); // the design's
+    // Three years: the day axis names the months and, where each year begins, the year.
+    const QStringList labels = view.drawing().dayAxisLabels();
+    for (const char *year : {"2001", "2002", "2003"})
+        QVERIFY2(labels.contains(QLatin1String(year)), qPrintable(labels.join(',')));
+    QVERIFY2(labels.contains(QStringLiteral("Jul")), qPrintable(labels.join(',')));
 
     const QPointF at = view.chart()->mapToPosition(QPointF(300, view.drawing().pointValue(300)));
     hover(view.viewport(), view.mapFromScene(view.chart()->mapToScene(at)));
@@ -451,6 +456,19 @@ void TestChartView::yearsAndFullDatesFromTheChartsDates()
                                         chartDateText(dates[500])),
              qPrintable(view.hintText()));
     QCOMPARE(view.drawing().yearMarks().size(), 1u);
+
+    // Thirty years: the years alone, each once.
+    fill(view.control(), 7830);
+    view.control().setDates(weekdaysFrom(QDate(1996, 12, 12), 7830));
+    view.control().setInt(7, 2);
+    QCoreApplication::processEvents();
+    const QStringList years30 = view.drawing().dayAxisLabels();
+    QVERIFY2(years30.size() >= 5, qPrintable(years30.join(',')));
+    QCOMPARE(QSet<QString>(years30.begin(), years30.end()).size(), years30.size());
+    for (const QString &label : years30)
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^(199[7-9]|20[0-2]\\d)$")).match(label).hasMatch(),
+            qPrintable(years30.join(',')));
 }
 
 void TestChartView::moneyBarsWhileWideAreaWhenDense()

@@ -4,6 +4,7 @@
 #include "app/commands.h"
 #include "app/mainwindow.h"
 #include "core/widgets/contrast.h"
+#include "dialogs/widgets/aboutbox.h"
 #include "dialogs/widgets/downloadwindow.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/signalboardwindow.h"
@@ -116,6 +117,10 @@ void TestContrast::everyWindowReads()
     netfile::NoticeDialog notice(netfile::networkNotice("the file is damaged"));
     notice.show();
     check(&notice, "the missing-file notice");
+
+    dialogs::AboutBox about(QStringLiteral("http://www.korvane.example/"));
+    about.show();
+    check(&about, "the about box");
 }
 
 QTEST_MAIN(TestContrast)

@@ -426,4 +426,26 @@ TEST(FormatDates, DayMonthUsesEnglishAbbreviations)
     EXPECT_EQ(formatDayMonth(QDate(2001, 5, 17)), "17-May");
 }
 
+TEST(ElidedPath, TheMiddleGoesTheFileNameStays)
+{
+    const struct {
+        const char *path;
+        qsizetype max;
+        const char *text;
+    } cases[] = {
+        {"/tmp/older/KOR.ntw", 40, "/tmp/older/KOR.ntw"},
+        {"/home/someone/Downloads/korvane/2026-12-01/KOR.ntw", 30,
+         "/home/someone/D\u2026-12-01/KOR.ntw"},
+        {"/home/someone/Downloads/a-very-long-name-of-a-network-file.ntw", 30,
+         "\u2026/a-very-long-name-of-a-network-file.ntw"},
+        {"C:\\Users\\someone\\Documents\\Korvane\\older\\KOR.ntw", 24,
+         "C:\\Users\\som\u2026der\\KOR.ntw"},
+    };
+    for (const auto &c : cases) {
+        const QString text = elidedPath(QString::fromUtf8(c.path), c.max);
+        EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.path;
+        EXPECT_TRUE(text.size() <= c.max || text.startsWith(QChar(0x2026))) << c.path;
+    }
+}
+
 } // namespace

@@ -1,5 +1,7 @@
+#include "core/widgets/contrast.h"
 #include "dialogs/widgets/helpviewer.h"
 #include "shots.h"
+#include "tests/support/widgets/darkpalette.h"
 
 #include <QFile>
 #include <QScrollBar>
@@ -41,6 +43,7 @@ private slots:
     void cleanup();
     void opensAtItsContents();
     void linksAndHistoryWork();
+    void linksReadOnADarkPage();
     void unreadableFilesAreReportedInTheWindow_data();
     void unreadableFilesAreReportedInTheWindow();
     void oneViewerRaisedAgain();
@@ -75,6 +78,34 @@ void TestHelpViewer::opensAtItsContents()
     QTRY_VERIFY(browser->verticalScrollBar()->value() > 0);
     const QTextCursor top = browser->cursorForPosition(QPoint(5, 5));
     QVERIFY(!top.block().text().startsWith(QLatin1String("Preamble")));
+}
+
+void TestHelpViewer::linksReadOnADarkPage()
+{
+    const QString path = m_dir.filePath(QStringLiteral("KORVANE.hlp"));
+    QVERIFY(writeFile(path, sampleHelp()));
+    const QPalette before = QApplication::palette();
+    // A dark desktop that leaves the link colour at its default dark blue, then a light one.
+    for (const QPalette &palette : {korvane::testsupport::darkPalette(), before}) {
+        QApplication::setPalette(palette);
+        HelpViewer *viewer = HelpViewer::showSingle(path);
+        QVERIFY(QTest::qWaitForWindowExposed(viewer));
+        QTextBrowser *browser = viewer->browser();
+        const QColor base = browser->palette().color(QPalette::Base);
+        int links = 0;
+        for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                if (!format.isAnchor() || format.anchorHref().isEmpty())
+                    continue;
+                ++links;
+                const QColor colour = format.foreground().color();
+                QVERIFY2(korvane::core::contrastRatio(colour, base) >= 4.5,
+                         qPrintable(colour.name() + QStringLiteral(" on ") + base.name()));
+            }
+        QCOMPARE(links, 1);
+    }
+    QApplication::setPalette(before);
 }
 
 void TestHelpViewer::linksAndHistoryWork()

@@ -208,3 +208,21 @@ TEST(WindowGeometry, TrustButtonSitsInTheChartsCorner)
 }
 
 } // namespace
+
+TEST(WindowGeometry, ColumnsShareTheSpareWidth)
+{
+    const std::vector<int> grid = {67, 67, 67, 80}; // three of 1000 twips and one of 1200
+    const struct {
+        int available;
+        std::vector<int> widths;
+    } cases[] = {
+        {281, {67, 67, 67, 80}},     // the designed widths exactly
+        {200, {67, 67, 67, 80}},     // narrower: the columns keep their widths and scroll
+        {562, {134, 134, 134, 160}}, // twice the room: each twice as wide
+        {285, {67, 68, 68, 82}},     // four spare pixels, shared by width
+        {283, {67, 67, 68, 81}},     // two: rounding never adds up to more or less
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(filledColumnWidths(grid, c.available), c.widths) << c.available;
+    EXPECT_TRUE(filledColumnWidths({}, 300).empty());
+}

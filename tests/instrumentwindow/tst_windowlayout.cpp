@@ -230,7 +230,10 @@ private slots:
         QCOMPARE(w->statGrid()->mapTo(w.get(), QPoint(0, w->statGrid()->height())).y(),
                  1000 - 8 - core::twips(120));
         QTableView *grid = w->statGrid()->view();
-        QVERIFY(grid->horizontalHeader()->length() <= grid->viewport()->width());
+        // The columns share the grid's width, none narrower than designed.
+        QCOMPARE(grid->horizontalHeader()->length(), grid->viewport()->width());
+        for (int c = 0; c < statGridColumnCount; ++c)
+            QVERIFY(grid->columnWidth(c) >= core::twips(c == 11 ? 1200 : 1000));
         QVERIFY(!grid->horizontalScrollBar()->isVisible());
         QVERIFY(grid->rowAt(grid->viewport()->height() - 1) == -1); // all five rows shown
         QCOMPARE(child(*w, "SSPanel1")->geometry(), QRect(0, 8, 1600, 992));
