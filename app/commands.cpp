@@ -10,6 +10,7 @@
 #include "dialogs/widgets/aboutbox.h"
 #include "dialogs/widgets/downloadwindow.h"
 #include "dialogs/widgets/helpviewer.h"
+#include "installer/installbriefing.h"
 #include "installer/widgets/archivedialog.h"
 #include "installer/widgets/installdialog.h"
 #include "instrument/board/networkdiff.h"
@@ -251,6 +252,10 @@ void Commands::connectActions()
     bind(actions.reloadAction, [this] { reloadEntry(); });
     bind(actions.installAction, [this] { installEntry(); });
     bind(actions.goBackAction, [this] { goBackEntry(); });
+    // The entry shows the setting and changes it; each install reads the setting.
+    actions.briefingAfterInstallAction->setChecked(installer::briefingAfterInstallSetting());
+    connect(actions.briefingAfterInstallAction, &QAction::toggled, this,
+            [](bool on) { installer::setBriefingAfterInstallSetting(on); });
     bind(actions.trustSheetAction, [this] { trustEntry(); });
     bind(actions.zoomInAction, [this] { m_instrumentWindow->zoomIn(); });
     bind(actions.zoomOutAction, [this] { m_instrumentWindow->zoomOut(); });
@@ -836,6 +841,9 @@ void Commands::showInstalled(const Installed &done)
     m_main.session().networkDir = done.target.folder;
     // What the installed file published goes into the live record, once for its newest day.
     recordShownFile();
+    // After the record, so that the page's live figures count the file just installed.
+    if (installer::briefingAfterInstallSetting())
+        writeInstalledBriefing(done);
     // The board shows what changed against the file just replaced, as a comparison would.
     if (done.preview.diff && !done.result.archived.empty()) {
         for (const instrument::InstrumentChange &change : done.preview.diff->instruments)
@@ -853,6 +861,27 @@ void Commands::showInstalled(const Installed &done)
         openBoard();
     } catch (const std::exception &e) {
         recoverFromFailure(QString::fromUtf8(e.what()));
+    }
+}
+
+void Commands::writeInstalledBriefing(const Installed &done)
+{
+    const installer::InstalledFile file{
+        {}, done.result.path, done.result.archived, done.preview.incoming.newest, done.restoring};
+    const QString installed = QDir::toNativeSeparators(QFile::decodeName(done.result.path.c_str()));
+    try {
+        ScreenPointer::Hourglass hourglass;
+        installer::InstalledBriefingOptions options;
+        options.today = m_main.context().clock->today();
+        options.dataFolder = m_main.context().userDataFolder();
+        const installer::InstalledBriefing briefing =
+            installer::writeInstalledBriefing(file, options);
+        if (!briefing.ledgerProblem.isEmpty())
+            m_presentFailure(QStringLiteral("%1 is installed; its briefing has no live record: %2")
+                                 .arg(installed, briefing.ledgerProblem));
+    } catch (const std::exception &e) {
+        m_presentFailure(
+            QStringLiteral("%1 is installed, but %2.").arg(installed, QString::fromUtf8(e.what())));
     }
 }
 

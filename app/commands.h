@@ -185,6 +185,9 @@ private:
     // Takes the file just installed at path: the watcher follows it, the open windows close, the
     // board shows what changed against the file replaced.
     void showInstalled(const Installed &done);
+    // Writes the briefing of the file just installed beside the archive; a failure is told and
+    // leaves the install as it is.
+    void writeInstalledBriefing(const Installed &done);
     // Watches path for a replacement, in place of the file watched so far.
     void watch(const QString &path);
     InstallPlace installPlace() const;

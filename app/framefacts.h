@@ -30,7 +30,8 @@ struct MenuFact {
     char key;
 };
 // The File menu: the Signal Board, the comparison with an older network file, the briefing page,
-// reading the network file again, installing a downloaded file or an earlier one, and Exit
+// reading the network file again, installing a downloaded file or an earlier one (and whether each
+// install writes its briefing), and Exit
 // (toolbar button 7).
 inline constexpr MenuFact fileMenu = {"File", "File", 'F'};
 inline constexpr MenuFact boardMenuEntry = {"SignalBoard", "Signal Board", 'S'};
@@ -41,6 +42,9 @@ inline constexpr MenuFact recordEarlierMenuEntry = {"RecordEarlier", "Record ear
 inline constexpr MenuFact reloadMenuEntry = {"Reload", "Reload", 'R'};
 inline constexpr MenuFact installMenuEntry = {"InstallFile", "Install a downloaded file...", 'I'};
 inline constexpr MenuFact goBackMenuEntry = {"GoBack", "Go back to an earlier file...", 'G'};
+// Checkable: the briefing of each file installed is written beside the archive.
+inline constexpr MenuFact briefingAfterInstallMenuEntry = {
+    "BriefingAfterInstall", "Write the briefing after each install", 'W'};
 inline constexpr MenuFact exitMenuEntry = {"Exit", "Exit", 'x'};
 inline constexpr MenuFact downloadMenu = {"DownL", "Download", 'D'};
 inline constexpr MenuFact webMenuEntry = {"Web", "KORVANE Website", 'K'};

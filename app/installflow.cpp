@@ -15,6 +15,7 @@ std::optional<Installed> installInteractively(const std::string &path, const Ins
     const QString source = QDir::toNativeSeparators(QFile::decodeName(path.c_str()));
     installer::Candidate candidate;
     Installed done;
+    done.restoring = restoring;
     {
         core::ScreenPointer::Hourglass hourglass;
         try {

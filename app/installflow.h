@@ -35,6 +35,7 @@ struct Installed {
     installer::Preview preview;
     installer::InstallTarget target;
     installer::InstallResult result;
+    bool restoring = false; // an earlier file installed again from the archive
 };
 
 // Reads path, shows its preview against the file at place.currentPath and installs it when

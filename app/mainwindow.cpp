@@ -148,6 +148,8 @@ void MainWindow::createActions()
     m_actions.reloadAction = makeOwn(reloadMenuEntry, QKeySequence(Qt::Key_F5));
     m_actions.installAction = makeOwn(installMenuEntry);
     m_actions.goBackAction = makeOwn(goBackMenuEntry);
+    m_actions.briefingAfterInstallAction = makeOwn(briefingAfterInstallMenuEntry);
+    m_actions.briefingAfterInstallAction->setCheckable(true);
     m_actions.trustSheetAction = makeOwn(trustMenuEntry, QKeySequence(Qt::CTRL | Qt::Key_T));
     m_actions.trustSheetAction->setCheckable(true);
     // Ctrl+= too: on most keyboards "+" needs Shift, and browsers take both.
@@ -241,7 +243,8 @@ void MainWindow::buildMenus()
     file->addActions({m_actions.boardAction, m_actions.compareAction, m_actions.briefingAction,
                       m_actions.recordEarlierAction, m_actions.reloadAction});
     file->addSeparator();
-    file->addActions({m_actions.installAction, m_actions.goBackAction});
+    file->addActions(
+        {m_actions.installAction, m_actions.goBackAction, m_actions.briefingAfterInstallAction});
     file->addSeparator();
     file->addAction(buttons[exitButton - 1]);
 

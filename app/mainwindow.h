@@ -38,12 +38,14 @@ struct FrameActions {
     QAction *reloadAction = nullptr;        // File > Reload, F5, and the reload bar's Reload
     QAction *installAction = nullptr;       // File > Install a downloaded file...
     QAction *goBackAction = nullptr;        // File > Go back to an earlier file...
-    QAction *trustSheetAction = nullptr;    // View > Trust Sheet, Ctrl+T
-    QAction *zoomInAction = nullptr;        // View > Zoom In, Ctrl++ (and Ctrl+=)
-    QAction *zoomOutAction = nullptr;       // View > Zoom Out, Ctrl+-
-    QAction *actualSizeAction = nullptr;    // View > Actual Size, Ctrl+0
-    QAction *helpContentsAction = nullptr;  // Help > KORVANE Helpfile Contents, F1
-    QAction *aboutAction = nullptr;         // Help > About
+    // File > Write the briefing after each install (checked: the setting is on)
+    QAction *briefingAfterInstallAction = nullptr;
+    QAction *trustSheetAction = nullptr;   // View > Trust Sheet, Ctrl+T
+    QAction *zoomInAction = nullptr;       // View > Zoom In, Ctrl++ (and Ctrl+=)
+    QAction *zoomOutAction = nullptr;      // View > Zoom Out, Ctrl+-
+    QAction *actualSizeAction = nullptr;   // View > Actual Size, Ctrl+0
+    QAction *helpContentsAction = nullptr; // Help > KORVANE Helpfile Contents, F1
+    QAction *aboutAction = nullptr;        // Help > About
     // The 24 instrument entries of the menus Currencies to Stocks Nasdaq, by instrument id.
     std::map<int, QAction *> instrumentActions;
 };

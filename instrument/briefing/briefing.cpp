@@ -54,6 +54,22 @@ Briefing briefingOf(netfile::NetworkFile &file, const QDate &today, const std::v
     return b;
 }
 
+void addLiveRecord(Briefing &briefing, const PublishedDays &published)
+{
+    briefing.withLiveRecord = true;
+    for (BriefingInstrument &in : briefing.instruments) {
+        if (!in.shown())
+            continue;
+        const std::vector<live::PublishedDay> days = published(in.board.id);
+        in.live = live::liveFigures(days, in.sheet);
+        // The board's Live group stays empty without a recorded day, as on the Signal Board.
+        if (!days.empty()) {
+            in.board.liveHitRatio = in.live->hitRatio.published;
+            in.board.rewrittenCount = static_cast<int>(in.live->rewrites.size());
+        }
+    }
+}
+
 void compareBriefing(Briefing &briefing, NetworkDiff diff, const QString &olderName)
 {
     std::vector<InstrumentChange> named;
@@ -78,6 +94,8 @@ Briefing briefingFor(netfile::NetworkFile &file, netfile::NetworkFile *since,
     Briefing b = briefingOf(file, today, options.ids);
     if (!options.fileName.isEmpty())
         b.fileName = options.fileName;
+    if (options.published)
+        addLiveRecord(b, options.published);
     if (since)
         compareBriefing(b, compareNetworkFiles(*since, file),
                         options.olderName.isEmpty() ? fileNameOf(*since) : options.olderName);

@@ -17,13 +17,26 @@ namespace {
 using trust::TrustFigure;
 
 // The notes every figure names, in the order the page lists them.
-enum class Note { Stops, Lateness, Compared, Drawdown, Month, WinRate, Signal, StopShare };
+enum class Note {
+    Stops,
+    Lateness,
+    Compared,
+    Drawdown,
+    Month,
+    WinRate,
+    Signal,
+    StopShare,
+    LiveColumns,
+    Live,
+    Rewrite
+};
 
 struct NoteText {
     Note note;
     const char *id;
 };
-constexpr std::array<NoteText, 8> notes = {{
+// The live record's notes come last: a page without a ledger lists only the others.
+constexpr std::array<NoteText, 11> notes = {{
     {Note::Stops, "note-stops"},
     {Note::Lateness, "note-lateness"},
     {Note::Compared, "note-compared"},
@@ -32,7 +45,15 @@ constexpr std::array<NoteText, 8> notes = {{
     {Note::WinRate, "note-winrate"},
     {Note::Signal, "note-signal"},
     {Note::StopShare, "note-stopshare"},
+    {Note::LiveColumns, "note-livecolumns"},
+    {Note::Live, "note-live"},
+    {Note::Rewrite, "note-rewrite"},
 }};
+
+bool liveNote(Note note)
+{
+    return note == Note::LiveColumns || note == Note::Live || note == Note::Rewrite;
+}
 
 Note noteOf(TrustFigure figure)
 {
@@ -70,6 +91,12 @@ QString noteDefinition(Note note)
         return trust::signalDefinition();
     case Note::StopShare:
         return trust::stopShareDefinition();
+    case Note::LiveColumns:
+        return liveColumnsDefinition();
+    case Note::Live:
+        return live::liveDefinition();
+    case Note::Rewrite:
+        return live::rewriteDefinition();
     }
     return {};
 }
@@ -230,6 +257,7 @@ private:
     void instrument(const BriefingInstrument &in);
     void charts(const BriefingInstrument &in, const QString &anchor);
     void months(const BriefingInstrument &in, const QString &anchor);
+    void liveRecord(const BriefingInstrument &in, const QString &anchor);
     void notesSection();
 
     const Briefing &m_b;
@@ -292,20 +320,23 @@ void Page::head()
 
 void Page::board()
 {
-    static constexpr std::array<BoardColumn, 10> columns = {BoardColumn::Name,
-                                                            BoardColumn::Date,
-                                                            BoardColumn::Signal,
-                                                            BoardColumn::Close,
-                                                            BoardColumn::NextSignal,
-                                                            BoardColumn::StopProfit,
-                                                            BoardColumn::StopProfitAgain,
-                                                            BoardColumn::StopLoss,
-                                                            BoardColumn::StopLossAgain,
-                                                            BoardColumn::DaysLate};
+    std::vector<BoardColumn> columns = {BoardColumn::Name,
+                                        BoardColumn::Date,
+                                        BoardColumn::Signal,
+                                        BoardColumn::Close,
+                                        BoardColumn::NextSignal,
+                                        BoardColumn::StopProfit,
+                                        BoardColumn::StopProfitAgain,
+                                        BoardColumn::StopLoss,
+                                        BoardColumn::StopLossAgain,
+                                        BoardColumn::DaysLate};
+    if (m_b.withLiveRecord)
+        columns.insert(columns.end(), {BoardColumn::LiveHitRatio, BoardColumn::Rewritten});
     const auto numeric = [](BoardColumn c) {
         return c == BoardColumn::Close || c == BoardColumn::StopProfit ||
                c == BoardColumn::StopProfitAgain || c == BoardColumn::StopLoss ||
-               c == BoardColumn::StopLossAgain || c == BoardColumn::DaysLate;
+               c == BoardColumn::StopLossAgain || c == BoardColumn::DaysLate ||
+               c == BoardColumn::LiveHitRatio || c == BoardColumn::Rewritten;
     };
     m_out += QStringLiteral("<section id=\"board\" aria-labelledby=\"board-title\">\n"
                             "<h2 id=\"board-title\">Signal Board</h2>\n"
@@ -316,6 +347,9 @@ void Page::board()
     if (!m_b.comparedWith.isEmpty())
         m_out += QStringLiteral("; a signal that changed since %1 says what it was%2")
                      .arg(htmlEscaped(m_b.comparedWith), ref(Note::Compared));
+    if (m_b.withLiveRecord)
+        m_out += QStringLiteral("; the Live group judges the signals as they were published%1")
+                     .arg(ref(Note::LiveColumns));
     m_out += QStringLiteral("</caption>\n<thead><tr>");
     for (BoardColumn c : columns)
         m_out += QStringLiteral("<th scope=\"col\"%1>%2</th>")
@@ -486,6 +520,42 @@ void Page::months(const BriefingInstrument &in, const QString &anchor)
     m_out += QStringLiteral("</tbody>\n</table>\n</div>\n");
 }
 
+void Page::liveRecord(const BriefingInstrument &in, const QString &anchor)
+{
+    if (!in.live)
+        return;
+    const live::LiveFigures &f = *in.live;
+    const int places = in.sheet.decimals;
+    m_out += QStringLiteral("<h3>Live record</h3>\n<p>%1%2</p>\n")
+                 .arg(htmlEscaped(live::verdictText(f, places, m_locale)), ref(Note::Live));
+    if (f.recorded == 0)
+        return;
+    m_out += QStringLiteral("<div class=\"scroll\" role=\"region\" aria-labelledby=\"%1-live\" "
+                            "tabindex=\"0\">\n<table class=\"live\">\n<caption id=\"%1-live\">"
+                            "Live record, %2</caption>\n<thead><tr>")
+                 .arg(anchor, cell(in.board, BoardColumn::Name));
+    for (std::size_t i = 0; i < live::liveTableHeadings.size(); ++i)
+        m_out += QStringLiteral("<th scope=\"col\"%1>%2</th>")
+                     .arg(i == 0 ? QString() : QStringLiteral(" class=\"num\""),
+                          QLatin1String(live::liveTableHeadings[i]));
+    m_out += QStringLiteral("</tr></thead>\n<tbody>\n");
+    for (const live::LiveTableRow &row : live::liveTable(f, places, m_locale))
+        m_out += QStringLiteral("<tr><th scope=\"row\">%1</th><td class=\"num\">%2</td>"
+                                "<td class=\"num\">%3</td><td class=\"num\">%4</td></tr>\n")
+                     .arg(htmlEscaped(row.figure), htmlEscaped(row.published),
+                          htmlEscaped(row.file), htmlEscaped(row.difference));
+    m_out += QStringLiteral("</tbody>\n</table>\n</div>\n");
+    if (!f.missing.empty())
+        m_out += QStringLiteral("<p>Recorded days the file no longer holds: %1</p>\n")
+                     .arg(m_locale.toString(static_cast<qulonglong>(f.missing.size())));
+    if (!f.rewrites.empty()) {
+        m_out += QStringLiteral("<p>Signals changed later%1:</p>\n<ul>\n").arg(ref(Note::Rewrite));
+        for (const QString &line : live::rewriteLines(f, m_locale))
+            m_out += QStringLiteral("<li>%1</li>\n").arg(htmlEscaped(line));
+        m_out += QStringLiteral("</ul>\n");
+    }
+}
+
 void Page::instrument(const BriefingInstrument &in)
 {
     const BoardRow &row = in.board;
@@ -530,6 +600,7 @@ void Page::instrument(const BriefingInstrument &in)
                      .arg(markedText(line.text, m_locale), ref(noteOf(line.figure)));
     }
     m_out += QStringLiteral("</ul>\n");
+    liveRecord(in, anchor);
     if (!in.advice.isEmpty()) {
         m_out += QStringLiteral("<h3>Advice</h3>\n<ul>\n");
         for (const QString &line : in.advice)
@@ -546,8 +617,9 @@ void Page::notesSection()
     m_out += QStringLiteral("<section class=\"notes\" aria-labelledby=\"notes-title\">\n"
                             "<h2 id=\"notes-title\">How the figures are worked out</h2>\n<ol>\n");
     for (const NoteText &n : notes)
-        m_out += QStringLiteral("<li id=\"%1\">%2</li>\n")
-                     .arg(QLatin1String(n.id), htmlEscaped(noteDefinition(n.note)));
+        if (m_b.withLiveRecord || !liveNote(n.note))
+            m_out += QStringLiteral("<li id=\"%1\">%2</li>\n")
+                         .arg(QLatin1String(n.id), htmlEscaped(noteDefinition(n.note)));
     m_out += QStringLiteral("</ol>\n</section>\n");
 }
 

@@ -278,7 +278,8 @@ TEST_F(BriefingTest, WrittenWholeIntoTheFolderMadeForIt)
 {
     testsupport::TempDir dir;
     const QString folder = QString::fromStdString(dir.file("a/b"));
-    const QString path = writeBriefing(*s_file, folder, s_older, {today, {}, QLocale::c(), {}, {}});
+    const QString path =
+        writeBriefing(*s_file, folder, s_older, {today, {}, QLocale::c(), {}, {}, {}});
     EXPECT_EQ(path, folder + QStringLiteral("/index.html"));
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -287,7 +288,7 @@ TEST_F(BriefingTest, WrittenWholeIntoTheFolderMadeForIt)
     EXPECT_TRUE(html.endsWith(QLatin1String("</html>\n")));
     EXPECT_TRUE(html.contains(QLatin1String("compared with OLD.ntw")));
     // Written again: replaced, with nothing left beside it.
-    writeBriefing(*s_file, folder, nullptr, {today, {6}, QLocale::c(), {}, {}});
+    writeBriefing(*s_file, folder, nullptr, {today, {6}, QLocale::c(), {}, {}, {}});
     written.close();
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_FALSE(QString::fromUtf8(written.readAll()).contains(QLatin1String("US$-DEM")));

@@ -7,6 +7,7 @@
 #include "tools/ntw/demo/demonetwork.h"
 #include "tools/ntw/demo/ziparchive.h"
 
+#include <QDate>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,67 @@ TEST(NtwInstall, StatusesAndTheInstalledFileAfterEachRun)
     EXPECT_EQ(blocked.exitCode, 1) << blocked.err;
     EXPECT_NE(blocked.err.find("The installed file is unchanged."), std::string::npos)
         << blocked.err;
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+// --briefing: once the file is installed and recorded, the page korvane-report --html writes for it
+// (compared with the archived file, with the live record) goes into archive/briefing-DATE; without
+// it nothing is written; a page that cannot be written is reported and the install stands.
+TEST(NtwInstall, BriefingBesideTheArchive)
+{
+    testsupport::TempDir dir;
+    ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", dir.file("userdata").c_str(), 1);
+    for (int day : {10, 11, 14}) {
+        const auto r = testsupport::runCommand(
+            {KORVANE_NTW, "demo", "--out", dir.file("n.ntw"), "--zip", dir.path(), "--end",
+             "2026-12-" + std::to_string(day), "--years", "1", "--seed", "4"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    const std::string installed = dir.file("data/KOR.ntw");
+    const std::string archive = dir.file("data/archive/");
+    const auto install = [&](const std::vector<std::string> &args) {
+        std::vector<std::string> argv{KORVANE_NTW, "install", "--file", installed, "--yes"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return testsupport::runCommand(argv);
+    };
+
+    auto r = install({dir.file("KOR121026.zip")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(fs::exists(archive + "briefing-2026-12-10"));
+    EXPECT_EQ(r.out.find("Briefing"), std::string::npos) << r.out;
+
+    const QDate before = QDate::currentDate();
+    r = install({"--briefing", dir.file("KOR121126.zip")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string page = archive + "briefing-2026-12-11/index.html";
+    EXPECT_NE(r.out.find("Briefing written to " + page + "\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    const std::string html = readBytes(page);
+    EXPECT_NE(html.find("compared with KOR-2026-12-10.ntw"), std::string::npos);
+    // Both installs are in the ledger, and the page says so.
+    EXPECT_NE(html.find("(2 days recorded, 1 judged)"), std::string::npos);
+    const auto report =
+        testsupport::runCommand({KORVANE_REPORT, "--file", installed, "--html", dir.file("report"),
+                                 "--since", archive + "KOR-2026-12-10.ntw"});
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    // Lateness is counted to today: the same bytes unless midnight passed between the runs.
+    if (QDate::currentDate() == before) {
+        EXPECT_TRUE(readBytes(dir.file("report/index.html")) == html);
+    }
+
+    // A file where the page's folder goes: the install is done all the same, and says why not.
+    std::ofstream(archive + "briefing-2026-12-14") << "in the way";
+    r = install({"--briefing", dir.file("KOR121426.zip")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(readBytes(installed) == readBytes(dir.file("n.ntw"))); // the file of the 14th
+    EXPECT_NE(r.err.find("korvane-ntw: the briefing was not written: "), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::exists(archive + "KOR-2026-12-11.ntw"));
+    EXPECT_EQ(readBytes(archive + "briefing-2026-12-14"), "in the way");
+
+    EXPECT_EQ(install({"--briefing", "--restore", "2026-12-10"}).exitCode, 2);
     ::unsetenv("XDG_CONFIG_HOME");
     ::unsetenv("XDG_DATA_HOME");
 }

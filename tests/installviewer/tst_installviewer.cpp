@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "app/networkfilewatcher.h"
 #include "installer/archivefolder.h"
+#include "installer/installbriefing.h"
 #include "installer/installhooks.h"
 #include "installer/widgets/archivedialog.h"
 #include "installer/widgets/installdialog.h"
@@ -129,6 +130,8 @@ private slots:
     void installFromTheMenu_data();
     void installFromTheMenu();
     void goBackInstallsAnEarlierFileTheSameWay();
+    void briefingAfterInstallFollowsTheSetting_data();
+    void briefingAfterInstallFollowsTheSetting();
     void droppedFiles_data();
     void droppedFiles();
     void firstDownloadNamedOnTheCommandLineIsInstalledBeforeStartUp();
@@ -214,6 +217,56 @@ void InstallViewerTest::installFromTheMenu()
     // Reloading reads the same file: nothing is offered afterwards.
     QTest::qWait(200);
     QVERIFY(!s.harness->main->reloadBar()->isVisible());
+}
+
+void InstallViewerTest::briefingAfterInstallFollowsTheSetting_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("blocked"); // a file lies where the page's folder goes
+    QTest::newRow("off") << false << false;
+    QTest::newRow("on") << true << false;
+    QTest::newRow("on, the folder cannot be made") << true << true;
+}
+
+// With File > Write the briefing after each install checked, the install writes the briefing of
+// the new file, compared with the one it replaced and with the live record the install just
+// kept, into the archive's briefing-DATE; a page that cannot be written is told and the install
+// stands.
+void InstallViewerTest::briefingAfterInstallFollowsTheSetting()
+{
+    QFETCH(bool, on);
+    QFETCH(bool, blocked);
+    installer::setBriefingAfterInstallSetting(on);
+    Setup s;
+    s.harness->userDataFolder = s.dir.file("data/");
+    QAction *entry = s.harness->main->actions().briefingAfterInstallAction;
+    QVERIFY(entry->isCheckable());
+    QCOMPARE(entry->isChecked(), on);
+    const std::string folder = s.dir.file("program/archive/briefing-2026-12-11");
+    if (blocked) {
+        fs::create_directories(s.dir.file("program/archive"));
+        writeBytes(folder, "in the way");
+    }
+    s.install(s.offer("KOR121126.zip", zipOf(demoFile(11))));
+
+    // The install stands whatever became of the page, and the viewer shows the new file.
+    QCOMPARE(readBytes(s.installed()), demoFile(11));
+    QCOMPARE(s.archive(), std::vector<std::string>{"KOR-2026-12-10.ntw"});
+    QCOMPARE(readBytes(s.harness->main->session().network->path()), demoFile(11));
+    const std::string page = readBytes(folder + "/index.html");
+    QCOMPARE(!page.empty(), on && !blocked);
+    if (!page.empty()) {
+        QVERIFY(page.find("compared with KOR-2026-12-10.ntw") != std::string::npos);
+        QVERIFY(page.find("<h3>Live record</h3>") != std::string::npos);
+    }
+    QCOMPARE(s.harness->failures.size(), blocked ? 1 : 0);
+    if (blocked)
+        QVERIFY2(s.harness->failures.front().contains(
+                     QLatin1String("is installed, but the briefing was not written")),
+                 qPrintable(s.harness->failures.front()));
+    // Unchecking the entry turns the setting off.
+    entry->setChecked(false);
+    QVERIFY(!installer::briefingAfterInstallSetting());
 }
 
 void InstallViewerTest::goBackInstallsAnEarlierFileTheSameWay()

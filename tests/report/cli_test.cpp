@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <fcntl.h>
@@ -557,6 +558,82 @@ TEST_F(ReportCli, LiveRecordFromTheLedger)
 
     EXPECT_EQ(report({"--live", "--csv"}).status, 2);
     EXPECT_EQ(report({"board", "--live"}).status, 2);
+}
+
+// The briefing with a ledger in the data folder: the board's Live group and, per instrument, the
+// verdict and the figures --live prints, with their notes; a valid page. Without a ledger none of
+// it; a damaged one leaves the page without it and says so.
+TEST_F(ReportCli, BriefingHoldsTheLiveRecordOfTheLedger)
+{
+    const QString program = QStringLiteral(KORVANE_REPORT_EXE);
+    testsupport::TempDir dir;
+    const QString folder = QString::fromStdString(dir.file("briefing"));
+    const auto briefing = [&](const QString &dataHome) {
+        const ReportRun run = runReport(
+            {"--file", s_liveFile, "--html", folder, "--today", "2026-03-16", "1", "6", "13"},
+            program, {}, reportEnvironment(QStringLiteral("C.UTF-8"), {}, dataHome));
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        QFile page(folder + QStringLiteral("/index.html"));
+        EXPECT_TRUE(page.open(QIODevice::ReadOnly));
+        return std::pair{QString::fromUtf8(page.readAll()), run.err};
+    };
+    const QString dataHome = liveDataHome();
+    const QString html = briefing(dataHome).first;
+    EXPECT_TRUE(
+        html.contains(QLatin1String("<th scope=\"col\" class=\"num\">Live Hit Ratio</th>"
+                                    "<th scope=\"col\" class=\"num\">Live Rewritten</th>")));
+    EXPECT_TRUE(html.contains(QLatin1String("data-label=\"Live Rewritten\">6</td>")));
+    for (const char *note : {"note-livecolumns", "note-live", "note-rewrite"})
+        EXPECT_TRUE(html.contains(QStringLiteral("<li id=\"%1\">").arg(QLatin1String(note))))
+            << note;
+
+    // Each instrument's verdict and table as --live prints them.
+    const ReportRun live = runReport({"--file", s_liveFile, "--live", "1", "6", "13"}, program, {},
+                                     reportEnvironment(QStringLiteral("C.UTF-8"), {}, dataHome));
+    ASSERT_EQ(live.status, 0) << live.err.toStdString();
+    static const QRegularExpression gap(QStringLiteral("\\s{2,}"));
+    int verdicts = 0, rows = 0;
+    for (const QString &line : live.out.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Since "))) {
+            ++verdicts;
+            EXPECT_TRUE(html.contains(
+                QStringLiteral("<p>%1<sup>")
+                    .arg(line.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;")))))
+                << line.toStdString();
+        }
+        const QStringList cells = line.trimmed().split(gap);
+        if (cells.size() == 4 && cells[0] != QLatin1String("Figure")) {
+            ++rows;
+            EXPECT_TRUE(html.contains(
+                QStringLiteral("<tr><th scope=\"row\">%1</th><td class=\"num\">%2</td><td "
+                               "class=\"num\">%3</td><td class=\"num\">%4</td></tr>")
+                    .arg(cells[0], cells[1], cells[2], cells[3])))
+                << line.toStdString();
+        }
+    }
+    EXPECT_EQ(verdicts, 3);
+    EXPECT_EQ(rows, 3 * 6);
+    EXPECT_TRUE(html.contains(QLatin1String("<li>2026-03-02: published SELL, now BUY</li>")));
+
+    QProcess tidy;
+    tidy.start(QStringLiteral("tidy"), {"-q", "-e", "-utf8"});
+    tidy.write(html.toUtf8());
+    tidy.closeWriteChannel();
+    ASSERT_TRUE(tidy.waitForFinished(60000));
+    EXPECT_EQ(tidy.exitCode(), 0) << tidy.readAllStandardError().toStdString();
+
+    // No ledger: the page without the live record.
+    testsupport::TempDir empty;
+    const QString plain = briefing(QString::fromStdString(empty.path())).first;
+    for (const char *text : {"Live Hit Ratio", "Live record", "note-live"})
+        EXPECT_FALSE(plain.contains(QLatin1String(text))) << text;
+
+    QDir().mkpath(QString::fromStdString(empty.file("korvane")));
+    std::ofstream(empty.file("korvane/ledger.sqlite"), std::ios::binary) << std::string(8192, 'x');
+    const auto [damagedPage, err] = briefing(QString::fromStdString(empty.path()));
+    EXPECT_EQ(damagedPage, plain);
+    EXPECT_TRUE(err.contains(QLatin1String("korvane-report: no live record: ")))
+        << err.toStdString();
 }
 
 TEST_F(ReportCli, NoDataNamesTheInstrumentAndReportsTheOthers)

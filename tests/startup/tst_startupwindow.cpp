@@ -219,7 +219,7 @@ void StartupWindowTest::menus()
         {"SignalBoard", "Signal Board", "Compare", "Compare with an older file...", "Briefing",
          "Briefing...", "RecordEarlier", "Record earlier downloads...", "Reload", "Reload",
          "InstallFile", "Install a downloaded file...", "GoBack", "Go back to an earlier file...",
-         "Exit", "Exit"},
+         "BriefingAfterInstall", "Write the briefing after each install", "Exit", "Exit"},
         {"Web", "KORVANE Website"},
         {"DEM", "US$-DM", "JPY", "US$-JPY", "GBP", "GBP-US$", "NZD", "NZ$-US$", "CHF", "US$-CHF",
          "AUD", "AU$-US$"},

@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "core/installpaths.h"
 #include "installer/archivefolder.h"
+#include "installer/installbriefing.h"
 #include "installer/installhooks.h"
 #include "installer/installplace.h"
 #include "installer/networkinstall.h"
@@ -22,7 +23,7 @@
 namespace korvane::ntw {
 
 const char installUsage[] =
-    "usage: korvane-ntw install [--file PATH] [--yes] [--force] [--keep N] FILE\n"
+    "usage: korvane-ntw install [--file PATH] [--yes] [--force] [--keep N] [--briefing] FILE\n"
     "       korvane-ntw install [--file PATH] --list\n"
     "       korvane-ntw install [--file PATH] [--yes] [--keep N] --restore DATE\n"
     "Installs a downloaded network file: prints what it holds and what changed against the\n"
@@ -36,6 +37,9 @@ const char installUsage[] =
     "                  there is none)\n"
     "  --force         install also a file whose data are older than the installed file's\n"
     "  --keep N        earlier files kept in the archive, 1 to 1000 (default: the setting, 10)\n"
+    "  --briefing      once installed, writes the briefing of the new file, compared with the\n"
+    "                  file it replaced, into archive/briefing-YYYY-MM-DD/index.html (as\n"
+    "                  korvane-report --html); a page not written leaves the install done\n"
     "  --list          the earlier files: date, bytes, when installed, path, newest first\n"
     "  --restore DATE  installs the earlier file of DATE (YYYY-MM-DD, or as --list names it)\n"
     "exit status: 0 installed (or the file is installed already), 1 not written, 2 usage,\n"
@@ -124,12 +128,14 @@ void printArchive(const std::string &folder, tools::CheckedOutput &out)
 
 int cmdInstall(const std::vector<std::string> &argList, tools::CheckedOutput &out)
 {
-    const ParsedArguments args =
-        parseArguments(argList, {"--file", "--keep", "--restore"}, {"--yes", "--force", "--list"});
+    const ParsedArguments args = parseArguments(argList, {"--file", "--keep", "--restore"},
+                                                {"--yes", "--force", "--list", "--briefing"});
     const bool list = args.flag("--list");
     const std::string *restore = args.option("--restore");
     if (list && (restore || !args.operands.empty()))
         throw UsageError("--list takes no FILE and no --restore");
+    if (args.flag("--briefing") && (list || restore))
+        throw UsageError("--briefing is for installing a FILE");
     if (restore && !args.operands.empty())
         throw UsageError("--restore DATE takes no FILE");
     if (!list && !restore && args.operands.size() != 1)
@@ -204,8 +210,9 @@ int cmdInstall(const std::vector<std::string> &argList, tools::CheckedOutput &ou
     for (const std::string &pruned : result.pruned)
         out.write("Removed from the archive: " + pruned + "\n");
     std::vector<std::string> problems = result.problems;
-    for (std::string &problem : installer::afterInstall(
-             {source, result.path, result.archived, preview.incoming.newest, restore != nullptr}))
+    const installer::InstalledFile installedFile{source, result.path, result.archived,
+                                                 preview.incoming.newest, restore != nullptr};
+    for (std::string &problem : installer::afterInstall(installedFile))
         problems.push_back(std::move(problem));
     // What the installed file published goes into the live record, as the viewer records it.
     if (const std::string data = netfile::userDataFolder(); !data.empty() && candidate.file) {
@@ -217,6 +224,19 @@ int cmdInstall(const std::vector<std::string> &argList, tools::CheckedOutput &ou
             ledger::recordFile(*book, *candidate.file);
         } catch (const std::exception &e) {
             problems.push_back(std::string("the live record was not kept: ") + e.what());
+        }
+    }
+    // After the live record, so that the page's live figures count the file just installed.
+    if (args.flag("--briefing")) {
+        try {
+            const installer::InstalledBriefing briefing = installer::writeInstalledBriefing(
+                installedFile, {QDate(), QLocale(), netfile::userDataFolder()});
+            if (!briefing.ledgerProblem.isEmpty())
+                problems.push_back("the briefing has no live record: " +
+                                   briefing.ledgerProblem.toStdString());
+            out.write("Briefing written to " + briefing.page.toStdString() + "\n");
+        } catch (const std::exception &e) {
+            problems.push_back(e.what());
         }
     }
     for (const std::string &problem : problems)

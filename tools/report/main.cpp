@@ -9,6 +9,7 @@
 #include "instrument/trust/trustsheet.h"
 #include "ledger/ledger.h"
 #include "ledger/liveboard.h"
+#include "ledger/livebriefing.h"
 #include "netfile/installation.h"
 #include "netfile/networkfile.h"
 #include "netfile/networklocation.h"
@@ -154,8 +155,9 @@ bool writeChart(netfile::NetworkFile &file, const instrument::InstrumentSelectio
     return true;
 }
 
-// The briefing page of the open file into options.htmlDir, compared with --since when given. An
-// instrument without data is named as on the board, and the page is written all the same.
+// The briefing page of the open file into options.htmlDir, compared with --since when given, with
+// the live record of the user's ledger. An instrument without data is named as on the board, and
+// the page is written all the same.
 int writeBriefingPage(netfile::NetworkFile &file, const report::ReportOptions &options,
                       const QLocale &locale)
 {
@@ -178,8 +180,12 @@ int writeBriefingPage(netfile::NetworkFile &file, const report::ReportOptions &o
     what.today = options.today.value_or(QDate::currentDate());
     what.ids = options.ids;
     what.locale = locale;
+    // The live record from the user's ledger, when there is one; the page without it else.
+    QString ledgerProblem;
     const instrument::briefing::Briefing briefing =
-        instrument::briefing::briefingFor(file, since.get(), what);
+        ledger::liveBriefing(file, since.get(), what, netfile::userDataFolder(), &ledgerProblem);
+    if (!ledgerProblem.isEmpty())
+        printTo(stderr, QStringLiteral("korvane-report: no live record: %1\n").arg(ledgerProblem));
     QString path;
     try {
         path = instrument::briefing::writeBriefing(briefing, options.htmlDir, locale);
