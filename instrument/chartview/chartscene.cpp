@@ -8,6 +8,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QFont>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsLineItem>
@@ -509,6 +510,18 @@ void ChartScene::updateYearMarks()
     const double labelPixels =
         QFontMetricsF(font).horizontalAdvance(QStringLiteral("0000")) + font.pointSizeF();
     m_yearMarks = instrument::yearMarks(m_data.dates, m_first, m_last, plotWidth(), labelPixels);
+    // The years are named in a row of their own below the day labels, off the plot's lines and
+    // fills.
+    font.setBold(true);
+    const bool named = std::any_of(m_yearMarks.begin(), m_yearMarks.end(),
+                                   [](const YearMark &m) { return m.labelled; });
+    const int room = named ? QFontMetrics(font).height() : 0;
+    if (room != m_yearRoom) {
+        QMargins margins = m_chart->margins();
+        margins.setBottom(margins.bottom() - m_yearRoom + room);
+        m_yearRoom = room;
+        m_chart->setMargins(margins);
+    }
     placeYearMarks();
 }
 
@@ -544,8 +557,8 @@ void ChartScene::placeYearMarks()
         line->setLine(x, plot.top(), x, plot.bottom());
         line->show();
         text->setText(QString::number(mark.year));
-        text->setPos(x + 3, plot.top() + 1);
-        // A year's label stays inside the plot.
+        text->setPos(x + 3, plot.bottom() + QFontMetricsF(m_dayAxis->labelsFont()).height() + 4);
+        // A year's label stays within the plot's width.
         text->setVisible(mark.labelled && x + 3 + text->boundingRect().width() <= plot.right());
     }
 }

@@ -127,6 +127,7 @@ private:
     double m_first = 0, m_last = 0;
     int m_reducedWidth = -1;
     int m_reducedHeight = -1;
+    int m_yearRoom = 0; // below the day labels, for the years' names
     bool m_bars = false;
     bool m_loaded = false;
     bool m_refreshing = false;
