@@ -302,7 +302,7 @@ private slots:
             d.id = daxId;
             d.date = sheet.rows[i].date;
             d.signal = Signal::Sell;
-            d.close = sheet.rows[i].advisor.close ? sheet.rows[i].advisor.close->toDouble() : 0;
+            d.close = sheet.rows[i].advisor.close;
             days.push_back(d);
         }
         view.setLiveSource([days](int) { return days; });
