@@ -4,7 +4,6 @@
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/trustview/stoplevelmodel.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,8 +29,14 @@ const QColor lossRed(255, 0, 0);
 const QColor equityBlue(0, 0, 160);
 const QColor hitGreen(0, 128, 0);
 constexpr int chartTitlePoints = 9;
-// What the charts and the stop table keep of a wide page beside the whole month table.
+// What the charts keep of a page wide enough to show the whole month table beside them; a
+// narrower page shows the table below the charts, across the page.
 constexpr int leftColumn = 600;
+// Rows the month table shows before it scrolls, beside the charts and below them.
+constexpr int monthRowsBeside = 12;
+constexpr int monthRowsBelow = 3;
+// The charts' least height: a 1024x768 screen shows the whole page.
+constexpr int chartLeastHeight = 112;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 double valueOr(const std::optional<double> &v)
@@ -90,8 +95,9 @@ TrustView::TrustView(QWidget *parent) : QWidget(parent)
     m_months->setObjectName(QStringLiteral("MonthTable"));
     m_months->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_months->verticalHeader()->setDefaultSectionSize(m_months->fontMetrics().height() + 4);
+    m_months->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     // Every column as wide as its widest number (fillMonths sizes them once the cells are in): a
-    // year's total is never cut; where the page is narrow the table scrolls.
+    // year's total is never cut. The table is as wide and as high as its cells (placeMonthTable).
     m_months->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
     m_stopModel = new StopLevelModel(this);
@@ -101,6 +107,8 @@ TrustView::TrustView(QWidget *parent) : QWidget(parent)
     m_stopTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_stopTable->verticalHeader()->hide();
     m_stopTable->verticalHeader()->setDefaultSectionSize(m_stopTable->fontMetrics().height() + 4);
+    // Columns as wide as their widest text over every row, not only those near the view.
+    m_stopTable->horizontalHeader()->setResizeContentsPrecision(-1);
     m_stopTable->horizontalHeader()->setStretchLastSection(true);
     connect(m_stopTable->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &TrustView::updateCloseChart);
@@ -112,6 +120,9 @@ TrustView::TrustView(QWidget *parent) : QWidget(parent)
     m_rolling->setToolTip(paragraphsTip({trust::winRateDefinition()}));
     m_months->setToolTip(paragraphsTip({trust::monthDefinition()}));
     m_stopTable->setToolTip(paragraphsTip({trust::stopShareDefinition()}));
+    m_close->setToolTip(paragraphsTip({tr("The closes of the days the stop table shows and of the "
+                                          "days after them that their levels are tested against, "
+                                          "with each day's stop profit and stop loss.")}));
     m_summary->setToolTip(paragraphsTip({trust::drawdownDefinition(), trust::monthDefinition(),
                                          trust::winRateDefinition(), trust::signalDefinition(),
                                          trust::stopShareDefinition()}));
@@ -140,45 +151,51 @@ TrustView::TrustView(QWidget *parent) : QWidget(parent)
     m_rewrites->setToolTip(paragraphsTip({live::rewriteDefinition()}));
     auto *liveLeft = new QVBoxLayout;
     liveLeft->addWidget(m_liveVerdict);
-    liveLeft->addWidget(m_liveTable, 1);
+    liveLeft->addWidget(m_liveTable);
     auto *liveLayout = new QHBoxLayout(m_liveBox);
     liveLayout->addLayout(liveLeft, 3);
-    liveLayout->addWidget(m_rewrites, 1);
+    liveLayout->addWidget(m_rewrites, 1, Qt::AlignBottom);
+    m_liveBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_liveBox->hide();
 
     auto *head = new QHBoxLayout;
     head->addWidget(m_title, 1);
     head->addWidget(m_back);
 
-    auto *grid = new QGridLayout;
-    grid->addWidget(m_equity, 0, 0);
-    grid->addWidget(m_drawdown, 1, 0);
-    grid->addWidget(m_rolling, 2, 0);
     // Where the page is short (a 1024x768 screen) the summary scrolls rather than cut its lines.
-    auto *summaryArea = new QScrollArea(this);
-    summaryArea->setObjectName(QStringLiteral("TrustSummaryArea"));
-    summaryArea->setFrameShape(QFrame::NoFrame);
-    summaryArea->setWidgetResizable(true);
-    summaryArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    summaryArea->setWidget(m_summary);
-    summaryArea->viewport()->setAutoFillBackground(false);
+    m_summaryArea = new QScrollArea(this);
+    m_summaryArea->setObjectName(QStringLiteral("TrustSummaryArea"));
+    m_summaryArea->setFrameShape(QFrame::NoFrame);
+    m_summaryArea->setWidgetResizable(true);
+    m_summaryArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_summaryArea->setWidget(m_summary);
+    m_summaryArea->viewport()->setAutoFillBackground(false);
     m_summary->setAutoFillBackground(false); // the page's own background, as beside it
-    grid->addWidget(summaryArea, 0, 1);
-    grid->addWidget(m_months, 1, 1, 2, 1);
-    grid->addWidget(m_stopTable, 3, 0);
-    grid->addWidget(m_close, 3, 1);
-    grid->addWidget(m_liveBox, 4, 0, 1, 2);
-    grid->setRowStretch(0, 3);
-    grid->setRowStretch(1, 2);
-    grid->setRowStretch(2, 2);
-    grid->setRowStretch(3, 4);
-    grid->setRowStretch(4, 3);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+
+    // The charts on the left; the summary and, where the page is wide enough, the month table on
+    // the right; the stop table as wide as its columns beside the Close chart of its days; the
+    // live record as high as its lines.
+    auto *charts = new QVBoxLayout;
+    for (ChartView *chart : {m_equity, m_drawdown, m_rolling})
+        charts->addWidget(chart);
+    m_side = new QVBoxLayout;
+    m_side->addWidget(m_summaryArea, 1);
+    m_top = new QHBoxLayout;
+    m_top->addLayout(charts, 1);
+    m_top->addLayout(m_side, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_stopTable);
+    bottom->addWidget(m_close, 1);
+
+    m_pageLayout = new QVBoxLayout;
+    m_pageLayout->addLayout(m_top, 3);
+    m_pageLayout->addWidget(m_months, 0, Qt::AlignLeft);
+    m_pageLayout->addLayout(bottom, 2);
+    m_pageLayout->addWidget(m_liveBox);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(head);
-    layout->addLayout(grid, 1);
+    layout->addLayout(m_pageLayout, 1);
 }
 
 TrustView::~TrustView() = default;
@@ -187,7 +204,7 @@ ChartView *TrustView::newChart(const char *name)
 {
     auto *chart = new ChartView(this);
     chart->setObjectName(QLatin1String(name));
-    chart->setMinimumSize(200, 120);
+    chart->setMinimumSize(200, chartLeastHeight);
     return chart;
 }
 
@@ -244,6 +261,17 @@ void TrustView::fillLive(const InstrumentSelection &selection)
         m_rewrites->addItem(tr("No published signal was later changed."));
     else
         m_rewrites->addItems(rewrites);
+    // Before the first recorded file the verdict alone says so; after it the table is as high as
+    // its rows, the list of changed signals beside it as high and scrolling.
+    const bool recorded = m_live.recorded > 0;
+    m_liveTable->setVisible(recorded);
+    m_rewrites->setVisible(recorded);
+    const int height =
+        m_liveTable->horizontalHeader()->sizeHint().height() +
+        m_liveTable->rowCount() * m_liveTable->verticalHeader()->defaultSectionSize() +
+        2 * m_liveTable->frameWidth();
+    m_liveTable->setFixedHeight(height);
+    m_rewrites->setFixedHeight(height);
     m_liveBox->show();
 }
 
@@ -273,7 +301,7 @@ void TrustView::showSelection(const InstrumentSelection &selection, const QLocal
     fillMonths();
     fillPlots();
     m_stopModel->setSheet(&m_sheet, locale);
-    m_stopTable->resizeColumnsToContents();
+    fitStopTable();
     m_stopTable->scrollToBottom();
     m_closeRows = {0, -1}; // the rows in view belong to another sheet now
     updateCloseChart();
@@ -321,25 +349,60 @@ void TrustView::fillMonths()
         }
     }
     m_months->resizeColumnsToContents();
-    fitMonthTable();
+    placeMonthTable();
     m_months->scrollToBottom();
 }
 
-void TrustView::fitMonthTable()
+void TrustView::placeMonthTable()
 {
-    // The page's right half widens to show the whole table where the page is wide enough; a
-    // narrower page scrolls the table.
+    QHeaderView *across = m_months->horizontalHeader();
+    QHeaderView *down = m_months->verticalHeader();
     const int frame = 2 * m_months->frameWidth();
-    const int whole = m_months->verticalHeader()->sizeHint().width() +
-                      m_months->horizontalHeader()->length() +
-                      m_months->verticalScrollBar()->sizeHint().width() + frame;
-    m_months->setMinimumWidth(std::min(whole, std::max(width() / 2, width() - leftColumn)));
+    const int columns = down->sizeHint().width() + across->length() + frame;
+    const int scrollBar = m_months->verticalScrollBar()->sizeHint().width();
+    const bool beside = contentsRect().width() - columns - scrollBar >= leftColumn;
+    const int most = beside ? monthRowsBeside : monthRowsBelow;
+    const int rows = std::min(m_months->rowCount(), most);
+    // A longer table scrolls: room for its scroll bar, which then hides no column.
+    const int width = columns + (m_months->rowCount() > most ? scrollBar : 0);
+    m_months->setFixedSize(width,
+                           across->sizeHint().height() + rows * down->defaultSectionSize() + frame);
+    if (beside != m_monthsBeside) {
+        m_monthsBeside = beside;
+        if (beside) {
+            m_pageLayout->removeWidget(m_months);
+            m_side->addWidget(m_months, 0, Qt::AlignLeft);
+        } else {
+            m_side->removeWidget(m_months);
+            m_pageLayout->insertWidget(1, m_months, 0, Qt::AlignLeft);
+        }
+        m_top->setStretch(1, beside ? 0 : 1);
+    }
+    // Beside the charts the right column is the table's width, the charts take the rest.
+    m_summaryArea->setMinimumWidth(beside ? width : 0);
+    m_summaryArea->setMaximumWidth(beside ? width : QWIDGETSIZE_MAX);
+}
+
+void TrustView::fitStopTable()
+{
+    // Every column as wide as its widest text, the table as wide as its columns: the Close chart
+    // beside it takes the rest of the page.
+    QHeaderView *across = m_stopTable->horizontalHeader();
+    const QAbstractItemView *view = m_stopTable; // where sizeHintForColumn is public
+    int width =
+        2 * m_stopTable->frameWidth() + m_stopTable->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < StopLevelModel::columnCountValue; ++c) {
+        const int column = std::max(view->sizeHintForColumn(c), across->sectionSizeHint(c));
+        m_stopTable->setColumnWidth(c, column);
+        width += column;
+    }
+    m_stopTable->setFixedWidth(width);
 }
 
 void TrustView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    fitMonthTable();
+    placeMonthTable();
 }
 
 void TrustView::fillPlots()
@@ -415,7 +478,7 @@ void TrustView::updateCloseChart()
     ChartData closeChart;
     closeChart.titlePointSize = chartTitlePoints;
     closeChart.format = ValueFormat::amount(m_sheet.decimals);
-    closeChart.title = tr("Close, stop profit (blue) and stop loss (red) of the days shown");
+    closeChart.title = tr("Close, stop profit (blue), stop loss (red)");
     ChartSeries close{ChartSeries::Kind::Line, std::vector<double>(count, nan), Qt::black, 1.5,
                       tr("Close")};
     ChartSeries profit{ChartSeries::Kind::Steps, std::vector<double>(count, nan), profitBlue, 1.2,

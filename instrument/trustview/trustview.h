@@ -14,9 +14,12 @@
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QHBoxLayout;
 class QPushButton;
+class QScrollArea;
 class QTableView;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace korvane::instrument {
 
@@ -79,7 +82,8 @@ protected:
 private:
     void fillLive(const InstrumentSelection &selection);
     void fillMonths();
-    void fitMonthTable();
+    void placeMonthTable();
+    void fitStopTable();
     void fillPlots();
     void updateCloseChart();
     ChartView *newChart(const char *name);
@@ -92,6 +96,11 @@ private:
     QLabel *m_title = nullptr;
     QPushButton *m_back = nullptr;
     QLabel *m_summary = nullptr;
+    QScrollArea *m_summaryArea = nullptr;
+    QHBoxLayout *m_top = nullptr;  // the charts and the right column
+    QVBoxLayout *m_side = nullptr; // the summary, and the month table where it fits beside
+    QVBoxLayout *m_pageLayout = nullptr;
+    bool m_monthsBeside = false;
     ChartView *m_equity = nullptr;
     ChartView *m_drawdown = nullptr;
     ChartView *m_rolling = nullptr;
