@@ -247,12 +247,12 @@ void InstallViewerTest::briefingAfterInstallFollowsTheSetting()
         fs::create_directories(s.dir.file("program/archive"));
         writeBytes(folder, "in the way");
     }
-    s.install(s.offer("KOR121126.zip", zipOf(demoFile(11))));
+    s.install(s.offer("KOR121126.zip", testsupport::downloadOf(testsupport::decemberDemoFile(11))));
 
     // The install stands whatever became of the page, and the viewer shows the new file.
-    QCOMPARE(readBytes(s.installed()), demoFile(11));
+    QCOMPARE(readBytes(s.installed()), testsupport::decemberDemoFile(11));
     QCOMPARE(s.archive(), std::vector<std::string>{"KOR-2026-12-10.ntw"});
-    QCOMPARE(readBytes(s.harness->main->session().network->path()), demoFile(11));
+    QCOMPARE(readBytes(s.harness->main->session().network->path()), testsupport::decemberDemoFile(11));
     const std::string page = readBytes(folder + "/index.html");
     QCOMPARE(!page.empty(), on && !blocked);
     if (!page.empty()) {

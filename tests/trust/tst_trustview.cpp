@@ -332,14 +332,14 @@ private slots:
         for (ChartView *chart : {view.equityPlot(), view.drawdownPlot(), view.rollingPlot()}) {
             const auto axes = chart->chart()->axes(Qt::Horizontal);
             QVERIFY(!axes.isEmpty());
-            const auto *dayAxis = qobject_cast<const QCategoryAxis *>(axes.front());
+            auto *dayAxis = qobject_cast<QCategoryAxis *>(axes.front());
             QVERIFY(dayAxis);
             static const QRegularExpression year(QStringLiteral("^\\d{4}$"));
-            QVERIFY2(std::any_of(dayAxis->categoriesLabels().begin(),
-                                 dayAxis->categoriesLabels().end(),
-                                 [](const QString &label) { return year.match(label).hasMatch(); }),
-                     qPrintable(chart->objectName() + QLatin1Char(' ') +
-                                dayAxis->categoriesLabels().join(QLatin1Char(' '))));
+            const QStringList labels = dayAxis->categoriesLabels();
+            QVERIFY2(
+                std::any_of(labels.begin(), labels.end(),
+                            [](const QString &label) { return year.match(label).hasMatch(); }),
+                qPrintable(chart->objectName() + QLatin1Char(' ') + labels.join(QLatin1Char(' '))));
             const QRectF plot = chart->chart()->mapRectToScene(chart->chart()->plotArea());
             for (QGraphicsItem *item : chart->chart()->childItems()) {
                 const auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item);
