@@ -252,7 +252,8 @@ void InstallViewerTest::briefingAfterInstallFollowsTheSetting()
     // The install stands whatever became of the page, and the viewer shows the new file.
     QCOMPARE(readBytes(s.installed()), testsupport::decemberDemoFile(11));
     QCOMPARE(s.archive(), std::vector<std::string>{"KOR-2026-12-10.ntw"});
-    QCOMPARE(readBytes(s.harness->main->session().network->path()), testsupport::decemberDemoFile(11));
+    QCOMPARE(readBytes(s.harness->main->session().network->path()),
+             testsupport::decemberDemoFile(11));
     const std::string page = readBytes(folder + "/index.html");
     QCOMPARE(!page.empty(), on && !blocked);
     if (!page.empty()) {
