@@ -133,6 +133,14 @@ SignalBoardWindow::SignalBoardWindow(std::vector<BoardRow> rows, const QDate &to
                 rememberedColumn = column;
                 rememberedOrder = order;
             });
+    // The Live group stays out of sight until the ledger has recorded something: two empty
+    // columns would only push the board past the screen's width.
+    const bool live =
+        std::any_of(m_model->rows().begin(), m_model->rows().end(), [](const BoardRow &row) {
+            return row.liveHitRatio.has_value() || row.rewrittenCount.has_value();
+        });
+    for (const BoardColumn column : {BoardColumn::LiveHitRatio, BoardColumn::Rewritten})
+        m_view->setColumnHidden(static_cast<int>(column), !live);
     m_view->resizeColumnsToContents();
     m_view->horizontalHeader()->setStretchLastSection(true);
     connect(m_view, &QTableView::activated, this, [this](const QModelIndex &index) {

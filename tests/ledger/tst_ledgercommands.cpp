@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <filesystem>
@@ -75,6 +76,17 @@ private slots:
         h->commands->setDownloadsFolderChooser(
             [this](QWidget *, const QString &) { return QString::fromStdString(m_earlier); });
         h->run(QStringLiteral("SignalBoard"));
+        // Nothing recorded yet: the Live group is out of sight.
+        const auto liveShown = [&h] {
+            const QTableView *view = h->commands->boardWindow()->view();
+            const bool hitRatio =
+                !view->isColumnHidden(static_cast<int>(instrument::BoardColumn::LiveHitRatio));
+            const bool rewritten =
+                !view->isColumnHidden(static_cast<int>(instrument::BoardColumn::Rewritten));
+            return hitRatio && rewritten ? 2 : hitRatio || rewritten ? 1 : 0;
+        };
+        QVERIFY(h->commands->boardWindow());
+        QCOMPARE(liveShown(), 0);
         h->run(QStringLiteral("RecordEarlier"));
         QVERIFY2(h->failures.isEmpty(), qPrintable(h->failures.join('\n')));
         QCOMPARE(told, QStringList{QStringLiteral("9 files recorded (27 days added).")});
@@ -93,6 +105,7 @@ private slots:
         QCOMPARE(liveCell(1, instrument::BoardColumn::Rewritten), QStringLiteral("6"));
         QCOMPARE(liveCell(6, instrument::BoardColumn::Rewritten), QStringLiteral("0"));
         QCOMPARE(liveCell(2, instrument::BoardColumn::Rewritten), QString()); // nothing recorded
+        QCOMPARE(liveShown(), 2);
 
         // Its trust page: the verdict, the figures and the six signals changed later.
         h->run(QStringLiteral("DEM"));
