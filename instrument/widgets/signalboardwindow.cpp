@@ -133,11 +133,11 @@ SignalBoardWindow::SignalBoardWindow(std::vector<BoardRow> rows, const QDate &to
                 rememberedColumn = column;
                 rememberedOrder = order;
             });
-    // The Live group stays out of sight until the ledger has recorded something: two empty
-    // columns would only push the board past the screen's width.
+    // The Live group stays out of sight until the ledger holds a day it can judge (or a signal
+    // later rewritten): empty columns would only push the board past the screen's width.
     const bool live =
         std::any_of(m_model->rows().begin(), m_model->rows().end(), [](const BoardRow &row) {
-            return row.liveHitRatio.has_value() || row.rewrittenCount.has_value();
+            return row.liveHitRatio.has_value() || row.rewrittenCount.value_or(0) > 0;
         });
     for (const BoardColumn column : {BoardColumn::LiveHitRatio, BoardColumn::Rewritten})
         m_view->setColumnHidden(static_cast<int>(column), !live);

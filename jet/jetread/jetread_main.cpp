@@ -150,6 +150,18 @@ void checkUsageMap(MdbHandle *mdb, unsigned long tdefPage, const std::string &wh
         bad();
 }
 
+// A variable-length column whose place in the row's table of offsets lies past the table's
+// variable-length columns: every row would read it as no value, silently. Null when there is none.
+const MdbColumn *misplacedVariableColumn(const MdbTableDef *table)
+{
+    for (unsigned i = 0; i < table->columns->len; ++i) {
+        const auto *col = static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, i));
+        if (!col->is_fixed && col->var_col_num >= table->num_var_cols)
+            return col;
+    }
+    return nullptr;
+}
+
 // The catalogue's readable rows against the count its definition states, as for every table read:
 // a catalogue that lost rows (its pages cut off a truncated file, a damaged row skipped) would
 // otherwise give a file without some of its tables and no sign of it.
@@ -181,6 +193,9 @@ void checkCatalogueRows(MdbHandle *mdb)
                 std::string("the file is damaged: its catalogue of tables has a column \"") +
                 col->name + "\" of the wrong type");
     }
+    if (const MdbColumn *col = misplacedVariableColumn(table.get()))
+        throw Failure(std::string("the file is damaged: its catalogue of tables has a column \"") +
+                      col->name + "\" outside its rows' variable-length values");
     mdb_rewind_table(table.get());
     std::uint64_t rows = 0;
     while (mdb_fetch_row(table.get()))
@@ -210,6 +225,9 @@ public:
             damaged(m_name, "its definition cannot be read");
         if (!mdb_read_columns(table.get()) || table->columns->len != table->num_cols)
             damaged(m_name, "its columns cannot be read");
+        if (const MdbColumn *col = misplacedVariableColumn(table.get()))
+            damaged(m_name, std::string("its column \"") + col->name +
+                                "\" lies outside its rows' variable-length values");
         // Must follow mdb_read_columns at once: it continues from the page position that leaves.
         // Its result is NULL even on success; the list is in table->indices.
         mdb_read_indices(table.get());

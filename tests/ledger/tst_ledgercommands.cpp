@@ -76,7 +76,8 @@ private slots:
         h->commands->setDownloadsFolderChooser(
             [this](QWidget *, const QString &) { return QString::fromStdString(m_earlier); });
         h->run(QStringLiteral("SignalBoard"));
-        // Nothing recorded yet: the Live group is out of sight.
+        // Only the file found at start-up is recorded, a day nothing can judge yet: the Live
+        // group is out of sight.
         const auto liveShown = [&h] {
             const QTableView *view = h->commands->boardWindow()->view();
             const bool hitRatio =

@@ -138,6 +138,7 @@ std::string guardOf(const std::string &message)
         {"memory limit", "reader memory limit"},
         {"crashed (signal", "reader crashed"},
         {"catalogue of tables holds", "catalogue row count"},
+        {"outside its rows' variable-length values", "definition: variable column's place"},
         {"catalogue of tables has a column", "catalogue column types"},
         {"readable rows but states", "stored row count"},
         {"whole number of", "checks before libmdb"},
@@ -492,6 +493,10 @@ TEST_F(Mutation, KeptMutantsEndAtTheirOwnCheck)
         {"nwind.mdb truncate.page truncate@1390592", "its catalogue of tables holds"},
         // A catalogue column's type changed to memo: the file read as a file without tables.
         {"DateTestDatabase.mdb column.type set8@8554=0xc", "of the wrong type"},
+        // A catalogue column's place among the variable-length values set past them: every
+        // object read without a name, and the file as a file without tables.
+        {"DateTestDatabase.mdb column.varindex set16@8561=0x1000",
+         "outside its rows' variable-length values"},
         // A byte of the stored network file changed in the download: its checksum, not the
         // network file's own checks, refuses it.
         {"demo-zip-stored zip.data xor@70000=0x01", "checksum (CRC)"},

@@ -340,6 +340,8 @@ private slots:
         const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
         int width = 0;
         for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
             const QString heading = view->model()->headerData(c, Qt::Horizontal).toString();
             QVERIFY2(QFontMetrics(header->font()).size(0, heading).width() + 2 * margin <=
                          header->sectionSize(c),
