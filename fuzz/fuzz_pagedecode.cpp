@@ -1,4 +1,4 @@
-// libFuzzer entry point for the reader's page decoding (jet/pagedecode.h), which runs in the
+// libFuzzer entry point for the reader's page decoding (jet/wire/pagedecode.h), which runs in the
 // reader process where fuzz_open_read's coverage cannot see it. The input is a table's column
 // layout followed by a data page; the page is taken apart as the reader does, and every value it
 // accepts must lie inside its row, and every row inside the page, or the run aborts.

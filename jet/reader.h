@@ -93,8 +93,8 @@ struct ArchivedDatabase {
 };
 
 // Reads the network file inside the ZIP archive at path. The reader process takes the archive
-// apart in memory (jet/archiveentry.h: one entry KOR.ntw in any case, not encrypted, its CRC
-// checked, at most options.memoryLimitBytes and 200 times its packed size) and reads the file
+// apart in memory (jet/archive/archiveentry.h: one entry KOR.ntw in any case, not encrypted, its
+// CRC checked, at most options.memoryLimitBytes and 200 times its packed size) and reads the file
 // from there with every check readDatabase makes; nothing is unpacked to disk, and no name from
 // the archive is used as a path. A file that is no ZIP archive (empty, a web page saved under
 // the archive's name, a network file) is refused naming what it is, before the reader starts.

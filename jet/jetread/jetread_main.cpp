@@ -1,21 +1,22 @@
 // korvane-jetread [--no-rows] [--zip=LIMIT] FILE [TABLE...]: the short-lived reader process.
 // Opens FILE read-only with libmdb, reads the named tables (every user table when none is named)
-// and writes them to standard output in the stream format of jet/wire.h; with --no-rows only the
-// tables' definitions, each followed by the end of its rows. The client runs it under a memory and
-// a time limit, so that what libmdb does on a damaged file (endless loops, runaway allocation)
+// and writes them to standard output in the stream format of jet/wire/wire.h; with --no-rows only
+// the tables' definitions, each followed by the end of its rows. The client runs it under a memory
+// and a time limit, so that what libmdb does on a damaged file (endless loops, runaway allocation)
 // cannot reach the program.
 //
 // With --zip FILE is a downloaded ZIP archive: its network file is unpacked in memory (at most
-// LIMIT bytes, see jet/archiveentry.h) into the memory file the client passes as descriptor 3, by
-// a child process that may do nothing but that, and read from there.
+// LIMIT bytes, see jet/archive/archiveentry.h) into the memory file the client passes as descriptor
+// 3, by a child process that may do nothing but that, and read from there.
 //
 // libmdb reads the catalogue, the table definitions and finds each table's data pages; the rows
-// on those pages are taken apart here (jet/pagedecode.h) and every value is decoded from its
-// stored bytes (jet/mdbdecode.h): libmdb's text conversion is slow and loses information (null vs
+// on those pages are taken apart here (jet/wire/pagedecode.h) and every value is decoded from its
+// stored bytes (jet/wire/mdbdecode.h): libmdb's text conversion is slow and loses information (null
+// vs
 // "", dates outside 1899..4637), and its row positions go unchecked. Whatever does not fit the
 // format (a row outside its page, values out of order, a text longer than its column, a date
 // Access cannot hold, a long value pointing nowhere) ends the read as damage, naming the table
-// and the row. Once the file is open the process runs in a sandbox (jet/sandbox.h).
+// and the row. Once the file is open the process runs in a sandbox (jet/sandbox/sandbox.h).
 
 #include "jet/archive/archiveentry.h"
 #include "jet/columnsize.h"
