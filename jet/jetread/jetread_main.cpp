@@ -10,13 +10,13 @@
 // 3, by a child process that may do nothing but that, and read from there.
 //
 // libmdb reads the catalogue, the table definitions and finds each table's data pages; the rows
-// on those pages are taken apart here (jet/wire/pagedecode.h) and every value is decoded from its
-// stored bytes (jet/wire/mdbdecode.h): libmdb's text conversion is slow and loses information (null
-// vs
-// "", dates outside 1899..4637), and its row positions go unchecked. Whatever does not fit the
-// format (a row outside its page, values out of order, a text longer than its column, a date
-// Access cannot hold, a long value pointing nowhere) ends the read as damage, naming the table
-// and the row. Once the file is open the process runs in a sandbox (jet/sandbox/sandbox.h).
+// on those pages are taken apart here (jet/wire/pagedecode.h) and every value is decoded from
+// its stored bytes (jet/wire/mdbdecode.h): libmdb's text conversion is slow and loses
+// information (null vs "", dates outside 1899..4637), and its row positions go unchecked.
+// Whatever does not fit the format (a row outside its page, values out of order, a text longer
+// than its column, a date Access cannot hold, a long value pointing nowhere) ends the read as
+// damage, naming the table and the row. Once the file is open the process runs in a sandbox
+// (jet/sandbox/sandbox.h).
 
 #include "jet/archive/archiveentry.h"
 #include "jet/columnsize.h"
