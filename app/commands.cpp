@@ -26,6 +26,7 @@
 #include "jet/qtvalue.h"
 #include "ledger/ledger.h"
 #include "ledger/liveboard.h"
+#include "ledger/livebriefing.h"
 #include "ledger/recording.h"
 #include "netfile/fileoffer.h"
 #include "netfile/installation.h"
@@ -654,8 +655,12 @@ void Commands::briefingEntry()
         }
         instrument::briefing::BriefingOptions options;
         options.today = m_main.context().clock->today();
-        page = instrument::briefing::writeBriefing(need(m_main.session().network.get()), folder,
-                                                   older.get(), options);
+        // With the live record of the user's ledger, as korvane-report --html and the briefing
+        // after an install write it: the same page for the same files.
+        page = instrument::briefing::writeBriefing(
+            ledger::liveBriefing(need(m_main.session().network.get()), older.get(), options,
+                                 m_main.context().userDataFolder()),
+            folder, options.locale);
     } catch (const std::exception &e) {
         m_presentFailure(QStringLiteral("The briefing could not be written: %1")
                              .arg(QString::fromUtf8(e.what())));
