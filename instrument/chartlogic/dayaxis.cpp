@@ -40,49 +40,56 @@ constexpr Candidate candidates[] = {
     {DayUnit::Year, 50},  {DayUnit::Year, 100}, {DayUnit::Year, 200}, {DayUnit::Year, 500},
     {DayUnit::Year, 1000}};
 
-struct Place {
-    std::size_t point;
-    QDate date;
-    bool newYear;
+// A point's year and month (year 0: no valid date).
+struct YearMonth {
+    int year = 0;
+    int month = 0;
 };
 
-// The points a candidate labels, among the dated points of the range.
-std::vector<Place> placesOf(const Candidate &c, const std::vector<QDate> &dates, std::ptrdiff_t lo,
-                            std::ptrdiff_t hi, QDate before)
+YearMonth yearMonthOf(const QDate &date)
 {
-    std::vector<Place> places;
-    for (std::ptrdiff_t i = lo; i <= hi; ++i) {
-        const QDate &date = dates[static_cast<std::size_t>(i)];
-        if (!date.isValid())
-            continue;
-        const bool newYear = before.isValid() && date.year() != before.year();
-        const bool newMonth = newYear || (before.isValid() && date.month() != before.month());
-        bool labelled = false;
-        switch (c.unit) {
-        case DayUnit::Day:
-            labelled = i % c.step == 0;
-            break;
-        case DayUnit::Month:
-            labelled = newYear || (newMonth && (date.month() - 1) % c.step == 0);
-            break;
-        case DayUnit::Year:
-            labelled = newYear && date.year() % c.step == 0;
-            break;
-        }
-        if (labelled)
-            places.push_back({static_cast<std::size_t>(i), date, newYear});
-        before = date;
-    }
-    return places;
+    YearMonth parts;
+    if (date.isValid())
+        date.getDate(&parts.year, &parts.month, nullptr);
+    return parts;
 }
 
-QString tickText(DayUnit unit, const Place &place, const QLocale &locale)
+// The years and months of the points [lo, hi]. The calendar is asked once a month: a point
+// whose Julian day lies in the month of the point before shares its year and month.
+std::vector<YearMonth> yearMonths(const std::vector<QDate> &dates, std::ptrdiff_t lo,
+                                  std::ptrdiff_t hi)
+{
+    std::vector<YearMonth> parts;
+    parts.reserve(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, hi - lo + 1)));
+    YearMonth current;
+    qint64 monthStart = 0, nextMonthStart = 0; // the Julian days of current's month
+    for (std::ptrdiff_t i = lo; i <= hi; ++i) {
+        const QDate &date = dates[static_cast<std::size_t>(i)];
+        if (!date.isValid()) {
+            parts.push_back({});
+            continue;
+        }
+        const qint64 day = date.toJulianDay();
+        if (current.year == 0 || day < monthStart || day >= nextMonthStart) {
+            current = yearMonthOf(date);
+            monthStart = QDate(current.year, current.month, 1).toJulianDay();
+            nextMonthStart = current.month == 12
+                                 ? QDate(current.year + 1, 1, 1).toJulianDay()
+                                 : QDate(current.year, current.month + 1, 1).toJulianDay();
+        }
+        parts.push_back(current);
+    }
+    return parts;
+}
+
+QString tickText(DayUnit unit, const QDate &date, YearMonth parts, bool newYear,
+                 const QLocale &locale)
 {
     if (unit == DayUnit::Day)
-        return core::formatShortDate(place.date, locale);
-    if (unit == DayUnit::Month && !place.newYear)
-        return locale.standaloneMonthName(place.date.month(), QLocale::ShortFormat);
-    return QString::number(place.date.year());
+        return core::formatShortDate(date, locale);
+    if (unit == DayUnit::Month && !newYear)
+        return locale.standaloneMonthName(parts.month, QLocale::ShortFormat);
+    return QString::number(parts.year);
 }
 
 } // namespace
@@ -99,31 +106,53 @@ DayTicks dayTicks(const std::vector<QDate> &dates, double first, double last, in
     const auto hi = std::min<std::ptrdiff_t>(n - 1, static_cast<std::ptrdiff_t>(std::floor(last)));
     if (hi < lo)
         return result;
-    QDate before;
-    for (std::ptrdiff_t i = lo - 1; i >= 0 && !before.isValid(); --i)
-        before = dates[static_cast<std::size_t>(i)];
+    YearMonth start;
+    for (std::ptrdiff_t i = lo - 1; i >= 0 && start.year == 0; --i)
+        start = yearMonthOf(dates[static_cast<std::size_t>(i)]);
+    const std::vector<YearMonth> parts = yearMonths(dates, lo, hi);
     const double pixelsPerPoint = pixelWidth / (last - first);
 
-    // Labels are made only as far as the check for overlaps goes: the finest units of a long
-    // range fail at their first pair.
+    // Each unit walks the points only as far as its labels fit: the finest units of a long range
+    // fail at their first pair.
     for (const Candidate &c : candidates) {
-        const std::vector<Place> places = placesOf(c, dates, lo, hi, before);
         const bool coarsest = &c == &candidates[std::size(candidates) - 1];
         std::vector<DayTick> ticks;
         double previousWidth = 0;
         bool fits = true;
-        for (const Place &place : places) {
-            QString text = tickText(c.unit, place, locale);
+        YearMonth before = start;
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            const YearMonth date = parts[k];
+            if (date.year == 0)
+                continue;
+            const std::ptrdiff_t i = lo + static_cast<std::ptrdiff_t>(k);
+            const bool newYear = before.year != 0 && date.year != before.year;
+            const bool newMonth = newYear || (before.year != 0 && date.month != before.month);
+            before = date;
+            bool labelled = false;
+            switch (c.unit) {
+            case DayUnit::Day:
+                labelled = i % c.step == 0;
+                break;
+            case DayUnit::Month:
+                labelled = newYear || (newMonth && (date.month - 1) % c.step == 0);
+                break;
+            case DayUnit::Year:
+                labelled = newYear && date.year % c.step == 0;
+                break;
+            }
+            if (!labelled)
+                continue;
+            const auto point = static_cast<std::size_t>(i);
+            QString text = tickText(c.unit, dates[point], date, newYear, locale);
             const double width = textWidth(text);
-            if (!ticks.empty() &&
-                static_cast<double>(place.point - ticks.back().point) * pixelsPerPoint <
-                    (width + previousWidth) / 2 + gapPixels) {
+            if (!ticks.empty() && static_cast<double>(point - ticks.back().point) * pixelsPerPoint <
+                                      (width + previousWidth) / 2 + gapPixels) {
                 fits = false;
                 if (!coarsest)
                     break;
                 continue;
             }
-            ticks.push_back({place.point, std::move(text)});
+            ticks.push_back({point, std::move(text)});
             previousWidth = width;
         }
         if (fits || coarsest) {
@@ -150,15 +179,15 @@ std::vector<YearMark> yearMarks(const std::vector<QDate> &dates, double first, d
     // The year of the last dated point before the range.
     int year = 0;
     for (std::ptrdiff_t i = lo - 1; i >= 0 && year == 0; --i)
-        if (dates[static_cast<std::size_t>(i)].isValid())
-            year = dates[static_cast<std::size_t>(i)].year();
-    for (std::ptrdiff_t i = lo; i <= hi; ++i) {
-        const QDate &date = dates[static_cast<std::size_t>(i)];
-        if (!date.isValid())
+        year = yearMonthOf(dates[static_cast<std::size_t>(i)]).year;
+    const std::vector<YearMonth> parts = yearMonths(dates, lo, hi);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const int dateYear = parts[k].year;
+        if (dateYear == 0)
             continue;
-        if (year != 0 && date.year() != year)
-            marks.push_back({static_cast<std::size_t>(i), date.year(), false});
-        year = date.year();
+        if (year != 0 && dateYear != year)
+            marks.push_back({static_cast<std::size_t>(lo) + k, dateYear, false});
+        year = dateYear;
     }
     if (marks.empty())
         return marks;

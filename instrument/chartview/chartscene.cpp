@@ -190,8 +190,10 @@ void ChartScene::clear()
 {
     m_loaded = false;
     m_data = ChartData{};
-    for (Part &p : m_parts)
+    for (Part &p : m_parts) {
         p.reduced.clear();
+        emptySeries(p);
+    }
     for (QAbstractSeries *s : m_chart->series())
         s->setVisible(false);
     m_dayAxis->setVisible(false);
@@ -333,31 +335,63 @@ void ChartScene::refresh()
     if (!m_loaded)
         return;
     m_refreshing = true;
-    const int width = plotWidth();
-    m_bars = false;
-    for (std::size_t k = 0; k < m_data.series.size(); ++k)
-        drawPart(part(k), m_data.series[k], width);
-    m_reducedWidth = width;
-    m_reducedHeight = plotHeight();
-    if (m_zeroLine->isVisible())
-        m_zeroLine->replace(QList<QPointF>{QPointF(m_first, 0), QPointF(m_last, 0)});
+    // Qt Charts lays out (and strokes) every point of a series again at each change of an axis
+    // or of the plot's size: the series are emptied while those change and filled once after.
+    for (Part &p : m_parts)
+        emptySeries(p);
+    int width = plotWidth();
+    reduceParts(width);
 
     // With nothing to draw the axes would only show made-up scales.
     const bool any = std::any_of(m_parts.begin(), m_parts.end(),
                                  [](const Part &p) { return !p.reduced.empty(); });
     m_dayAxis->setVisible(any);
     m_valueAxis->setVisible(any);
+    // The axes shown, and then their new labels, move the plot's edges: the chart is laid out
+    // at once, so that the ticks fit the plot's final height and the points its final width.
+    settleLayout();
     updateValueAxis();
     updateDayAxis();
+    settleLayout();
+    if (plotWidth() != width) {
+        width = plotWidth();
+        reduceParts(width);
+        updateDayAxis();
+    }
+    m_reducedWidth = width;
+    m_reducedHeight = plotHeight();
+    if (m_zeroLine->isVisible())
+        m_zeroLine->replace(QList<QPointF>{QPointF(m_first, 0), QPointF(m_last, 0)});
+    m_bars = false;
+    for (std::size_t k = 0; k < m_data.series.size(); ++k)
+        drawPart(part(k), m_data.series[k], width);
     updateYearMarks();
     updateEmptyText();
     m_refreshing = false;
     emit visibleRangeChanged(m_first, m_last);
 }
 
+void ChartScene::reduceParts(int width)
+{
+    for (std::size_t k = 0; k < m_data.series.size(); ++k)
+        part(k).reduced = reduceMinMax(m_data.series[k].values, m_first, m_last, width);
+}
+
+void ChartScene::settleLayout()
+{
+    if (QGraphicsLayout *layout = m_chart->layout())
+        layout->activate();
+}
+
+void ChartScene::emptySeries(Part &p)
+{
+    for (QXYSeries *series : {p.line, p.aboveUpper, p.aboveLower, p.belowUpper, p.belowLower})
+        if (series->count() > 0)
+            series->clear();
+}
+
 void ChartScene::drawPart(Part &p, const ChartSeries &s, int width)
 {
-    p.reduced = reduceMinMax(s.values, m_first, m_last, width);
     const bool bars =
         s.kind == ChartSeries::Kind::Bars && instrument::drawsBars(m_first, m_last, width);
     std::vector<QPointF> above, below, line;

@@ -102,6 +102,9 @@ private:
     struct Part; // the Qt Charts series that draw one ChartSeries
     Part &part(std::size_t k);
     void refresh();
+    void emptySeries(Part &p);
+    void reduceParts(int width);
+    void settleLayout();
     void drawPart(Part &p, const ChartSeries &s, int width);
     void updateDayAxis();
     void updateValueAxis();
