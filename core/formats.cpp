@@ -443,9 +443,14 @@ QString formatDayMonth(const QDate &date)
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     if (!date.isValid())
         return QString();
-    return QStringLiteral("%1-%2")
-        .arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(QLatin1String(months[date.month() - 1]));
+    // A label for every day of a chart: written straight into its six characters.
+    int day = 0, month = 0;
+    date.getDate(nullptr, &month, &day);
+    const char *name = months[month - 1];
+    const QChar text[] = {QChar(u'0' + day / 10), QChar(u'0' + day % 10), QChar(u'-'),
+                          QChar(QLatin1Char(name[0])), QChar(QLatin1Char(name[1])),
+                          QChar(QLatin1Char(name[2]))};
+    return QString(text, 6);
 }
 
 QString elidedPath(const QString &path, qsizetype maxChars)

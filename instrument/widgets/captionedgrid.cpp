@@ -3,12 +3,17 @@
 #include "core/widgets/fittedlabel.h"
 #include "core/widgets/layoutfont.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 
 namespace korvane::instrument {
 
@@ -16,6 +21,83 @@ namespace {
 
 // The caption bar keeps its own light face whatever the desktop's palette: its text is black.
 const QColor captionFace(224, 224, 224);
+
+// The grids' cells hold one line of plain text each. The style's general item painter lays
+// every cell's text out twice (to size it, then to draw it); this one draws it once, with the
+// style's background, colours, margins, elision and focus frame. Whether a text fits its cell
+// is told from the advances of its characters where it is plain ASCII and clearly shorter.
+class LineCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *widget = opt.widget;
+        const QStyle *style = widget ? widget->style() : QApplication::style();
+        painter->save();
+        painter->setClipRect(opt.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+
+        QPalette::ColorGroup group =
+            opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        if (!opt.text.isEmpty()) {
+            painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected
+                                                         ? QPalette::HighlightedText
+                                                         : QPalette::Text));
+            painter->setFont(opt.font);
+            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+            const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+            QString text = opt.text;
+            if (!fitsClearly(opt.font, text, textRect.width()) &&
+                opt.fontMetrics.horizontalAdvance(text) > textRect.width())
+                text = opt.fontMetrics.elidedText(text, opt.textElideMode, textRect.width());
+            painter->drawText(textRect,
+                              static_cast<int>(QStyle::visualAlignment(opt.direction,
+                                                                       opt.displayAlignment)) |
+                                  Qt::TextSingleLine,
+                              text);
+        }
+        if (opt.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(opt);
+            focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, widget);
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            focus.backgroundColor = opt.palette.color(
+                group, opt.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+        }
+        painter->restore();
+    }
+
+private:
+    // Whether text, all ASCII, is narrower than width with room to spare for kerning.
+    bool fitsClearly(const QFont &font, const QString &text, int width) const
+    {
+        if (!m_measured || !(font == m_font)) {
+            m_measured = true;
+            m_font = font;
+            const QFontMetricsF metrics(font);
+            for (std::size_t c = 0; c < m_advances.size(); ++c)
+                m_advances[c] = metrics.horizontalAdvance(QChar(static_cast<char16_t>(c)));
+        }
+        qreal total = 0;
+        for (const QChar c : text) {
+            if (c.unicode() < 32 || c.unicode() >= m_advances.size())
+                return false;
+            total += m_advances[c.unicode()];
+        }
+        return total * 1.05 + 2 <= width;
+    }
+
+    mutable bool m_measured = false;
+    mutable QFont m_font;
+    mutable std::array<qreal, 128> m_advances{};
+};
 
 } // namespace
 
@@ -59,6 +141,7 @@ CaptionedGrid::CaptionedGrid(QWidget *parent)
     layout->addWidget(m_caption);
     layout->addWidget(m_view, 1);
 
+    m_view->setItemDelegate(new LineCellDelegate(m_view));
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
