@@ -447,9 +447,9 @@ QString formatDayMonth(const QDate &date)
     int day = 0, month = 0;
     date.getDate(nullptr, &month, &day);
     const char *name = months[month - 1];
-    const QChar text[] = {QChar(u'0' + day / 10), QChar(u'0' + day % 10), QChar(u'-'),
-                          QChar(QLatin1Char(name[0])), QChar(QLatin1Char(name[1])),
-                          QChar(QLatin1Char(name[2]))};
+    const QChar text[] = {
+        QChar(u'0' + day / 10),      QChar(u'0' + day % 10),      QChar(u'-'),
+        QChar(QLatin1Char(name[0])), QChar(QLatin1Char(name[1])), QChar(QLatin1Char(name[2]))};
     return QString(text, 6);
 }
 

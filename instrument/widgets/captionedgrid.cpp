@@ -50,17 +50,18 @@ public:
                                                          ? QPalette::HighlightedText
                                                          : QPalette::Text));
             painter->setFont(opt.font);
-            const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+            const int margin =
+                style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
             const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
             QString text = opt.text;
             if (!fitsClearly(opt.font, text, textRect.width()) &&
                 opt.fontMetrics.horizontalAdvance(text) > textRect.width())
                 text = opt.fontMetrics.elidedText(text, opt.textElideMode, textRect.width());
-            painter->drawText(textRect,
-                              static_cast<int>(QStyle::visualAlignment(opt.direction,
-                                                                       opt.displayAlignment)) |
-                                  Qt::TextSingleLine,
-                              text);
+            painter->drawText(
+                textRect,
+                static_cast<int>(QStyle::visualAlignment(opt.direction, opt.displayAlignment)) |
+                    Qt::TextSingleLine,
+                text);
         }
         if (opt.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect focus;
