@@ -266,11 +266,9 @@ const reasons = {
         "call, which halved the client's CPU time. What is left: decoding each cell through the " +
         "wire's byte cursor and the per-cell presence bytes; decoding straight into the columns " +
         "from the data pages, with presence as a bit set, would take it further.",
-    selection: "3. (one selection): the profile is flat, with no part above 3 %: the window's " +
-        "grids and captions laid out as text, the chart's polyline stroked with joins (hypot, " +
-        "atan2), a \"DD-MMM\" label made for each point, and the queries' sorts. Drawing the " +
-        "chart's line with a cosmetic pen and making labels only for the points drawn are the " +
-        "next steps.",
+    selection: "3. (one selection): what is left is the drawing in the window's own steps, each " +
+        "of which lets the window paint: the statistics grid's cells, the chart's antialiased " +
+        "line and the captions; the query's sort and the chart's reduction follow the rows.",
     scan: "2b.: `WHERE id = n` scans the whole id column (about 1 ns a row), so the query costs more " +
         "when the other instruments have rows, although it stays far below its 0.05x budget.",
     report: "6. (korvane-report): the figures that miss are within a few per cent of their " +
@@ -279,9 +277,9 @@ const reasons = {
     growth: "8.: the selection logs kept for tests (the query texts each data source sent and the " +
         "advisor's query texts) grow with every selection; keeping only the last few would stop it.",
     peak: "7.: the viewer holds more than the tables and the windows need.",
-    install: "11.: the preview reads the installed file again (the viewer has it open already) and " +
-        "the comparison walks both files' rows; handing the open file to the preview, and comparing " +
-        "only the days after the first that differ, would take most of that away.",
+    install: "11.: the preview reads the offered and the installed file at once, in two reader " +
+        "processes that share the two cores with the comparison of their rows; the unzipping and " +
+        "the copy into place come on top of that.",
 };
 if (missed.size) {
     notes.push(...[...missed].map((k) => `Missed, ${reasons[k]}`));
@@ -330,7 +328,7 @@ lines.push("Scaling with the file (1x = the demo file's 2 years; 4x = 8 years; 1
 lines.push(table(["file", "STAT rows", "bytes", "whole-table read", "one selection", "korvane-report all --json --stats", "mdb-export STAT"], scaleRows), "");
 
 lines.push("A selection's query stays under a millisecond at every size; its time is the window's " +
-    "drawing (grids, chart, texts). A profile of the smaller files' selections, which cost more, " +
-    "shows Qt Charts laying out text (QTextFormat, textBoundingRect) rather than anything that " +
-    "follows the rows.", "");
+    "drawing (grids, chart, texts), nearly the same at every size: the chart draws at most two " +
+    "points per pixel column, fills its series once the axes and the plot's layout have settled, " +
+    "and labels its day axis from one walk over the dates.", "");
 fs.writeFileSync(outFile, lines.join("\n"));
