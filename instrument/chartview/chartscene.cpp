@@ -1,6 +1,7 @@
 #include "instrument/chartview/chartscene.h"
 
 #include "core/formats.h"
+#include "core/widgets/contrast.h"
 #include "instrument/chartlogic/chartcontrol.h"
 #include "instrument/chartlogic/minmaxreduction.h"
 
@@ -32,12 +33,36 @@ const QColor aboveFill(0x2e, 0x9d, 0x4f, 150);
 const QColor belowFill(0xd3, 0x2f, 0x2f, 150);
 const QColor aboveBar(0x2e, 0x9d, 0x4f, 215);
 const QColor belowBar(0xd3, 0x2f, 0x2f, 215);
-const QColor zeroColour(0x61, 0x61, 0x61);
-const QColor gridColour(0xe3, 0xe6, 0xea);
-const QColor yearColour(0xb4, 0xbb, 0xc3);
-const QColor axisColour(0x9e, 0xa4, 0xab);
-const QColor labelColour(0x33, 0x3a, 0x40);
-const QColor plotBackground(0xfb, 0xfc, 0xfd);
+
+// The colours around the data: white as printed, or dark on a dark desktop. A series' own colour
+// is drawn in its nearest shade that stands out from the plot.
+struct FrameColours {
+    QColor background, plot, grid, year, axis, label, muted, zero;
+};
+const FrameColours lightFrame{Qt::white,
+                              QColor(0xfb, 0xfc, 0xfd),
+                              QColor(0xe3, 0xe6, 0xea),
+                              QColor(0xb4, 0xbb, 0xc3),
+                              QColor(0x9e, 0xa4, 0xab),
+                              QColor(0x33, 0x3a, 0x40),
+                              QColor(0x5f, 0x66, 0x6d),
+                              QColor(0x61, 0x61, 0x61)};
+const FrameColours darkFrame{QColor(0x26, 0x29, 0x2c), QColor(0x1e, 0x21, 0x24),
+                             QColor(0x36, 0x3b, 0x41), QColor(0x5a, 0x61, 0x69),
+                             QColor(0x73, 0x7a, 0x82), QColor(0xd8, 0xdc, 0xe0),
+                             QColor(0xa6, 0xad, 0xb4), QColor(0xa0, 0xa4, 0xa8)};
+// A line reads against the plot from this contrast on (the guidelines' figure for graphics).
+constexpr double seriesContrast = 3.0;
+
+const FrameColours &frameOf(bool dark)
+{
+    return dark ? darkFrame : lightFrame;
+}
+
+QColor seriesColour(const QColor &colour, bool dark)
+{
+    return core::readableOn(colour, frameOf(dark).plot, seriesContrast);
+}
 
 // Labels closer than this overlap at the axis font.
 constexpr int minLabelPixels = 72;
@@ -106,20 +131,14 @@ ChartScene::ChartScene(QObject *parent) : QObject(parent), m_chart(new QChart)
     m_chart->setAnimationOptions(QChart::NoAnimation);
     m_chart->setBackgroundRoundness(0);
     m_chart->setDropShadowEnabled(false);
-    m_chart->setBackgroundBrush(Qt::white);
-    m_chart->setPlotAreaBackgroundBrush(plotBackground);
     m_chart->setPlotAreaBackgroundVisible(true);
     m_chart->setMargins(QMargins(14, 2, 24, 4)); // room for the last day label
     m_chart->layout()->setContentsMargins(0, 0, 0, 0);
-    m_chart->setTitleBrush(labelColour);
 
     m_dayAxis = new QCategoryAxis;
     m_valueAxis = new QCategoryAxis;
     for (QCategoryAxis *axis : {m_dayAxis, m_valueAxis}) {
         axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        axis->setLinePen(pen(axisColour, 1));
-        axis->setGridLinePen(pen(gridColour, 1));
-        axis->setLabelsBrush(labelColour);
         QFont f = axis->labelsFont();
         f.setPointSizeF(8);
         axis->setLabelsFont(f);
@@ -128,15 +147,14 @@ ChartScene::ChartScene(QObject *parent) : QObject(parent), m_chart(new QChart)
     m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
 
     m_zeroLine = new QLineSeries;
-    m_zeroLine->setPen(pen(zeroColour, 1, Qt::DashLine));
     m_chart->addSeries(m_zeroLine);
     m_zeroLine->attachAxis(m_dayAxis);
     m_zeroLine->attachAxis(m_valueAxis);
     part(0);
 
     m_emptyText = new QGraphicsSimpleTextItem(QStringLiteral("No data to chart"), m_chart);
-    m_emptyText->setBrush(axisColour);
     m_emptyText->setZValue(10);
+    applyFrameColours();
 
     connect(m_chart, &QChart::plotAreaChanged, this, [this] {
         if (m_loaded && !m_refreshing &&
@@ -204,6 +222,39 @@ void ChartScene::clear()
     updateEmptyText();
 }
 
+void ChartScene::setDark(bool dark)
+{
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    applyFrameColours();
+    for (std::size_t k = 0; k < m_data.series.size() && k < m_parts.size(); ++k)
+        m_parts[k].line->setPen(
+            pen(seriesColour(m_data.series[k].colour, m_dark), m_data.series[k].width));
+}
+
+QColor ChartScene::mutedTextColour() const
+{
+    return frameOf(m_dark).muted;
+}
+
+void ChartScene::applyFrameColours()
+{
+    const FrameColours &c = frameOf(m_dark);
+    m_chart->setBackgroundBrush(c.background);
+    m_chart->setPlotAreaBackgroundBrush(c.plot);
+    m_chart->setTitleBrush(c.label);
+    for (QCategoryAxis *axis : {m_dayAxis, m_valueAxis}) {
+        axis->setLinePen(pen(c.axis, 1));
+        axis->setGridLinePen(pen(c.grid, 1));
+        axis->setLabelsBrush(c.label);
+    }
+    m_zeroLine->setPen(pen(c.zero, 1, Qt::DashLine));
+    m_emptyText->setBrush(c.muted);
+    for (QGraphicsLineItem *line : m_yearLines)
+        line->setPen(pen(c.year, 1));
+}
+
 void ChartScene::setLocale(const QLocale &locale)
 {
     if (locale == m_locale)
@@ -262,7 +313,7 @@ void ChartScene::setData(ChartData chartData)
         p.reduced.clear();
         p.line->setVisible(s != nullptr);
         if (s)
-            p.line->setPen(pen(s->colour, s->width));
+            p.line->setPen(pen(seriesColour(s->colour, m_dark), s->width));
         const bool fill =
             s && s->kind != ChartSeries::Kind::Line && s->kind != ChartSeries::Kind::Steps;
         p.above->setVisible(fill);
@@ -567,7 +618,7 @@ void ChartScene::placeYearMarks()
     const std::size_t shown = m_loaded ? m_yearMarks.size() : 0;
     while (m_yearLines.size() < shown) {
         auto *line = new QGraphicsLineItem(m_chart);
-        line->setPen(pen(yearColour, 1));
+        line->setPen(pen(frameOf(m_dark).year, 1));
         line->setZValue(seriesAbove);
         m_yearLines.push_back(line);
     }

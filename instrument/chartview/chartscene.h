@@ -51,6 +51,14 @@ public:
     bool isLoaded() const { return m_loaded; }
     const ChartData &data() const { return m_data; }
 
+    // Dark: the chart's background, plot, grid and texts follow a dark desktop, and each series
+    // is drawn in its nearest shade that stands out from the dark plot; light (the first) reads
+    // on white and in print.
+    void setDark(bool dark);
+    bool isDark() const { return m_dark; }
+    // A colour for the chart's quieter texts (hints) that reads on its background.
+    QColor mutedTextColour() const;
+
     // Numbers and the dates beyond the day labels follow this locale (QLocale() at first).
     void setLocale(const QLocale &locale);
     const QLocale &locale() const { return m_locale; }
@@ -103,6 +111,7 @@ private:
     Part &part(std::size_t k);
     void refresh();
     void emptySeries(Part &p);
+    void applyFrameColours();
     void reduceParts(int width);
     void settleLayout();
     void drawPart(Part &p, const ChartSeries &s, int width);
@@ -131,6 +140,7 @@ private:
     int m_reducedWidth = -1;
     int m_reducedHeight = -1;
     bool m_bars = false;
+    bool m_dark = false;
     bool m_loaded = false;
     bool m_refreshing = false;
 };

@@ -1,5 +1,7 @@
 #include "instrument/chartview/chartview.h"
 
+#include "core/widgets/contrast.h"
+
 #include <QAbstractAxis>
 #include <QChart>
 #include <QContextMenuEvent>
@@ -50,23 +52,12 @@ ChartView::ChartView(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
 
     QChart *c = chart();
-    QMargins margins = c->margins();
-    margins.setBottom(margins.bottom() + 14); // room for the hint under the day labels
-    c->setMargins(margins);
+    m_bottomMargin = c->margins().bottom();
 
-    const QColor crossColour(0x55, 0x5d, 0x66);
     m_crossLine = new QGraphicsLineItem(c);
-    QPen dashed(crossColour, 1, Qt::DashLine);
-    dashed.setCosmetic(true);
-    m_crossLine->setPen(dashed);
     m_crossDot = new QGraphicsEllipseItem(-3.5, -3.5, 7, 7, c);
-    m_crossDot->setPen(QPen(Qt::white, 1.5));
-    m_crossDot->setBrush(crossColour);
     m_crossBox = new QGraphicsRectItem(c);
-    m_crossBox->setPen(QPen(QColor(0xb0, 0xb6, 0xbd), 1));
-    m_crossBox->setBrush(QColor(255, 255, 255, 235));
     m_crossText = new QGraphicsSimpleTextItem(m_crossBox);
-    m_crossText->setBrush(QColor(0x21, 0x26, 0x2b));
     for (QGraphicsItem *item :
          std::initializer_list<QGraphicsItem *>{m_crossLine, m_crossDot, m_crossBox})
         item->setZValue(20);
@@ -75,8 +66,8 @@ ChartView::ChartView(QWidget *parent)
     QFont small = m_hint->font();
     small.setPointSizeF(7.5);
     m_hint->setFont(small);
-    m_hint->setBrush(QColor(0x8a, 0x92, 0x9a));
     m_hint->setZValue(5);
+    followPalette();
 
     connect(&m_control, &ChartControl::drawn, this, [this] {
         m_drawing->load(m_control);
@@ -95,6 +86,29 @@ ChartView::ChartView(QWidget *parent)
 ChartView::~ChartView()
 {
     m_drawing.reset();
+}
+
+void ChartView::followPalette()
+{
+    const bool dark = core::isDarkPalette(palette());
+    m_drawing->setDark(dark);
+    const QColor crossColour = dark ? QColor(0xb4, 0xbb, 0xc3) : QColor(0x55, 0x5d, 0x66);
+    QPen dashed(crossColour, 1, Qt::DashLine);
+    dashed.setCosmetic(true);
+    m_crossLine->setPen(dashed);
+    m_crossDot->setPen(QPen(dark ? QColor(0x1e, 0x21, 0x24) : QColor(Qt::white), 1.5));
+    m_crossDot->setBrush(crossColour);
+    m_crossBox->setPen(QPen(dark ? QColor(0x5a, 0x61, 0x69) : QColor(0xb0, 0xb6, 0xbd), 1));
+    m_crossBox->setBrush(dark ? QColor(0x2b, 0x2f, 0x33, 235) : QColor(255, 255, 255, 235));
+    m_crossText->setBrush(dark ? QColor(0xe8, 0xea, 0xed) : QColor(0x21, 0x26, 0x2b));
+    m_hint->setBrush(m_drawing->mutedTextColour());
+}
+
+void ChartView::changeEvent(QEvent *event)
+{
+    QChartView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        followPalette();
 }
 
 void ChartView::showData(ChartData chartData)
@@ -135,9 +149,6 @@ void ChartView::setTextScale(qreal scale)
         axis->setLabelsFont(scaled(axis->labelsFont()));
     m_hint->setFont(scaled(m_hint->font()));
     m_crossText->setFont(scaled(m_crossText->font()));
-    QMargins margins = c->margins();
-    margins.setBottom(margins.bottom() + static_cast<int>(std::lround(14 * (scale - m_textScale))));
-    c->setMargins(margins);
     m_textScale = scale;
     updateHint();
 }
@@ -395,8 +406,16 @@ QString ChartView::crosshairText() const
 
 void ChartView::updateHint()
 {
-    // A short chart keeps its height for the plot.
-    const bool show = m_drawing->isLoaded() && m_drawing->pointCount() > 2 && height() >= 180;
+    // A short chart keeps its height for the plot: no hint, and no room kept for one under the
+    // day labels.
+    const bool room = height() >= 180;
+    const int bottom =
+        m_bottomMargin + (room ? static_cast<int>(std::lround(14 * m_textScale)) : 0);
+    if (QMargins margins = chart()->margins(); margins.bottom() != bottom) {
+        margins.setBottom(bottom);
+        chart()->setMargins(margins);
+    }
+    const bool show = room && m_drawing->isLoaded() && m_drawing->pointCount() > 2;
     m_hint->setVisible(show);
     m_hint->setText(m_drawing->isZoomed() ? unzoomHint.arg(m_drawing->rangeText()) : zoomHint);
     const QRectF area = chart()->rect();

@@ -80,11 +80,13 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void showCrosshair(const QPointF &viewPos);
     void hideCrosshair();
     void updateHint();
+    void followPalette(); // the chart and its read-out in the colours of a light or dark desktop
     void afterNewData();
     void saveAs(const QString &extension);
     double dayAt(const QPointF &viewPos) const;
@@ -101,6 +103,7 @@ private:
     QGraphicsSimpleTextItem *m_hint = nullptr;
     SavePathAsker m_askSavePath;
     qreal m_textScale = 1.0;
+    int m_bottomMargin = 0; // the chart's, without the room for the hint
 };
 
 } // namespace korvane::instrument

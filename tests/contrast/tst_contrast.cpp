@@ -6,6 +6,7 @@
 #include "core/widgets/contrast.h"
 #include "dialogs/widgets/aboutbox.h"
 #include "dialogs/widgets/downloadwindow.h"
+#include "instrument/chartview/chartview.h"
 #include "instrument/widgets/instrumentwindow.h"
 #include "instrument/widgets/signalboardwindow.h"
 #include "netfile/notice.h"
@@ -16,7 +17,12 @@
 #include "tests/support/widgets/darkpalette.h"
 #include "tests/support/widgets/frameharness.h"
 
+#include <QAbstractAxis>
 #include <QApplication>
+#include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QLineSeries>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyleFactory>
@@ -49,6 +55,46 @@ bool designedPair(const QColor &text, const QColor &background)
     static const QList<QColor> designed = {QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 0, 128),
                                            QColor(128, 0, 0), QColor(0, 255, 255)};
     return designed.contains(text) && core::relativeLuminance(background) > 0.18;
+}
+
+// The charts of a window follow the desktop: their background is dark on a dark desktop and light
+// on a light one, every text shown on them (title, axis labels, hint) reads on it, and every line
+// drawn stands out from the plot.
+QStringList chartProblems(const QWidget *window, bool dark)
+{
+    QStringList problems;
+    for (const instrument::ChartView *view : window->findChildren<instrument::ChartView *>()) {
+        if (!view->isVisible())
+            continue;
+        const QChart *chart = view->chart();
+        const QString name = chart->title().isEmpty() ? view->objectName() : chart->title();
+        const QColor background = chart->backgroundBrush().color();
+        const QColor plot = chart->plotAreaBackgroundBrush().color();
+        if ((core::relativeLuminance(background) < 0.2) != dark)
+            problems << QStringLiteral("%1: background %2 on a %3 desktop")
+                            .arg(name, background.name(), dark ? "dark" : "light");
+        const auto text = [&](const QColor &colour, const QString &what) {
+            if (core::contrastRatio(colour, background) < core::readableContrast)
+                problems << QStringLiteral("%1: %2 %3 on %4 (%5:1)")
+                                .arg(name, what, colour.name(), background.name())
+                                .arg(core::contrastRatio(colour, background), 0, 'f', 1);
+        };
+        text(chart->titleBrush().color(), QStringLiteral("title"));
+        for (const QAbstractAxis *axis : chart->axes())
+            if (axis->isVisible())
+                text(axis->labelsBrush().color(), QStringLiteral("axis labels"));
+        for (const QGraphicsItem *item : chart->scene()->items())
+            if (const auto *t = dynamic_cast<const QGraphicsSimpleTextItem *>(item);
+                t && t->isVisible() && !t->text().isEmpty() && t->parentItem() == chart)
+                text(t->brush().color(), QStringLiteral("text \"%1\"").arg(t->text()));
+        for (const QAbstractSeries *series : chart->series())
+            if (const auto *line = qobject_cast<const QLineSeries *>(series);
+                line && line->isVisible() && line->count() > 0 &&
+                core::contrastRatio(line->pen().color(), plot) < 3.0)
+                problems << QStringLiteral("%1: line %2 on the plot's %3")
+                                .arg(name, line->pen().color().name(), plot.name());
+    }
+    return problems;
 }
 
 } // namespace
@@ -91,9 +137,10 @@ void TestContrast::everyWindowReads()
     const auto check = [&](const QWidget *window, const char *name, bool designed = true) {
         const QStringList problems =
             testsupport::contrastProblems(window, designed ? designedPair : nullptr);
-        if (!problems.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name),
-                                                          problems.join(QStringLiteral("\n")))));
+        const QStringList charts = chartProblems(window, dark);
+        if (!problems.isEmpty() || !charts.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("%1: %2").arg(
+                QLatin1String(name), (problems + charts).join(QStringLiteral("\n")))));
     };
     check(h.main.get(), "the frame with the splash");
 
