@@ -4,8 +4,10 @@
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/trustview/stoplevelmodel.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace korvane::instrument {
 
@@ -61,6 +64,44 @@ QString paragraphsTip(const QStringList &paragraphs)
     for (const QString &p : paragraphs)
         html += QStringLiteral("<p>") + p.toHtmlEscaped() + QStringLiteral("</p>");
     return html;
+}
+
+// The width the widest text of a column takes in its font (a cell's own font where the model
+// gives one). Texts of one shape ("5,534.10", "5,626.21") take one measurement: every digit
+// is measured as the font's widest, so that no text of the shape is wider than its measure.
+int widestText(const QAbstractItemModel &model, int column, const QFont &font)
+{
+    struct Measure {
+        QFontMetrics metrics;
+        QChar widestDigit;
+        QHash<QString, int> widths;
+    };
+    const auto measureOf = [](const QFont &f) {
+        Measure m{QFontMetrics(f), QLatin1Char('0'), {}};
+        for (char16_t d = u'1'; d <= u'9'; ++d)
+            if (m.metrics.horizontalAdvance(QChar(d)) > m.metrics.horizontalAdvance(m.widestDigit))
+                m.widestDigit = QChar(d);
+        return m;
+    };
+    Measure plain = measureOf(font);
+    std::optional<Measure> own; // the cells with a font of their own (few, and all alike)
+    int widest = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex cell = model.index(row, column);
+        QString shape = cell.data(Qt::DisplayRole).toString();
+        const QVariant fontRole = cell.data(Qt::FontRole);
+        if (fontRole.isValid() && !own)
+            own = measureOf(fontRole.value<QFont>());
+        Measure &m = fontRole.isValid() ? *own : plain;
+        for (QChar &c : shape)
+            if (c.isDigit())
+                c = m.widestDigit;
+        auto found = m.widths.constFind(shape);
+        if (found == m.widths.constEnd())
+            found = m.widths.insert(shape, m.metrics.horizontalAdvance(shape));
+        widest = std::max(widest, *found);
+    }
+    return widest;
 }
 
 } // namespace
@@ -388,11 +429,16 @@ void TrustView::fitStopTable()
     // Every column as wide as its widest text, the table as wide as its columns: the Close chart
     // beside it takes the rest of the page.
     QHeaderView *across = m_stopTable->horizontalHeader();
-    const QAbstractItemView *view = m_stopTable; // where sizeHintForColumn is public
     int width =
         2 * m_stopTable->frameWidth() + m_stopTable->verticalScrollBar()->sizeHint().width();
+    // A cell's text between the style's margins, and the grid's line.
+    const int margins =
+        2 * (m_stopTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_stopTable) +
+             1) +
+        (m_stopTable->showGrid() ? 1 : 0);
     for (int c = 0; c < StopLevelModel::columnCountValue; ++c) {
-        const int column = std::max(view->sizeHintForColumn(c), across->sectionSizeHint(c));
+        const int column = std::max(widestText(*m_stopModel, c, m_stopTable->font()) + margins,
+                                    across->sectionSizeHint(c));
         m_stopTable->setColumnWidth(c, column);
         width += column;
     }
