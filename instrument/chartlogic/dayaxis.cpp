@@ -82,6 +82,14 @@ std::vector<YearMonth> yearMonths(const std::vector<QDate> &dates, std::ptrdiff_
     return parts;
 }
 
+// The width the axis leaves each of count labels: its width shared among the labels and its start,
+// less a padding on either side.
+double labelShare(int pixelWidth, std::size_t count)
+{
+    constexpr double labelPadding = 4;
+    return pixelWidth / static_cast<double>(count + 1) - 2 * labelPadding;
+}
+
 QString tickText(DayUnit unit, const QDate &date, YearMonth parts, bool newYear,
                  const QLocale &locale)
 {
@@ -117,7 +125,7 @@ DayTicks dayTicks(const std::vector<QDate> &dates, double first, double last, in
     for (const Candidate &c : candidates) {
         const bool coarsest = &c == &candidates[std::size(candidates) - 1];
         std::vector<DayTick> ticks;
-        double previousWidth = 0;
+        double previousWidth = 0, widest = 0;
         bool fits = true;
         YearMonth before = start;
         for (std::size_t k = 0; k < parts.size(); ++k) {
@@ -154,7 +162,11 @@ DayTicks dayTicks(const std::vector<QDate> &dates, double first, double last, in
             }
             ticks.push_back({point, std::move(text)});
             previousWidth = width;
+            widest = std::max(widest, width);
         }
+        // The axis gives each label an equal share of its width and cuts a wider one.
+        if (fits && widest > labelShare(pixelWidth, ticks.size()))
+            fits = false;
         if (fits || coarsest) {
             result.unit = c.unit;
             result.ticks = std::move(ticks);

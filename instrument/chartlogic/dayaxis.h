@@ -28,9 +28,10 @@ std::vector<YearMark> yearMarks(const std::vector<QDate> &dates, double first, d
 // short month name, every 1, 2 or 3 months; a year's first month reads as its year) or years (every
 // 1, 2, 5, 10 ... years). A month or year is labelled at its first point in [first, last] that
 // follows a point of the month or year before. Labels fit where each stands gapPixels clear of the
-// next (textWidth gives a label's width, centred on its point, on the plot's pixelWidth pixels);
-// where none fit, the years' labels are thinned from the left. Points without a valid date are
-// passed over.
+// next (textWidth gives a label's width, centred on its point, on the plot's pixelWidth pixels)
+// and none is wider than the axis's share for each label (its width over the labels and its
+// start, less 4 pixels either side; the axis cuts a wider label); where none fit, the years'
+// labels are thinned from the left. Points without a valid date are passed over.
 enum class DayUnit { Day, Month, Year };
 struct DayTick {
     std::size_t point = 0;

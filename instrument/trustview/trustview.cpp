@@ -4,7 +4,7 @@
 #include "instrument/logic/instrumenttable.h"
 #include "instrument/trustview/stoplevelmodel.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
@@ -72,12 +72,12 @@ QString paragraphsTip(const QStringList &paragraphs)
 int widestText(const QAbstractItemModel &model, int column, const QFont &font)
 {
     struct Measure {
-        QFontMetrics metrics;
+        QFontMetricsF metrics;
         QChar widestDigit;
         QHash<QString, int> widths;
     };
     const auto measureOf = [](const QFont &f) {
-        Measure m{QFontMetrics(f), QLatin1Char('0'), {}};
+        Measure m{QFontMetricsF(f), QLatin1Char('0'), {}};
         for (char16_t d = u'1'; d <= u'9'; ++d)
             if (m.metrics.horizontalAdvance(QChar(d)) > m.metrics.horizontalAdvance(m.widestDigit))
                 m.widestDigit = QChar(d);
@@ -98,7 +98,8 @@ int widestText(const QAbstractItemModel &model, int column, const QFont &font)
                 c = m.widestDigit;
         auto found = m.widths.constFind(shape);
         if (found == m.widths.constEnd())
-            found = m.widths.insert(shape, m.metrics.horizontalAdvance(shape));
+            found = m.widths.insert(
+                shape, static_cast<int>(std::ceil(m.metrics.horizontalAdvance(shape))));
         widest = std::max(widest, *found);
     }
     return widest;

@@ -56,6 +56,9 @@ void expectReadableTicks(const DayTicks &ticks, const std::vector<QDate> &dates,
         const DayTick &t = ticks.ticks[k];
         EXPECT_GE(static_cast<double>(t.point), first - 1e-9);
         EXPECT_LE(static_cast<double>(t.point), last + 1e-9);
+        // The axis cuts a label wider than its share of the width.
+        EXPECT_LE(sixPerChar(t.text), width / static_cast<double>(ticks.ticks.size() + 1) - 8)
+            << t.text.toStdString();
         const QDate date = dates[t.point];
         if (ticks.unit == DayUnit::Year) {
             EXPECT_NE(dates[t.point - 1].year(), date.year()) << t.text.toStdString();
@@ -133,14 +136,15 @@ TEST(DayTicks, TheFinestUnitThatFits)
         EXPECT_GE(ticks.ticks.size(), 2u);
     }
 
-    // The wide thirty years name every year; the days read as the locale's short date, every
-    // third point (a label 60 pixels wide, 29 pixels a point).
+    // The wide thirty years name every year; the days read as the locale's short date (a label
+    // 60 pixels wide, 29 pixels a point). Every third point would fit side by side, but five
+    // labels leave each less than 60 pixels of the axis: every fifth point.
     EXPECT_EQ(dayTicks(dates, 0, last, 2400, sixPerChar, 10, uk).ticks.size(), 30u);
     const DayTicks days =
         dayTicks(dates, at(QDate(2025, 12, 22)), at(QDate(2026, 1, 9)), 400, sixPerChar, 10, uk);
-    ASSERT_EQ(days.ticks.size(), 5u);
+    ASSERT_EQ(days.ticks.size(), 3u);
     for (const DayTick &t : days.ticks) {
-        EXPECT_EQ(t.point % 3, 0u);
+        EXPECT_EQ(t.point % 5, 0u);
         EXPECT_EQ(t.text, dates[t.point].toString(QStringLiteral("dd/MM/yyyy")));
     }
 }
