@@ -6,38 +6,89 @@
 #include "jet/qtvalue.h"
 #include "netfile/startupdecisions.h"
 
-#include <map>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace korvane::instrument {
 
 namespace {
 
-// Row numbers by calendar day, of the rows a date orders; a day twice keeps its last row.
-std::map<QDate, std::size_t> rowsByDate(const std::vector<QDate> &dates)
+// The rows by calendar day, in date order; a day twice keeps its last row.
+std::vector<std::pair<QDate, std::size_t>> rowsByDate(const std::vector<QDate> &dates)
 {
-    std::map<QDate, std::size_t> rows;
+    std::vector<std::pair<QDate, std::size_t>> rows;
+    rows.reserve(dates.size());
     for (std::size_t r = 0; r < dates.size(); ++r)
         if (dates[r].isValid())
-            rows[dates[r]] = r;
+            rows.emplace_back(dates[r], r);
+    const auto byDate = [](const auto &x, const auto &y) { return x.first < y.first; };
+    if (!std::is_sorted(rows.begin(), rows.end(), byDate))
+        std::stable_sort(rows.begin(), rows.end(), byDate);
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        if (kept > 0 && rows[kept - 1].first == rows[k].first)
+            rows[kept - 1] = rows[k];
+        else
+            rows[kept++] = rows[k];
+    }
+    rows.resize(kept);
     return rows;
 }
 
-// For each column of a, the column of b with its name (-1 when b lacks it), found once.
-std::vector<int> columnsOf(const jet::ResultSet &a, const jet::ResultSet &b)
+// The columns of a compared with the columns of b that have their names (-1 where b lacks one),
+// with each column's stored cells, looked up once per instrument.
+struct ColumnPair {
+    std::size_t a = 0;
+    int b = -1;
+    jet::Table::ColumnView viewA, viewB;
+    bool sameType = false;
+};
+
+std::vector<ColumnPair> columnsOf(const jet::ResultSet &a, const jet::ResultSet &b)
 {
-    std::vector<int> columns(a.columnCount());
-    for (std::size_t c = 0; c < a.columnCount(); ++c)
-        columns[c] = b.columnIndex(a.columnName(c));
+    std::vector<ColumnPair> columns(a.columnCount());
+    for (std::size_t c = 0; c < a.columnCount(); ++c) {
+        ColumnPair &p = columns[c];
+        p.a = c;
+        p.b = b.columnIndex(a.columnName(c));
+        if (p.b < 0 || !a.table() || !b.table())
+            continue;
+        p.viewA = a.table()->columnView(static_cast<std::size_t>(a.tableColumn(c)));
+        p.viewB = b.table()->columnView(
+            static_cast<std::size_t>(b.tableColumn(static_cast<std::size_t>(p.b))));
+        p.sameType = p.viewA.type == p.viewB.type;
+    }
     return columns;
 }
 
-bool sameRow(const jet::ResultSet &a, std::size_t ra, const jet::ResultSet &b, std::size_t rb,
-             const std::vector<int> &columns)
+// Whether two cells of one type hold the very same stored value; false says nothing (the cells
+// are then compared as values).
+bool sameStored(const ColumnPair &p, std::uint32_t ra, std::uint32_t rb)
 {
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const jet::Value va = a.value(ra, c);
-        const jet::Value vb =
-            columns[c] < 0 ? jet::Value{} : b.value(rb, static_cast<std::size_t>(columns[c]));
+    const jet::Table::ColumnView &x = p.viewA, &y = p.viewB;
+    if (!x.present || !y.present || x.present[ra] != y.present[rb])
+        return false;
+    if (!x.present[ra])
+        return true; // both without a value
+    if (x.ints && y.ints)
+        return x.ints[ra] == y.ints[rb];
+    if (x.doubles && y.doubles)
+        return x.doubles[ra] == y.doubles[rb];
+    if (x.texts && y.texts)
+        return x.texts[ra] == y.texts[rb];
+    return false;
+}
+
+bool sameRow(const jet::ResultSet &a, std::size_t ra, const jet::ResultSet &b, std::size_t rb,
+             const std::vector<ColumnPair> &columns)
+{
+    const std::uint32_t tableRowA = a.tableRow(ra), tableRowB = b.tableRow(rb);
+    for (const ColumnPair &p : columns) {
+        if (p.sameType && sameStored(p, tableRowA, tableRowB))
+            continue;
+        const jet::Value va = a.value(ra, p.a);
+        const jet::Value vb = p.b < 0 ? jet::Value{} : b.value(rb, static_cast<std::size_t>(p.b));
         if (jet::compareValues(va, vb) != 0)
             return false;
     }
@@ -102,22 +153,30 @@ NetworkDiff compareNetworkFiles(netfile::NetworkFile &older, netfile::NetworkFil
             if (after.newestRow)
                 change.newNewest = after.newestRow->date;
 
+            // Both files' days in date order, walked side by side.
             const auto oldRows = rowsByDate(before.rowDates);
             const auto newRows = rowsByDate(after.rowDates);
-            const std::vector<int> columns = columnsOf(before.stat, after.stat);
+            const std::vector<ColumnPair> columns = columnsOf(before.stat, after.stat);
+            auto old = oldRows.begin();
+            const auto dropped = [&](const QDate &date) {
+                if (change.daysDropped++ == 0)
+                    change.firstDropped = date;
+            };
             for (const auto &[date, row] : newRows) {
-                const auto old = oldRows.find(date);
-                if (old == oldRows.end()) {
+                for (; old != oldRows.end() && old->first < date; ++old)
+                    dropped(old->first);
+                if (old == oldRows.end() || date < old->first) {
                     if (change.daysAdded++ == 0)
                         change.firstAdded = date;
-                } else if (!sameRow(before.stat, old->second, after.stat, row, columns)) {
-                    if (change.rewrittenDays++ == 0)
-                        change.firstRewritten = date;
+                    continue;
                 }
+                if (!sameRow(before.stat, old->second, after.stat, row, columns) &&
+                    change.rewrittenDays++ == 0)
+                    change.firstRewritten = date;
+                ++old;
             }
-            for (const auto &entry : oldRows)
-                if (!newRows.contains(entry.first) && change.daysDropped++ == 0)
-                    change.firstDropped = entry.first;
+            for (; old != oldRows.end(); ++old)
+                dropped(old->first);
 
             if (before.training) {
                 change.oldNewTraining = before.training->newTraining;
