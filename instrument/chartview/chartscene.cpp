@@ -255,6 +255,23 @@ void ChartScene::applyFrameColours()
         line->setPen(pen(c.year, 1));
 }
 
+void ChartScene::setTitleScale(qreal scale)
+{
+    if (scale <= 0 || scale == m_titleScale)
+        return;
+    m_titleScale = scale;
+    applyTitleFont();
+}
+
+void ChartScene::applyTitleFont()
+{
+    QFont titleFont = m_chart->titleFont();
+    titleFont.setPointSizeF(m_data.titlePointSize * m_titleScale);
+    titleFont.setBold(true);
+    if (titleFont != m_chart->titleFont())
+        m_chart->setTitleFont(titleFont);
+}
+
 void ChartScene::setLocale(const QLocale &locale)
 {
     if (locale == m_locale)
@@ -301,10 +318,7 @@ void ChartScene::load(const ChartControl &control)
 void ChartScene::setData(ChartData chartData)
 {
     m_data = std::move(chartData);
-    QFont titleFont = m_chart->titleFont();
-    titleFont.setPointSize(m_data.titlePointSize);
-    titleFont.setBold(true);
-    m_chart->setTitleFont(titleFont);
+    applyTitleFont();
     m_chart->setTitle(m_data.title);
 
     for (std::size_t k = 0; k < std::max(m_parts.size(), m_data.series.size()); ++k) {

@@ -59,6 +59,9 @@ public:
     // A colour for the chart's quieter texts (hints) that reads on its background.
     QColor mutedTextColour() const;
 
+    // The title's size: the data's point size times scale (1 at first), as the window zooms.
+    void setTitleScale(qreal scale);
+
     // Numbers and the dates beyond the day labels follow this locale (QLocale() at first).
     void setLocale(const QLocale &locale);
     const QLocale &locale() const { return m_locale; }
@@ -112,6 +115,7 @@ private:
     void refresh();
     void emptySeries(Part &p);
     void applyFrameColours();
+    void applyTitleFont();
     void reduceParts(int width);
     void settleLayout();
     void drawPart(Part &p, const ChartSeries &s, int width);
@@ -141,6 +145,7 @@ private:
     int m_reducedHeight = -1;
     bool m_bars = false;
     bool m_dark = false;
+    qreal m_titleScale = 1;
     bool m_loaded = false;
     bool m_refreshing = false;
 };

@@ -126,9 +126,6 @@ void ChartView::clearData()
 
 void ChartView::afterNewData()
 {
-    QFont title = chart()->titleFont(); // loaded at the designed size
-    title.setPointSizeF(title.pointSizeF() * m_textScale);
-    chart()->setTitleFont(title);
     setRenderHint(QPainter::Antialiasing, m_drawing->antialiasing());
     hideCrosshair();
     updateHint();
@@ -144,7 +141,7 @@ void ChartView::setTextScale(qreal scale)
         return font;
     };
     QChart *c = chart();
-    c->setTitleFont(scaled(c->titleFont()));
+    m_drawing->setTitleScale(scale);
     for (QAbstractAxis *axis : c->axes())
         axis->setLabelsFont(scaled(axis->labelsFont()));
     m_hint->setFont(scaled(m_hint->font()));

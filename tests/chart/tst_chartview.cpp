@@ -94,6 +94,7 @@ class TestChartView : public QObject {
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void drawsWhenDrawnAndEmptiesWhenCleared();
+    void titleFollowsTheWindowsZoom();
     void keysZoomAroundTheMiddleAndPan();
     void contextMenuSavesTheChartAsShown();
     void yearsAndFullDatesFromTheChartsDates();
@@ -137,6 +138,27 @@ void TestChartView::drawsWhenDrawnAndEmptiesWhenCleared()
     for (QAbstractAxis *axis : view.chart()->axes())
         QVERIFY(!axis->isVisible());
     QVERIFY(!view.renderImage(QSize(300, 200)).isNull());
+}
+
+// The title is drawn at its member's size times the window's zoom, whether the zoom came before
+// the data or after, and again at that size when the chart is drawn anew.
+void TestChartView::titleFollowsTheWindowsZoom()
+{
+    ChartView view;
+    view.resize(640, 400);
+    view.setTextScale(1.5);
+    fill(view.control(), 300);
+    view.control().setInt(ChartControl::TitleFontSize, 12);
+    view.control().setInt(7, 2);
+    QCOMPARE(view.chart()->titleFont().pointSizeF(), 18.0);
+    QVERIFY(view.chart()->titleFont().bold());
+    view.setTextScale(2);
+    QCOMPARE(view.chart()->titleFont().pointSizeF(), 24.0);
+    view.control().setInt(7, 1);
+    view.control().setInt(7, 2);
+    QCOMPARE(view.chart()->titleFont().pointSizeF(), 24.0);
+    view.setTextScale(1);
+    QCOMPARE(view.chart()->titleFont().pointSizeF(), 12.0);
 }
 
 void TestChartView::fortyThousandPointsAreReducedAndRendered()
