@@ -43,7 +43,7 @@ QLabel *makeStatusPanel(QStatusBar *bar, int stretch)
 {
     auto *panel = new QLabel(bar);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setContentsMargins(4, 0, 4, 0);
+    panel->setContentsMargins(4, 1, 4, 1); // room for the sunken edge above and below the text
     bar->addWidget(panel, stretch);
     return panel;
 }

@@ -289,7 +289,9 @@ void InstrumentWindow::buildSignalPanel()
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_label1->setAlignment(Qt::AlignCenter);
-    m_label1->setContentsMargins(3, 0, 3, 0); // the border keeps off the text
+    // The border keeps off the text. A frame draws its line just outside the contents, so the
+    // margins above and below leave room for it within the label.
+    m_label1->setContentsMargins(3, 1, 3, 1);
     m_label1->setMaxLines(1);
     // Red on the designed grey; its readable shade when the desktop's window is dark.
     QPalette red = m_label1->palette();

@@ -378,6 +378,21 @@ private slots:
         // At least two pixels between the border and the text on either side.
         QVERIFY2(ink <= prompt->width() - 2 * prompt->frameWidth() - 4,
                  qPrintable(QStringLiteral("%1 of %2").arg(ink).arg(prompt->width())));
+        // The border is whole: all four of its lines lie within the label.
+        QVERIFY2(prompt->rect().contains(prompt->frameRect()),
+                 qPrintable(QStringLiteral("frame %1,%2 %3x%4 in %5x%6")
+                                .arg(prompt->frameRect().x())
+                                .arg(prompt->frameRect().y())
+                                .arg(prompt->frameRect().width())
+                                .arg(prompt->frameRect().height())
+                                .arg(prompt->width())
+                                .arg(prompt->height())));
+        const QImage picture = prompt->grab().toImage();
+        const QColor border = prompt->palette().color(QPalette::WindowText);
+        const auto redAt = [&](int x, int y) { return picture.pixelColor(x, y) == border; };
+        const QRect f = prompt->frameRect();
+        QVERIFY(redAt(f.center().x(), f.top()) && redAt(f.center().x(), f.bottom()));
+        QVERIFY(redAt(f.left(), f.center().y()) && redAt(f.right(), f.center().y()));
     }
 
     void buttonShowsTheSelectedInstrument()
