@@ -201,10 +201,8 @@ void shootAll(const Options &options, const QString &paletteName, const std::str
          }()},
         {QStringLiteral("networkno"), netfile::networkNoNotice()},
         {QStringLiteral("installation"),
-         netfile::installationNotice({"KORVANE is not installed completely: korvane-jetread is "
-                                      "missing",
-                                      "KORVANE is not installed completely: KORVANE.hlp is "
-                                      "missing"})},
+         netfile::installationNotice({"/usr/lib/korvane/korvane-jetread is missing",
+                                      "/usr/share/korvane/KORVANE.hlp is missing"})},
     };
     for (const auto &[name, notice] : notices) {
         const std::unique_ptr<QDialog> dialog =
