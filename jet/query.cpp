@@ -485,10 +485,18 @@ void sortRows(const Table &table, const std::vector<SortKey> &keys,
     };
 
     // Rows are mostly stored in date order already: detect that, and the exact reverse, in a pass.
+    // A table stored instrument by instrument holds a few long ordered runs: their starts are
+    // noted on the way.
     bool ordered = true, reversed = true;
-    for (std::size_t i = 1; i < rows.size() && (ordered || reversed); ++i) {
-        ordered = ordered && before(i - 1, i);
+    std::vector<std::size_t> runStarts{0};
+    constexpr std::size_t mostRuns = 256;
+    for (std::size_t i = 1;
+         i < rows.size() && (ordered || reversed || runStarts.size() <= mostRuns); ++i) {
+        const bool ascends = before(i - 1, i);
+        ordered = ordered && ascends;
         reversed = reversed && before(i, i - 1);
+        if (!ascends && runStarts.size() <= mostRuns)
+            runStarts.push_back(i);
     }
     if (ordered)
         return;
@@ -500,8 +508,26 @@ void sortRows(const Table &table, const std::vector<SortKey> &keys,
     std::vector<std::uint32_t> order(rows.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<std::uint32_t>(i);
-    // Ties are settled by position, so the order is total and a plain sort gives the one answer.
-    std::sort(order.begin(), order.end(), before);
+    // Ties are settled by position, so the order is total and any sort gives the one answer.
+    if (runStarts.size() <= mostRuns) {
+        // Few ordered runs: merged pairwise, as many merges as doublings of their number.
+        runStarts.push_back(rows.size());
+        while (runStarts.size() > 2) {
+            std::vector<std::size_t> merged{0};
+            for (std::size_t r = 0; r + 2 < runStarts.size(); r += 2) {
+                std::inplace_merge(order.begin() + static_cast<std::ptrdiff_t>(runStarts[r]),
+                                   order.begin() + static_cast<std::ptrdiff_t>(runStarts[r + 1]),
+                                   order.begin() + static_cast<std::ptrdiff_t>(runStarts[r + 2]),
+                                   before);
+                merged.push_back(runStarts[r + 2]);
+            }
+            if (runStarts.size() % 2 == 0) // an odd number of runs: the last waits a round
+                merged.push_back(runStarts.back());
+            runStarts = std::move(merged);
+        }
+    } else {
+        std::sort(order.begin(), order.end(), before);
+    }
     std::vector<std::uint32_t> sorted(rows.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         sorted[i] = rows[order[i]];

@@ -226,6 +226,38 @@ TEST(SortRows, FlippingEveryDirectionReversesTheOrder)
     }
 }
 
+// A table stored in a few ordered runs (instrument after instrument, each by date) and the same
+// rows shuffled (many runs) both come out as a stable sort by the key, ties in stored order and
+// nulls first.
+TEST(SortRows, FewOrderedRunsAndManySortAlike)
+{
+    std::mt19937 random(11);
+    for (int runs : {2, 3, 24, 255, 256, 257, 1000}) {
+        Table t("T", {{"d", ColumnType::Int32}});
+        const int perRun = 2000 / runs + 1;
+        for (int run = 0; run < runs; ++run)
+            for (int k = 0; k < perRun; ++k)
+                t.appendRow({k % 97 == 5 ? Value{} : Value{std::int64_t(k / 2 + run % 3)}});
+        for (bool shuffled : {false, true}) {
+            std::vector<std::uint32_t> rows(t.rowCount());
+            for (std::uint32_t r = 0; r < rows.size(); ++r)
+                rows[r] = r;
+            if (shuffled)
+                std::shuffle(rows.begin(), rows.end(), random);
+            std::vector<std::uint32_t> expected = rows;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](std::uint32_t a, std::uint32_t b) {
+                                 const bool na = t.isNull(a, 0), nb = t.isNull(b, 0);
+                                 if (na || nb)
+                                     return na && !nb;
+                                 return t.number(a, 0) < t.number(b, 0);
+                             });
+            sortRows(t, {{0, false}}, rows);
+            ASSERT_EQ(rows, expected) << runs << " runs" << (shuffled ? ", shuffled" : "");
+        }
+    }
+}
+
 TEST(QueryExecutor, TextOrdersIgnoringCaseWithNullsFirst)
 {
     Table t("T", {{"s", ColumnType::Text}});
