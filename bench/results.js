@@ -226,11 +226,17 @@ if (page && sheets) {
         "-", "-", "≤ 5 s and ≤ 3x", "not measured"]);
 }
 // A daily download of the 30-year file, previewed with the comparison and installed: at most 1.5x
-// reading the file once.
+// reading that download once (unpacked and read in the reader process, as the install reads it).
 figure("11. install a download of the large file (read the ZIP, preview with the comparison, " +
-    "install), large Jet 4", ms(install["PreviewAndInstall/large4"]), "the file read once",
-    ms(install["ReadOnce/large4"]), 1.5,
+    "install), large Jet 4", ms(install["PreviewAndInstall/large4"]), "the ZIP read once",
+    ms(install["ReadDownloadOnce/large4"]), 1.5,
     { why: why(install["PreviewAndInstall/large4"], "bench_install did not build or run"), key: "install" });
+if (install["PreviewAndInstall/large4"] && !install["PreviewAndInstall/large4"].error) {
+    notes.push(`Install of a download (11.), its parts measured alone: the comparison of the two ` +
+        `files already read ${fmt(ms(install["Part/Comparison/large4"]))}, the install itself ` +
+        `(archive, write, flush of file and folder, rename) ${fmt(ms(install["Part/Install/large4"]))}; ` +
+        `the unzipped network file read once as the viewer opens it ${fmt(ms(install["ReadOnce/large4"]))}.`);
+}
 if (memory) {
     const fileKb = Number(memory.file_bytes) / 1024;
     const limitKb = 2 * fileKb + 100 * 1024;
@@ -278,8 +284,8 @@ const reasons = {
         "advisor's query texts) grow with every selection; keeping only the last few would stop it.",
     peak: "7.: the viewer holds more than the tables and the windows need.",
     install: "11.: the preview reads the offered and the installed file at once, in two reader " +
-        "processes that share the two cores with the comparison of their rows; the unzipping and " +
-        "the copy into place come on top of that.",
+        "processes that share the two cores; the comparison and the install's flush to disk come " +
+        "on top of the read.",
 };
 if (missed.size) {
     notes.push(...[...missed].map((k) => `Missed, ${reasons[k]}`));

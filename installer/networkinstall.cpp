@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace korvane::installer {
 
@@ -43,39 +44,77 @@ Identity identityOf(const std::string &path)
     return id;
 }
 
-// The whole file; throws std::runtime_error naming why not.
-std::string readWhole(const std::string &path)
+// Reads up to size bytes of fd from offset into buffer; fewer only at the file's end. Throws
+// std::runtime_error naming why not.
+std::size_t readAt(int fd, char *buffer, std::size_t size, off_t offset)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw std::runtime_error(std::strerror(errno));
-    std::string bytes;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, buffer + got, size - got, offset + static_cast<off_t>(got));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw std::runtime_error(std::strerror(error));
-        }
+        if (n < 0)
+            throw std::runtime_error(std::strerror(errno));
         if (n == 0)
             break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        got += static_cast<std::size_t>(n);
     }
-    ::close(fd);
+    return got;
+}
+
+class OpenFile {
+public:
+    explicit OpenFile(const std::string &path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        if (m_fd < 0)
+            throw std::runtime_error(std::strerror(errno));
+    }
+    ~OpenFile() { ::close(m_fd); }
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+    int fd() const { return m_fd; }
+    off_t size() const
+    {
+        struct stat st {};
+        return ::fstat(m_fd, &st) == 0 ? st.st_size : 0;
+    }
+
+private:
+    int m_fd;
+};
+
+// The whole file, read in one go into room of its size; throws std::runtime_error naming why not.
+std::string readWhole(const std::string &path)
+{
+    const OpenFile file(path);
+    std::string bytes(static_cast<std::size_t>(std::max<off_t>(0, file.size())), '\0');
+    bytes.resize(readAt(file.fd(), bytes.data(), bytes.size(), 0));
+    // A file that grew meanwhile: the rest too.
+    char more[1 << 16];
+    for (std::size_t n;
+         (n = readAt(file.fd(), more, sizeof more, static_cast<off_t>(bytes.size()))) > 0;)
+        bytes.append(more, n);
     return bytes;
 }
 
-// Whether the file at path holds exactly bytes.
+// Whether the file at path holds exactly bytes: compared a block at a time, stopping at the first
+// block that differs (two days' files of one size differ within their first pages).
 bool holds(const std::string &path, std::string_view bytes)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != bytes.size())
-        return false;
     try {
-        return readWhole(path) == bytes;
+        const OpenFile file(path);
+        if (static_cast<std::uint64_t>(file.size()) != bytes.size())
+            return false;
+        std::vector<char> block(std::size_t{1} << 20);
+        for (std::size_t at = 0;; at += block.size()) {
+            const std::size_t n =
+                readAt(file.fd(), block.data(), block.size(), static_cast<off_t>(at));
+            if (n != std::min(block.size(), bytes.size() - at) ||
+                std::memcmp(block.data(), bytes.data() + at, n) != 0)
+                return false;
+            if (at + n == bytes.size()) // and nothing beyond it
+                return readAt(file.fd(), block.data(), 1, static_cast<off_t>(at + n)) == 0;
+        }
     } catch (const std::exception &) {
         return false;
     }

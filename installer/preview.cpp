@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace korvane::installer {
 
@@ -40,11 +41,16 @@ FileFacts factsOf(netfile::NetworkFile &file, std::uint64_t size)
     if (const auto newest = netfile::newestStatDate(file.statSet()))
         facts.newest = jet::toQDate(*newest);
     if (const jet::Table *stat = file.database().table("STAT")) {
+        // The rows come instrument by instrument: each run of one id is looked at once.
         const int id = stat->columnIndex("id");
+        std::optional<double> previous;
         for (std::size_t r = 0; id >= 0 && r < stat->rowCount(); ++r) {
             if (stat->isNull(r, static_cast<std::size_t>(id)))
                 continue;
             const double value = stat->number(r, static_cast<std::size_t>(id));
+            if (previous == value)
+                continue;
+            previous = value;
             if (instrument::instrumentById(static_cast<int>(value)) &&
                 value == static_cast<int>(value))
                 facts.instruments.insert(static_cast<int>(value));

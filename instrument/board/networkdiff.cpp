@@ -62,37 +62,51 @@ std::vector<ColumnPair> columnsOf(const jet::ResultSet &a, const jet::ResultSet 
     return columns;
 }
 
-// Whether two cells of one type hold the very same stored value; false says nothing (the cells
-// are then compared as values).
-bool sameStored(const ColumnPair &p, std::uint32_t ra, std::uint32_t rb)
+// For each day both files hold (the rows of a and of b, as pairs), whether any field differs:
+// compared a column at a time, so that each column's cells are read in one pass.
+std::vector<char> differingDays(const jet::ResultSet &a, const jet::ResultSet &b,
+                                const std::vector<std::pair<std::size_t, std::size_t>> &days,
+                                const std::vector<ColumnPair> &columns)
 {
-    const jet::Table::ColumnView &x = p.viewA, &y = p.viewB;
-    if (!x.present || !y.present || x.present[ra] != y.present[rb])
-        return false;
-    if (!x.present[ra])
-        return true; // both without a value
-    if (x.ints && y.ints)
-        return x.ints[ra] == y.ints[rb];
-    if (x.doubles && y.doubles)
-        return x.doubles[ra] == y.doubles[rb];
-    if (x.texts && y.texts)
-        return x.texts[ra] == y.texts[rb];
-    return false;
-}
-
-bool sameRow(const jet::ResultSet &a, std::size_t ra, const jet::ResultSet &b, std::size_t rb,
-             const std::vector<ColumnPair> &columns)
-{
-    const std::uint32_t tableRowA = a.tableRow(ra), tableRowB = b.tableRow(rb);
+    std::vector<char> differs(days.size(), 0);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> tableRows;
+    tableRows.reserve(days.size());
+    for (const auto &[ra, rb] : days)
+        tableRows.emplace_back(a.tableRow(ra), b.tableRow(rb));
+    const auto differsAsValues = [&](const ColumnPair &p, std::size_t i) {
+        const jet::Value va = a.value(days[i].first, p.a);
+        const jet::Value vb =
+            p.b < 0 ? jet::Value{} : b.value(days[i].second, static_cast<std::size_t>(p.b));
+        return jet::compareValues(va, vb) != 0;
+    };
+    // Cells stored alike are the same; any other pair of cells is compared as values.
+    const auto pass = [&](const ColumnPair &p, const auto &storedAlike) {
+        for (std::size_t i = 0; i < days.size(); ++i)
+            if (!differs[i] && !storedAlike(tableRows[i].first, tableRows[i].second))
+                differs[i] = differsAsValues(p, i);
+    };
     for (const ColumnPair &p : columns) {
-        if (p.sameType && sameStored(p, tableRowA, tableRowB))
-            continue;
-        const jet::Value va = a.value(ra, p.a);
-        const jet::Value vb = p.b < 0 ? jet::Value{} : b.value(rb, static_cast<std::size_t>(p.b));
-        if (jet::compareValues(va, vb) != 0)
-            return false;
+        const jet::Table::ColumnView &x = p.viewA, &y = p.viewB;
+        const bool stored = p.sameType && x.present && y.present;
+        const auto alike = [&](std::uint32_t ra, std::uint32_t rb, auto sameValue) {
+            return x.present[ra] == y.present[rb] && (!x.present[ra] || sameValue(ra, rb));
+        };
+        if (stored && x.ints && y.ints)
+            pass(p, [&](std::uint32_t ra, std::uint32_t rb) {
+                return alike(ra, rb, [&](auto i, auto j) { return x.ints[i] == y.ints[j]; });
+            });
+        else if (stored && x.doubles && y.doubles)
+            pass(p, [&](std::uint32_t ra, std::uint32_t rb) {
+                return alike(ra, rb, [&](auto i, auto j) { return x.doubles[i] == y.doubles[j]; });
+            });
+        else if (stored && x.texts && y.texts)
+            pass(p, [&](std::uint32_t ra, std::uint32_t rb) {
+                return alike(ra, rb, [&](auto i, auto j) { return x.texts[i] == y.texts[j]; });
+            });
+        else
+            pass(p, [](std::uint32_t, std::uint32_t) { return false; });
     }
-    return true;
+    return differs;
 }
 
 QString signalName(const std::optional<Signal> &signal)
@@ -158,6 +172,10 @@ NetworkDiff compareNetworkFiles(netfile::NetworkFile &older, netfile::NetworkFil
             const auto newRows = rowsByDate(after.rowDates);
             const std::vector<ColumnPair> columns = columnsOf(before.stat, after.stat);
             auto old = oldRows.begin();
+            std::vector<std::pair<std::size_t, std::size_t>> common; // rows of one day in both
+            std::vector<QDate> commonDates;
+            common.reserve(std::min(oldRows.size(), newRows.size()));
+            commonDates.reserve(common.capacity());
             const auto dropped = [&](const QDate &date) {
                 if (change.daysDropped++ == 0)
                     change.firstDropped = date;
@@ -170,13 +188,17 @@ NetworkDiff compareNetworkFiles(netfile::NetworkFile &older, netfile::NetworkFil
                         change.firstAdded = date;
                     continue;
                 }
-                if (!sameRow(before.stat, old->second, after.stat, row, columns) &&
-                    change.rewrittenDays++ == 0)
-                    change.firstRewritten = date;
+                common.emplace_back(old->second, row);
+                commonDates.push_back(date);
                 ++old;
             }
             for (; old != oldRows.end(); ++old)
                 dropped(old->first);
+            const std::vector<char> rewritten =
+                differingDays(before.stat, after.stat, common, columns);
+            for (std::size_t i = 0; i < rewritten.size(); ++i)
+                if (rewritten[i] && change.rewrittenDays++ == 0)
+                    change.firstRewritten = commonDates[i];
 
             if (before.training) {
                 change.oldNewTraining = before.training->newTraining;

@@ -22,5 +22,7 @@ struct SignalRun {
 // change of signal is the first row of every run but the first. The last run is the signal held
 // now: it has held for `rows` rows, that is `rows - 1` rows since the signal last changed.
 std::vector<SignalRun> signalRuns(const QStringList &signs);
+// The same from each row's signal.
+std::vector<SignalRun> signalRuns(const std::vector<Signal> &each);
 
 } // namespace korvane::instrument

@@ -175,6 +175,34 @@ TEST_F(Install, AnOlderDownloadIsPreviewedAsOlder)
     EXPECT_TRUE(previewInstall(same, nullptr, installed()).identical);
 }
 
+// Only the very same bytes make an offered file identical to the installed one: a file of the
+// same size that differs in its first byte, at either side of a megabyte's edge (the check reads
+// a megabyte at a time) or in its last byte is another file.
+TEST_F(Install, OnlyTheSameBytesAreTheInstalledFile)
+{
+    demo::DemoOptions options;
+    options.end = jet::DateTime::fromCivil(2026, 12, 11);
+    options.years = 2;
+    fs::create_directories(data());
+    demo::writeDemoNetwork(installed(), jet::JetVersion::Jet4, options);
+    const std::string kept = readBytes(installed());
+    Candidate c = readCandidate(offer("KOR.ntw", kept));
+    ASSERT_GT(c.bytes.size(), std::size_t{1} << 20);
+    // The tables of the installed file as the viewer holds them open; only its bytes change below.
+    const auto open = netfile::NetworkFile::openFile(installed());
+    for (const std::size_t at :
+         {std::size_t{0}, (std::size_t{1} << 20) - 1, std::size_t{1} << 20, c.bytes.size() - 1}) {
+        std::string other = kept;
+        other[at] = static_cast<char>(other[at] ^ 0x01);
+        writeBytes(installed(), other);
+        EXPECT_FALSE(previewInstall(c, open.get(), installed()).identical) << "byte " << at;
+    }
+    writeBytes(installed(), kept + "x");
+    EXPECT_FALSE(previewInstall(c, open.get(), installed()).identical) << "one byte more";
+    writeBytes(installed(), kept);
+    EXPECT_TRUE(previewInstall(c, open.get(), installed()).identical);
+}
+
 // The write fails half way (a full disk), or the archive cannot be made: the installed file and
 // the archive stay as they were, and no temporary file is left.
 TEST_F(Install, AFailureBeforeTheRenameLeavesEverythingAsItWas)

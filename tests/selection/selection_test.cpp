@@ -1,6 +1,7 @@
 // The selection texts on a network file written for the test: the captions, stop lines, advice
 // and grid cells the window shows, and the chart it draws.
 #include "instrument/data/statcells.h"
+#include "instrument/logic/signalruns.h"
 #include "instrument/selection/instrumentselection.h"
 #include "instrument/selection/selectionchart.h"
 #include "reportfixture.h"
@@ -228,6 +229,51 @@ TEST(SelectionParts, AFailedQueryLeavesTheOtherParts)
     EXPECT_FALSE(stat.summary);
     EXPECT_FALSE(stat.summaryFailure.isEmpty());
     EXPECT_FALSE(stat.stop);
+}
+
+// The signal's runs and the rows' dates come from the stored cells, as the window reads each row:
+// BUY exactly when Sign starts with "B" (a null, an empty text, "b" and a number are SELL).
+TEST(SelectionParts, SignalRunsAndDatesFromTheStoredCells)
+{
+    const std::vector<jet::Value> signs = {
+        std::string("BUY"), std::string("B"), std::string("SELL"), jet::Value{},
+        std::string(""),    std::string("b"), std::string("Buy"),  std::string("BUY")};
+    QStringList asTexts;
+    std::vector<testsupport::StatRow> rows;
+    for (std::size_t i = 0; i < signs.size(); ++i) {
+        testsupport::StatRow row;
+        row.date = jet::DateTime::fromCivil(2024, 1, 2 + static_cast<int>(i));
+        row.sign = signs[i];
+        rows.push_back(row);
+        const auto *text = std::get_if<std::string>(&signs[i]);
+        asTexts.append(text ? QString::fromStdString(*text) : QString());
+    }
+    const auto open = [&](std::optional<jet::ColumnType> signType) {
+        testsupport::NetworkFixture f;
+        f.stat = rows;
+        if (signType) {
+            f.types = {{"STAT.Sign", *signType}};
+            for (testsupport::StatRow &r : *f.stat)
+                r.sign = jet::isNull(r.sign) ? jet::Value{} : jet::Value(1.0);
+        }
+        jet::Database db;
+        db.tables = testsupport::networkTables(f);
+        return netfile::NetworkFile::fromDatabase(std::move(db));
+    };
+
+    const auto texts = open(std::nullopt);
+    const InstrumentSelection s = computeSelection(*texts, WindowKind::Cur, 1);
+    ASSERT_EQ(s.rows, signs.size());
+    EXPECT_EQ(s.signalRuns, signalRuns(asTexts));
+    EXPECT_EQ(s.signalRuns, (std::vector<SignalRun>{
+                                {Signal::Buy, 0, 2}, {Signal::Sell, 2, 4}, {Signal::Buy, 6, 2}}));
+    ASSERT_EQ(s.rowDates.size(), signs.size());
+    EXPECT_EQ(s.rowDates[0], QDate(2024, 1, 2));
+    EXPECT_EQ(s.rowDates[7], QDate(2024, 1, 9));
+
+    const auto numbers = open(jet::ColumnType::Double);
+    const InstrumentSelection n = computeSelection(*numbers, WindowKind::Cur, 1);
+    EXPECT_EQ(n.signalRuns, (std::vector<SignalRun>{{Signal::Sell, 0, signs.size()}}));
 }
 
 // The values for machines: the worked example's levels as exact numbers, whatever the locale
