@@ -231,18 +231,19 @@ bool Decoder::step(Cursor &in)
         m_kinds.clear();
         for (const ColumnDef &c : m_current->columns())
             m_kinds.push_back(cellKindFor(c.type));
-        // Reserve from the stated count, within a fixed budget: the count comes from the file.
-        if (m_current->storedRowCount() > 0 && !m_kinds.empty()) {
-            const std::size_t budgetRows = reserveBudgetBytes / (16 * m_kinds.size());
-            m_current->reserve(std::min<std::size_t>(
-                static_cast<std::size_t>(m_current->storedRowCount()), budgetRows));
-            m_current->mapRows(0, mapAhead);
-        }
         return true;
     }
     case 'R': {
         if (m_current == nullptr)
             throw FormatError("a row outside any table");
+        // Room for the rows is reserved from the stated count when the first row comes (a listing
+        // of the tables sends none), within a fixed budget: the count comes from the file.
+        if (m_current->rowCount() == 0 && m_current->storedRowCount() > 0 && !m_kinds.empty()) {
+            const std::size_t budgetRows = reserveBudgetBytes / (16 * m_kinds.size());
+            m_current->reserve(std::min<std::size_t>(
+                static_cast<std::size_t>(m_current->storedRowCount()), budgetRows));
+            m_current->mapRows(0, mapAhead);
+        }
         // Cells go into the table as they are read; a row cut at the end of the bytes received
         // so far is taken out again, and read whole once the rest has come.
         try {

@@ -679,7 +679,10 @@ int run(const char *path, bool unpacked, int argc, char **argv, bool withRows, i
     } catch (const SandboxError &e) {
         throw Failure(std::string("the reader cannot confine itself: ") + e.what());
     }
-    readFromMemory(mdb.get(), copy, static_cast<std::size_t>(st.st_size));
+    // A listing of the tables reads a few pages of the catalogue and the table definitions: those
+    // come through the file, and only a read of the rows copies the whole file first.
+    if (withRows)
+        readFromMemory(mdb.get(), copy, static_cast<std::size_t>(st.st_size));
 
     out.begin(jet3 ? JetVersion::Jet3 : JetVersion::Jet4);
 

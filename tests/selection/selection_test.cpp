@@ -250,12 +250,13 @@ TEST(SelectionParts, SignalRunsAndDatesFromTheStoredCells)
     }
     const auto open = [&](std::optional<jet::ColumnType> signType) {
         testsupport::NetworkFixture f;
-        f.stat = rows;
+        std::vector<testsupport::StatRow> stat = rows;
         if (signType) {
             f.types = {{"STAT.Sign", *signType}};
-            for (testsupport::StatRow &r : *f.stat)
+            for (testsupport::StatRow &r : stat)
                 r.sign = jet::isNull(r.sign) ? jet::Value{} : jet::Value(1.0);
         }
+        f.stat = std::move(stat);
         jet::Database db;
         db.tables = testsupport::networkTables(f);
         return netfile::NetworkFile::fromDatabase(std::move(db));
