@@ -559,6 +559,13 @@ int ResultSet::columnIndex(std::string_view name) const
     return -1;
 }
 
+Table::ColumnView ResultSet::columnView(std::size_t column) const
+{
+    if (m_table == nullptr)
+        return {};
+    return m_table->columnView(static_cast<std::size_t>(m_columns.at(column)));
+}
+
 Value ResultSet::value(std::size_t row, std::size_t column) const
 {
     if (m_table == nullptr)

@@ -46,6 +46,9 @@ public:
     int columnIndex(std::string_view name) const; // among the selected columns, case-insensitive
     std::uint32_t tableRow(std::size_t row) const { return m_rows.at(row); }
     Value value(std::size_t row, std::size_t column) const;
+    // The stored cells of a selected column, indexed by tableRow(); an empty view (no `present`)
+    // for a set without a table.
+    Table::ColumnView columnView(std::size_t column) const;
 
 private:
     const Table *m_table = nullptr;

@@ -52,12 +52,11 @@ std::vector<ColumnPair> columnsOf(const jet::ResultSet &a, const jet::ResultSet 
         ColumnPair &p = columns[c];
         p.a = c;
         p.b = b.columnIndex(a.columnName(c));
-        if (p.b < 0 || !a.table() || !b.table())
+        if (p.b < 0)
             continue;
-        p.viewA = a.table()->columnView(static_cast<std::size_t>(a.tableColumn(c)));
-        p.viewB = b.table()->columnView(
-            static_cast<std::size_t>(b.tableColumn(static_cast<std::size_t>(p.b))));
-        p.sameType = p.viewA.type == p.viewB.type;
+        p.viewA = a.columnView(c);
+        p.viewB = b.columnView(static_cast<std::size_t>(p.b));
+        p.sameType = p.viewA.present && p.viewB.present && p.viewA.type == p.viewB.type;
     }
     return columns;
 }
@@ -87,22 +86,17 @@ std::vector<char> differingDays(const jet::ResultSet &a, const jet::ResultSet &b
     };
     for (const ColumnPair &p : columns) {
         const jet::Table::ColumnView &x = p.viewA, &y = p.viewB;
-        const bool stored = p.sameType && x.present && y.present;
-        const auto alike = [&](std::uint32_t ra, std::uint32_t rb, auto sameValue) {
-            return x.present[ra] == y.present[rb] && (!x.present[ra] || sameValue(ra, rb));
+        const auto byStored = [&](const auto *xs, const auto *ys) {
+            pass(p, [&](std::uint32_t ra, std::uint32_t rb) {
+                return x.present[ra] == y.present[rb] && (!x.present[ra] || xs[ra] == ys[rb]);
+            });
         };
-        if (stored && x.ints && y.ints)
-            pass(p, [&](std::uint32_t ra, std::uint32_t rb) {
-                return alike(ra, rb, [&](auto i, auto j) { return x.ints[i] == y.ints[j]; });
-            });
-        else if (stored && x.doubles && y.doubles)
-            pass(p, [&](std::uint32_t ra, std::uint32_t rb) {
-                return alike(ra, rb, [&](auto i, auto j) { return x.doubles[i] == y.doubles[j]; });
-            });
-        else if (stored && x.texts && y.texts)
-            pass(p, [&](std::uint32_t ra, std::uint32_t rb) {
-                return alike(ra, rb, [&](auto i, auto j) { return x.texts[i] == y.texts[j]; });
-            });
+        if (p.sameType && x.ints && y.ints)
+            byStored(x.ints, y.ints);
+        else if (p.sameType && x.doubles && y.doubles)
+            byStored(x.doubles, y.doubles);
+        else if (p.sameType && x.texts && y.texts)
+            byStored(x.texts, y.texts);
         else
             pass(p, [](std::uint32_t, std::uint32_t) { return false; });
     }

@@ -42,60 +42,37 @@ int closePlaces(const jet::ResultSet &stat)
     return pricePlaces(closes);
 }
 
-// The table's stored cells of a selected column; none (no `present`) for a column the result
-// set computes or a set without a table.
-jet::Table::ColumnView storedColumn(const jet::ResultSet &set, int column)
-{
-    if (column < 0 || set.table() == nullptr)
-        return {};
-    const int tableColumn = set.tableColumn(static_cast<std::size_t>(column));
-    return tableColumn < 0 ? jet::Table::ColumnView{}
-                           : set.table()->columnView(static_cast<std::size_t>(tableColumn));
-}
-
+// Each row's date, read from the stored cells; none where the cell is empty or not a date.
 std::vector<QDate> rowDates(const jet::ResultSet &stat)
 {
     std::vector<QDate> dates(stat.rowCount());
     const int column = stat.columnIndex("Date");
     if (column < 0)
         return dates;
-    const jet::Table::ColumnView stored = storedColumn(stat, column);
-    if (stored.present && stored.ints && stored.type == jet::ColumnType::DateTime) {
-        for (std::size_t r = 0; r < dates.size(); ++r)
-            if (const std::uint32_t row = stat.tableRow(r); stored.present[row])
-                dates[r] = jet::toQDate(jet::DateTime{stored.ints[row]});
+    const jet::Table::ColumnView stored = stat.columnView(static_cast<std::size_t>(column));
+    if (!stored.present || !stored.ints || stored.type != jet::ColumnType::DateTime)
         return dates;
-    }
-    for (std::size_t r = 0; r < dates.size(); ++r) {
-        const jet::Value date = stat.value(r, static_cast<std::size_t>(column));
-        if (const auto *d = std::get_if<jet::DateTime>(&date))
-            dates[r] = jet::toQDate(*d);
-    }
+    for (std::size_t r = 0; r < dates.size(); ++r)
+        if (const std::uint32_t row = stat.tableRow(r); stored.present[row])
+            dates[r] = jet::toQDate(jet::DateTime{stored.ints[row]});
     return dates;
 }
 
 // Each row's signal as the window reads its Sign (signalFromSign), from the stored texts: a text
-// starts with "B" exactly when its UTF-8 bytes do.
+// starts with "B" exactly when its UTF-8 bytes do. A Sign that is not text is SELL.
 std::vector<Signal> rowSignals(const jet::ResultSet &stat)
 {
     std::vector<Signal> signs(stat.rowCount(), Signal::Sell);
     const int column = stat.columnIndex("Sign");
     if (column < 0)
         return signs;
-    const jet::Table::ColumnView stored = storedColumn(stat, column);
-    for (std::size_t r = 0; r < signs.size(); ++r) {
-        bool buy = false;
-        if (stored.present && stored.texts) {
-            const std::uint32_t row = stat.tableRow(r);
-            buy = stored.present[row] && stored.texts[row].starts_with('B');
-        } else {
-            const jet::Value sign = stat.value(r, static_cast<std::size_t>(column));
-            const auto *text = std::get_if<std::string>(&sign);
-            buy = text && text->starts_with('B');
-        }
-        if (buy)
+    const jet::Table::ColumnView stored = stat.columnView(static_cast<std::size_t>(column));
+    if (!stored.present || !stored.texts)
+        return signs;
+    for (std::size_t r = 0; r < signs.size(); ++r)
+        if (const std::uint32_t row = stat.tableRow(r);
+            stored.present[row] && stored.texts[row].starts_with('B'))
             signs[r] = Signal::Buy;
-    }
     return signs;
 }
 
