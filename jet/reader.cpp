@@ -16,6 +16,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <poll.h>
+#include <span>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -240,8 +241,8 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
     const bool haveCpuClock = ::clock_getcpuclockid(spawned.pid, &cpuClock) == 0;
     auto deadline = std::chrono::steady_clock::now() + limits.wall;
     bool unpacked = unpacking.entryFd < 0;
-    std::vector<char> buffer(std::size_t{1} << 20);
-    char *const buf = buffer.data();
+    // The output is read straight into the decoder's buffer; the errors into one of their own.
+    std::vector<char> errBuffer(std::size_t{64} << 10);
     while (outRead.fd >= 0 || errRead.fd >= 0) {
         // Anything after the signature comes once the archive is unpacked (or cannot be): from
         // then on the file's own size sets the limits, as for a file read directly.
@@ -291,7 +292,11 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
             if (fds[i].revents == 0)
                 continue;
             const bool isOut = fds[i].fd == outRead.fd;
-            const ssize_t got = ::read(fds[i].fd, buf, buffer.size());
+            // After the decoder failed, the rest of the output goes where nothing decodes it.
+            const std::span<char> space = !isOut               ? std::span<char>(errBuffer)
+                                          : result.decodeError ? std::span<char>(errBuffer)
+                                                               : result.decoder.room();
+            const ssize_t got = ::read(fds[i].fd, space.data(), space.size());
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0) {
@@ -311,7 +316,7 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
                 // reader's exit status still tells what happened.
                 if (!result.decodeError) {
                     try {
-                        result.decoder.feed(std::string_view(buf, static_cast<std::size_t>(got)));
+                        result.decoder.received(static_cast<std::size_t>(got));
                     } catch (...) {
                         result.decodeError = std::current_exception();
                     }
@@ -320,9 +325,10 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
                 // Warnings beyond the first ones are counted and dropped: a looping libmdb
                 // prints without end.
                 if (result.err.size() < stderrKeep)
-                    result.err.append(buf, std::min(static_cast<std::size_t>(got),
-                                                    stderrKeep - result.err.size()));
-                result.warnings += static_cast<std::size_t>(std::count(buf, buf + got, '\n'));
+                    result.err.append(space.data(), std::min(static_cast<std::size_t>(got),
+                                                             stderrKeep - result.err.size()));
+                result.warnings +=
+                    static_cast<std::size_t>(std::count(space.data(), space.data() + got, '\n'));
                 if (result.warnings > options.warningLimit) {
                     result.tooManyWarnings = true;
                     child.kill();

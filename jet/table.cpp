@@ -289,41 +289,48 @@ void Table::appendBytesCell(std::size_t column, std::string_view value)
     d.bytes.emplace_back(value.begin(), value.end());
 }
 
-void Table::dropUnfinishedRow()
-{
-    for (ColumnData &d : m_data) {
-        if (d.present.size() <= m_rowCount)
-            continue;
-        d.present.resize(m_rowCount);
-        switch (d.storage) {
-        case Storage::Bool:
-        case Storage::Int:
-        case Storage::Money:
-        case Storage::Date:
-            d.ints.resize(m_rowCount);
-            break;
-        case Storage::Double:
-            d.doubles.resize(m_rowCount);
-            break;
-        case Storage::Text:
-            d.texts.resize(m_rowCount);
-            break;
-        case Storage::Binary:
-            d.bytes.resize(m_rowCount);
-            break;
-        case Storage::Decimal:
-            d.decimals.resize(m_rowCount);
-            break;
-        }
-    }
-}
-
 void Table::endRow()
 {
     for (const ColumnData &d : m_data)
         if (d.present.size() != m_rowCount + 1)
             throw std::invalid_argument("a row with the wrong number of cells for table " + m_name);
     ++m_rowCount;
+}
+
+Table::FixedCells Table::appendFixedCells(std::size_t column, std::size_t rows)
+{
+    ColumnData &d = m_data.at(column);
+    const std::size_t at = d.present.size();
+    FixedCells cells;
+    switch (d.storage) {
+    case Storage::Bool:
+    case Storage::Int:
+    case Storage::Money:
+    case Storage::Date:
+        d.ints.resize(at + rows);
+        cells.ints = d.ints.data() + at;
+        break;
+    case Storage::Double:
+        d.doubles.resize(at + rows);
+        cells.doubles = d.doubles.data() + at;
+        break;
+    case Storage::Text:
+    case Storage::Binary:
+    case Storage::Decimal:
+        wrongKind(m_name);
+    }
+    d.present.resize(at + rows);
+    cells.present = d.present.data() + at;
+    return cells;
+}
+
+void Table::endRows(std::size_t rows)
+{
+    for (const ColumnData &d : m_data)
+        if (d.present.size() != m_rowCount + rows)
+            throw std::invalid_argument(
+                "a batch of rows with the wrong number of cells for table " + m_name);
+    m_rowCount += rows;
 }
 
 bool Table::isNull(std::size_t row, std::size_t column) const

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvane::jet {
@@ -24,6 +25,16 @@ template <typename T> struct ColumnAllocator {
     template <typename U> ColumnAllocator(const ColumnAllocator<U> &) noexcept {}
     T *allocate(std::size_t n) { return static_cast<T *>(allocateColumn(n * sizeof(T))); }
     void deallocate(T *p, std::size_t n) noexcept { freeColumn(p, n * sizeof(T)); }
+    // resize() leaves numbers unset, as every cell appended in bulk is written at once: zeroing
+    // tens of megabytes first would cost as much again.
+    template <typename U> void construct(U *p) noexcept(noexcept(::new (static_cast<void *>(p)) U))
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <typename U, typename... Args> void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
     friend bool operator==(const ColumnAllocator &, const ColumnAllocator &) { return true; }
 };
 template <typename T> using ColumnVector = std::vector<T, ColumnAllocator<T>>;
@@ -107,8 +118,22 @@ public:
     void appendTextCell(std::size_t column, std::string_view value);
     void appendBytesCell(std::size_t column, std::string_view value);
     void endRow();
-    // Takes out the cells appended since the last endRow().
-    void dropUnfinishedRow();
+
+    // Bulk loading a batch of rows a column at a time: every column gets `rows` cells, through
+    // appendFixedCells for the fixed-width kinds (yes/no, byte, integer, long, currency, date,
+    // single, double) or the cell appends above for the others, then endRows(rows).
+    // appendFixedCells appends `rows` cells and gives their room, unset, to fill in: `present`
+    // (1 = has a value) and, as columnView() says, `ints` or `doubles` (the other null), 0 for a
+    // cell without a value.
+    // Text, memo, GUID, decimal, binary and OLE columns throw std::invalid_argument.
+    struct FixedCells {
+        std::uint8_t *present = nullptr;
+        std::int64_t *ints = nullptr;
+        double *doubles = nullptr;
+    };
+    FixedCells appendFixedCells(std::size_t column, std::size_t rows);
+    // Ends a batch: throws std::invalid_argument unless every column got exactly `rows` cells.
+    void endRows(std::size_t rows);
 
     Value value(std::size_t row, std::size_t column) const;
     bool isNull(std::size_t row, std::size_t column) const;

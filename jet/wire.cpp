@@ -3,7 +3,9 @@
 #include "jet/columnsize.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <stdexcept>
 
 namespace korvane::jet::wire {
 
@@ -38,6 +40,14 @@ public:
         m_p += sizeof(T);
         return v;
     }
+    // The next n bytes.
+    const char *take(std::size_t n)
+    {
+        need(n);
+        const char *p = m_p;
+        m_p += n;
+        return p;
+    }
     std::string_view str()
     {
         const auto n = fixed<std::uint32_t>();
@@ -59,6 +69,11 @@ namespace {
 using detail::Cursor;
 using detail::Incomplete;
 using detail::reserveBudgetBytes;
+
+// The receive buffer starts small, for the short streams of a listing, and the first time it
+// fills takes one huge page, which a read of the reader's pipe (up to a megabyte) fits in twice.
+constexpr std::size_t firstBufferBytes = std::size_t{128} << 10;
+constexpr std::size_t receiveBufferBytes = std::size_t{2} << 20;
 
 // Rows whose room is mapped at a time.
 constexpr std::size_t mapAhead = 32768;
@@ -103,84 +118,237 @@ Table readTableHeader(Cursor &in)
     return table;
 }
 
-// Appends one cell straight into the table's column storage; throws Incomplete when the cell is
-// not all there yet.
-void appendCell(Cursor &in, CellKind kind, Table &table, std::size_t column)
+// Thrown for a batch whose cells do not fill exactly the bytes it states.
+[[noreturn]] void batchTooShort()
 {
-    const std::uint8_t present = in.u8();
-    if (present == 0) {
-        table.appendNullCell(column);
-        return;
-    }
-    if (present != 1)
-        throw FormatError("a cell has an invalid marker");
+    throw FormatError("a batch of rows is shorter than its cells");
+}
+
+// Whether row r's presence bit is set.
+inline bool hasValue(const std::uint8_t *bits, std::size_t r)
+{
+    return (bits[r >> 3] >> (r & 7) & 1) != 0;
+}
+
+// Bytes a fixed-width kind's value takes in a batch; 0 for texts and bytes.
+std::size_t valueWidth(CellKind kind)
+{
     switch (kind) {
     case CellKind::Bool:
-        table.appendBoolCell(column, in.u8() != 0);
-        return;
+        return 1;
     case CellKind::Int32:
-        table.appendIntCell(column, in.fixed<std::int32_t>());
-        return;
+        return 4;
     case CellKind::Money:
-        table.appendMoneyCell(column, in.fixed<std::int64_t>());
-        return;
     case CellKind::Double:
-        table.appendDoubleCell(column, in.fixed<double>());
-        return;
     case CellKind::Date:
-        table.appendDateCell(column, DateTime::fromJetDouble(in.fixed<double>()));
-        return;
-    case CellKind::Decimal: {
-        Decimal d;
-        d.scale = in.u8();
-        d.unscaled = in.fixed<__int128>();
-        table.appendDecimalCell(column, d);
+        return 8;
+    case CellKind::Decimal:
+        return 17;
+    case CellKind::Text:
+    case CellKind::Bytes:
+        return 0;
+    }
+    return 0;
+}
+
+// Reads a value of type T from possibly unaligned bytes.
+template <typename T> T load(const char *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Fills the cells of a fixed-width column: `values` holds one value per row with its presence
+// bit set, in row order; a row without one gets presence 0 and value 0 (valueRoom: the column's
+// room for the batch's values, cleared first). The common case, every row with a value, is a
+// straight run.
+template <typename Store>
+void fillFixed(const std::uint8_t *bits, std::size_t rows, const char *values, std::size_t width,
+               bool full, std::uint8_t *present, void *valueRoom, Store &&store)
+{
+    if (full) {
+        std::memset(present, 1, rows);
+        for (std::size_t r = 0; r < rows; ++r)
+            store(r, values + r * width);
         return;
     }
-    case CellKind::Text:
-        table.appendTextCell(column, in.str());
+    std::memset(valueRoom, 0, rows * 8);
+    for (std::size_t r = 0; r < rows; ++r) {
+        present[r] = hasValue(bits, r) ? 1 : 0;
+        if (present[r] == 0)
+            continue;
+        store(r, values);
+        values += width;
+    }
+}
+
+// Bits set in each byte value.
+constexpr auto bitCounts = [] {
+    std::array<std::uint8_t, 256> counts{};
+    for (unsigned v = 0; v < 256; ++v)
+        for (unsigned b = v; b != 0; b &= b - 1)
+            ++counts[v];
+    return counts;
+}();
+
+// Appends one column of a batch to the table.
+void appendColumn(Cursor &body, CellKind kind, Table &table, std::size_t column, std::size_t rows)
+{
+    const std::size_t bitBytes = (rows + 7) / 8;
+    if (body.left() < bitBytes)
+        batchTooShort();
+    const auto *bits = reinterpret_cast<const std::uint8_t *>(body.take(bitBytes));
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < bitBytes; ++i)
+        count += bitCounts[bits[i]];
+    if (rows % 8 != 0 && (bits[bitBytes - 1] >> (rows % 8)) != 0)
+        throw FormatError("a batch of rows marks a value past its last row");
+    const bool full = count == rows;
+
+    const std::size_t width = valueWidth(kind);
+    if (width > 0) {
+        if (body.left() / width < count)
+            batchTooShort();
+        const char *values = body.take(count * width);
+        if (kind == CellKind::Decimal) {
+            for (std::size_t r = 0; r < rows; ++r) {
+                if (!hasValue(bits, r)) {
+                    table.appendNullCell(column);
+                    continue;
+                }
+                Decimal d;
+                d.scale = static_cast<std::uint8_t>(*values);
+                d.unscaled = load<__int128>(values + 1);
+                table.appendDecimalCell(column, d);
+                values += 17;
+            }
+            return;
+        }
+        const Table::FixedCells cells = table.appendFixedCells(column, rows);
+        std::int64_t *ints = cells.ints;
+        switch (kind) {
+        case CellKind::Bool:
+            fillFixed(bits, rows, values, 1, full, cells.present, ints,
+                      [ints](std::size_t r, const char *v) { ints[r] = *v != 0 ? 1 : 0; });
+            break;
+        case CellKind::Int32:
+            fillFixed(bits, rows, values, 4, full, cells.present, ints,
+                      [ints](std::size_t r, const char *v) { ints[r] = load<std::int32_t>(v); });
+            break;
+        case CellKind::Money:
+            fillFixed(bits, rows, values, 8, full, cells.present, ints,
+                      [ints](std::size_t r, const char *v) { ints[r] = load<std::int64_t>(v); });
+            break;
+        case CellKind::Date:
+            fillFixed(bits, rows, values, 8, full, cells.present, ints,
+                      [ints](std::size_t r, const char *v) {
+                          ints[r] = DateTime::fromJetDouble(load<double>(v)).msecs;
+                      });
+            break;
+        case CellKind::Double:
+            if (full) {
+                std::memset(cells.present, 1, rows);
+                std::memcpy(cells.doubles, values, rows * sizeof(double));
+            } else {
+                fillFixed(
+                    bits, rows, values, 8, false, cells.present, cells.doubles,
+                    [d = cells.doubles](std::size_t r, const char *v) { d[r] = load<double>(v); });
+            }
+            break;
+        default:
+            break;
+        }
         return;
-    case CellKind::Bytes:
-        table.appendBytesCell(column, in.str());
-        return;
+    }
+
+    // Texts and bytes: the lengths, then the values' bytes.
+    if (body.left() / 4 < count)
+        batchTooShort();
+    const char *lengths = body.take(count * 4);
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        total += load<std::uint32_t>(lengths + i * 4);
+    if (body.left() < total)
+        batchTooShort();
+    const char *bytes = body.take(static_cast<std::size_t>(total));
+    for (std::size_t r = 0; r < rows; ++r) {
+        if (!hasValue(bits, r)) {
+            table.appendNullCell(column);
+            continue;
+        }
+        const std::string_view value(bytes, load<std::uint32_t>(lengths));
+        lengths += 4;
+        bytes += value.size();
+        if (kind == CellKind::Text)
+            table.appendTextCell(column, value);
+        else
+            table.appendBytesCell(column, value);
     }
 }
 
 } // namespace
 
 Decoder::Decoder() = default;
-Decoder::~Decoder() = default;
+
+Decoder::~Decoder()
+{
+    if (m_data != nullptr)
+        korvane::jet::detail::freeColumn(m_data, m_capacity);
+}
 
 void Decoder::feed(std::string_view bytes)
 {
-    if (m_ended && !bytes.empty())
-        throw FormatError("bytes follow the end of the stream");
-    // Records are decoded straight from the bytes received; only a record cut at the end of a
-    // piece is kept, and completed from the next piece a few kilobytes at a time, after which
-    // decoding goes back to the bytes themselves.
-    std::size_t next = 0; // the first byte of `bytes` not yet decoded
-    if (m_pos < m_buffer.size()) {
-        const std::size_t keptEnd = m_buffer.size();
-        while (next < bytes.size()) {
-            const std::size_t take = std::min<std::size_t>(bytes.size() - next, 4096);
-            m_buffer.append(bytes.substr(next, take));
-            next += take;
-            decodeFrom(m_buffer, m_pos);
-            if (m_pos >= keptEnd) {
-                // The cut record is whole: what of the new bytes is left undecoded lies at the
-                // end of the buffer.
-                next -= m_buffer.size() - m_pos;
-                m_buffer.clear();
-                m_pos = 0;
-                break;
-            }
-        }
-        if (m_pos < m_buffer.size())
-            return; // still cut: every new byte is in the buffer
+    while (!bytes.empty()) {
+        const std::span<char> space = room();
+        const std::size_t n = std::min(space.size(), bytes.size());
+        std::memcpy(space.data(), bytes.data(), n);
+        received(n);
+        bytes.remove_prefix(n);
     }
-    decodeFrom(bytes, next);
-    m_buffer.assign(bytes.substr(next));
-    m_pos = 0;
+}
+
+std::span<char> Decoder::room()
+{
+    constexpr std::size_t minRoom = std::size_t{64} << 10;
+    if (m_capacity - m_end < minRoom) {
+        // The undecoded bytes (the start of one record, normally a fraction of the buffer) go to
+        // the front; the buffer grows only with bytes actually received.
+        const std::size_t pending = m_end - m_begin;
+        std::size_t capacity = m_capacity == 0                   ? firstBufferBytes
+                               : m_capacity < receiveBufferBytes ? receiveBufferBytes
+                                                                 : m_capacity;
+        if (pending + minRoom > capacity)
+            capacity = std::max(pending + minRoom, capacity * 2);
+        if (capacity != m_capacity) {
+            char *data = static_cast<char *>(korvane::jet::detail::allocateColumn(capacity));
+            if (pending > 0)
+                std::memcpy(data, m_data + m_begin, pending);
+            if (m_data != nullptr)
+                korvane::jet::detail::freeColumn(m_data, m_capacity);
+            m_data = data;
+            m_capacity = capacity;
+        } else if (pending > 0) {
+            std::memmove(m_data, m_data + m_begin, pending);
+        }
+        m_begin = 0;
+        m_end = pending;
+    }
+    return {m_data + m_end, m_capacity - m_end};
+}
+
+void Decoder::received(std::size_t n)
+{
+    if (n > m_capacity - m_end)
+        throw std::out_of_range("more bytes received than there was room for");
+    if (m_ended && n > 0)
+        throw FormatError("bytes follow the end of the stream");
+    m_end += n;
+    std::size_t pos = m_begin;
+    decodeFrom(std::string_view(m_data, m_end), pos);
+    m_begin = pos;
+    if (m_begin == m_end)
+        m_begin = m_end = 0;
 }
 
 // Decodes every complete record of data from pos on, moving pos past them.
@@ -228,36 +396,47 @@ bool Decoder::step(Cursor &in)
         Table table = readTableHeader(in);
         m_db.tables.push_back(std::move(table));
         m_current = &m_db.tables.back();
+        m_mapped = 0;
         m_kinds.clear();
         for (const ColumnDef &c : m_current->columns())
             m_kinds.push_back(cellKindFor(c.type));
         return true;
     }
-    case 'R': {
+    case 'B': {
         if (m_current == nullptr)
-            throw FormatError("a row outside any table");
-        // Room for the rows is reserved from the stated count when the first row comes (a listing
-        // of the tables sends none), within a fixed budget: the count comes from the file.
+            throw FormatError("rows outside any table");
+        const auto rows = in.fixed<std::uint32_t>();
+        const auto bytes = in.fixed<std::uint32_t>();
+        Cursor body(std::string_view(in.take(bytes), bytes));
+        if (rows == 0 || rows > maxBatchRows)
+            throw FormatError("a batch with no rows or more than a batch holds");
+        if (body.left() / ((rows + 7) / 8) < m_kinds.size())
+            batchTooShort(); // not even the presence bits are there
+        // Room for the rows is reserved from the stated count when the first rows come (a
+        // listing of the tables sends none), within a fixed budget: the count comes from the
+        // file.
         if (m_current->rowCount() == 0 && m_current->storedRowCount() > 0 && !m_kinds.empty()) {
             const std::size_t budgetRows = reserveBudgetBytes / (16 * m_kinds.size());
             m_current->reserve(std::min<std::size_t>(
                 static_cast<std::size_t>(m_current->storedRowCount()), budgetRows));
-            m_current->mapRows(0, mapAhead);
         }
-        // Cells go into the table as they are read; a row cut at the end of the bytes received
-        // so far is taken out again, and read whole once the rest has come.
+        // The room of the rows to come is mapped ahead of them, so that a stated count larger
+        // than the rows sent costs no memory.
+        const std::size_t before = m_current->rowCount();
+        if (before + rows > m_mapped && !m_kinds.empty()) {
+            const std::size_t to = std::max(before + rows, m_mapped + mapAhead);
+            m_current->mapRows(m_mapped, to);
+            m_mapped = to;
+        }
         try {
             for (std::size_t c = 0; c < m_kinds.size(); ++c)
-                appendCell(in, m_kinds[c], *m_current, c);
-        } catch (const Incomplete &) {
-            m_current->dropUnfinishedRow();
-            throw;
+                appendColumn(body, m_kinds[c], *m_current, c, rows);
+            m_current->endRows(rows);
+        } catch (const std::invalid_argument &e) {
+            throw FormatError(e.what());
         }
-        m_current->endRow();
-        // The room of the rows to come is mapped as rows arrive, so that a stated count larger
-        // than the rows sent costs no memory.
-        if (m_current->rowCount() % mapAhead == 0)
-            m_current->mapRows(m_current->rowCount(), m_current->rowCount() + mapAhead);
+        if (body.left() != 0)
+            throw FormatError("a batch of rows is longer than its cells");
         return true;
     }
     case 'Z':
@@ -282,7 +461,7 @@ bool Decoder::step(Cursor &in)
 Database Decoder::finish()
 {
     if (!m_ended)
-        throw FormatError(m_started || !m_buffer.empty()
+        throw FormatError(m_started || m_end > m_begin
                               ? "the reader's output ends in the middle of the data"
                               : "the reader produced no output");
     return std::move(m_db);

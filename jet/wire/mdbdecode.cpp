@@ -144,27 +144,6 @@ std::string guid(const std::uint8_t *g)
     return out;
 }
 
-std::uint64_t u64(const std::uint8_t *p)
-{
-    return static_cast<std::uint64_t>(u32(p)) | static_cast<std::uint64_t>(u32(p + 4)) << 32;
-}
-
-double f64(const std::uint8_t *p)
-{
-    const std::uint64_t bits = u64(p);
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
-
-float f32(const std::uint8_t *p)
-{
-    const std::uint32_t bits = u32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 LongValueHeader longValueHeader(const std::uint8_t *data12)
 {
     LongValueHeader h;

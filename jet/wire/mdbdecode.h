@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -38,9 +39,24 @@ inline std::uint32_t u32(const std::uint8_t *p)
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
-std::uint64_t u64(const std::uint8_t *p);
-double f64(const std::uint8_t *p);
-float f32(const std::uint8_t *p);
+inline std::uint64_t u64(const std::uint8_t *p)
+{
+    return static_cast<std::uint64_t>(u32(p)) | static_cast<std::uint64_t>(u32(p + 4)) << 32;
+}
+inline double f64(const std::uint8_t *p)
+{
+    const std::uint64_t bits = u64(p);
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+inline float f32(const std::uint8_t *p)
+{
+    const std::uint32_t bits = u32(p);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
 
 // Whether a stored date lies in the years Access allows, 100-01-01 00:00:00 to 9999-12-31
 // 23:59:59: days since 1899-12-30, with the time of day subtracted before that day.

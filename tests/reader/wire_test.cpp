@@ -128,22 +128,122 @@ TEST(Wire, EveryTruncationIsAFormatErrorNeverACrash)
         EXPECT_THROW(wire::decode(std::string_view(stream).substr(0, n)), wire::FormatError) << n;
 }
 
+// Many rows go in several batches; nulls anywhere in a batch (none, some, all of a column) and
+// texts of every length come back in their rows, whatever the pieces the stream arrives in.
+TEST(Wire, BatchesOfRowsKeepEveryCellInItsRow)
+{
+    constexpr int rows = 10000;
+    auto textOf = [](int r) {
+        return std::string(static_cast<std::size_t>(r % 23), static_cast<char>('a' + r % 26));
+    };
+    const std::string stream = written([&](wire::Writer &w) {
+        w.begin(JetVersion::Jet4);
+        w.tableHeader("T", rows,
+                      {{"Id", ColumnType::Int32},
+                       {"Close", ColumnType::Double},
+                       {"Date", ColumnType::DateTime},
+                       {"Sign", ColumnType::Text},
+                       {"Never", ColumnType::Money}},
+                      {});
+        for (int r = 0; r < rows; ++r) {
+            w.beginRow();
+            w.int32(r);
+            // Rows 4096..8191 (whole batches) all have a Close; elsewhere every third is null.
+            if (r % 3 == 0 && (r < 4096 || r >= 8192))
+                w.null();
+            else
+                w.real(r + 0.25);
+            w.date(r % 5 == 0 ? 1.5 : 2.0);
+            if (r % 7 == 0)
+                w.null();
+            else
+                w.text(textOf(r));
+            w.null();
+        }
+        w.endTable(rows);
+        w.end();
+    });
+    for (std::size_t piece : {std::size_t{7}, std::size_t{65537}, stream.size()}) {
+        wire::Decoder d;
+        for (std::size_t at = 0; at < stream.size(); at += piece)
+            d.feed(std::string_view(stream).substr(at, piece));
+        const Database db = d.finish();
+        ASSERT_EQ(db.tables.size(), 1u);
+        const Table &t = db.tables[0];
+        ASSERT_EQ(t.rowCount(), static_cast<std::size_t>(rows)) << piece;
+        for (int r = 0; r < rows; ++r) {
+            const auto row = static_cast<std::size_t>(r);
+            ASSERT_EQ(t.value(row, 0), Value(std::int64_t{r})) << r;
+            if (r % 3 == 0 && (r < 4096 || r >= 8192))
+                ASSERT_TRUE(t.isNull(row, 1)) << r;
+            else
+                ASSERT_EQ(t.value(row, 1), Value(r + 0.25)) << r;
+            ASSERT_EQ(std::get<DateTime>(t.value(row, 2)),
+                      r % 5 == 0 ? DateTime::fromCivil(1899, 12, 31, 12, 0)
+                                 : DateTime::fromCivil(1900, 1, 1, 0, 0))
+                << r;
+            if (r % 7 == 0)
+                ASSERT_TRUE(t.isNull(row, 3)) << r;
+            else
+                ASSERT_EQ(t.value(row, 3), Value(textOf(r))) << r;
+            ASSERT_TRUE(t.isNull(row, 4)) << r;
+        }
+    }
+}
+
 TEST(Wire, HugeCountsAndLengthsAreRejectedWithoutAllocating)
 {
     // A table name claiming 4 GB, then a stated row count of 2^62 with a short body.
     std::string s = std::string("KJR1\x04T", 6) + std::string("\xFF\xFF\xFF\xFF", 4) + "abc";
     EXPECT_THROW(wire::decode(s), wire::FormatError);
 
-    std::string t = written([](wire::Writer &w) {
+    // One row of one text "x": ... 'B' u32 1, u32 bytes, bits 01, u32 length 1, "x", then
+    // 'Z' u64 1 and 'E'.
+    const std::string t = written([](wire::Writer &w) {
         w.begin(JetVersion::Jet4);
         w.tableHeader("T", std::int64_t{1} << 62, {{"Name", ColumnType::Text}}, {});
         w.beginRow();
         w.text("x");
+        w.endTable(1);
+        w.end();
     });
-    // Patch the text's length to 0x7FFFFFFF: the decoder must notice the bytes are not there.
-    const std::size_t lengthAt = t.size() - 5;
-    std::memcpy(&t[lengthAt], "\xFF\xFF\xFF\x7F", 4);
-    EXPECT_THROW(wire::decode(t), wire::FormatError);
+    ASSERT_EQ(wire::decode(t).tables.at(0).value(0, 0), Value(std::string("x")));
+    const std::size_t batchAt = t.size() - 25;
+    ASSERT_EQ(t[batchAt], 'B');
+    auto patched = [&](std::size_t at, std::string_view bytes) {
+        std::string p = t;
+        p.replace(at, bytes.size(), bytes);
+        return p;
+    };
+    // The text's length 0x7FFFFFFF: the bytes are not there.
+    EXPECT_THROW(wire::decode(patched(batchAt + 10, "\xFF\xFF\xFF\x7F")), wire::FormatError);
+    // A batch stating 4 GB: the stream ends before it does.
+    EXPECT_THROW(wire::decode(patched(batchAt + 5, "\xF0\xFF\xFF\xFF")), wire::FormatError);
+    // A batch of 2^32 - 1 rows in a few bytes.
+    EXPECT_THROW(wire::decode(patched(batchAt + 1, "\xFF\xFF\xFF\xFF")), wire::FormatError);
+    // A value marked for a row past the batch's last one.
+    EXPECT_THROW(wire::decode(patched(batchAt + 9, "\x03")), wire::FormatError);
+    // One byte more in the batch than its cells take.
+    EXPECT_THROW(wire::decode(patched(batchAt + 5, "\x07")), wire::FormatError);
+}
+
+TEST(Wire, CellsOfTheWrongKindOrCountAreRefusedByTheWriter)
+{
+    FILE *f = std::tmpfile();
+    wire::Writer w(fileno(f));
+    w.begin(JetVersion::Jet4);
+    w.tableHeader("T", 1, {{"A", ColumnType::Int32}}, {});
+    w.beginRow();
+    EXPECT_THROW(w.real(1.0), std::logic_error);
+    w.int32(1);
+    EXPECT_THROW(w.int32(2), std::logic_error);
+    EXPECT_NO_THROW(w.endTable(1));
+    w.tableHeader("U", 1, {{"A", ColumnType::Int32}, {"B", ColumnType::Int32}}, {});
+    w.beginRow();
+    w.null();
+    EXPECT_THROW(w.beginRow(), std::logic_error);
+    EXPECT_THROW(w.endTable(1), std::logic_error);
+    std::fclose(f);
 }
 
 TEST(Wire, FailureRecordDropsTheUnfinishedRowAndCarriesTheMessage)
