@@ -149,7 +149,7 @@ for (const [label, what] of [["x1", "2 years"], ["x4", "8 years"], ["x16", "32 y
 const sd = startup.demo, sl = startup.large4;
 figure("4. start-up to the idle main window (whole process), large less demo",
     sl && sd ? sl.wall_ms - sd.wall_ms : undefined, "1. (Jet 4)", R, 1.2,
-    { why: "korvane did not build or run" });
+    { why: "korvane did not build or run", key: "startup" });
 const isd = viewer["StartUp/demo"], isl = viewer["StartUp/large4"];
 figure("4b. start-up in process (MainWindow::load, painted), large less demo",
     ms(isl) !== undefined && ms(isd) !== undefined ? ms(isl) - ms(isd) : undefined, "1. (Jet 4)", R, 1.2,
@@ -158,7 +158,7 @@ const draw = viewer["ColumnChartDraw/40000"], zoom = viewer["ChartZoomStep/40000
 figure("5a. draw a 40,000-point column chart (query, chart, paint)", ms(draw), "1. (Jet 4)", R, 0.5,
     { why: why(draw, "bench_viewer did not build or run") });
 figure("5b. one zoom step on it (painted)", ms(zoom), "1. (Jet 4)", R, 0.2,
-    { why: why(zoom, "bench_viewer did not build or run") });
+    { why: why(zoom, "bench_viewer did not build or run"), key: "zoom" });
 if (sl && sd)
     notes.push(`Start-up CPU time (reader process included): large ${fmt(sl.cpu_ms)}, demo ${fmt(sd.cpu_ms)}; ` +
         `wall ${fmt(sl.wall_ms)} and ${fmt(sd.wall_ms)}; peak RSS of the viewer on the large file ` +
@@ -264,14 +264,16 @@ if (memory) {
 
 // Why a figure misses its target and what would reach it, from profiles of these programs.
 const reasons = {
-    read: "1. (whole-table read): the reader process itself takes about 40 ms of CPU for the 28 MB " +
-        "it sends; the rest is the client writing tens of megabytes of fresh column memory. A " +
-        "profile of this read before the columns were mapped ahead showed 45 % of it in the " +
-        "kernel (page faults, which cost several times more in a virtual machine than on bare " +
-        "metal); large columns now come 2 MB-aligned with huge pages offered and populated in one " +
-        "call, which halved the client's CPU time. What is left: decoding each cell through the " +
-        "wire's byte cursor and the per-cell presence bytes; decoding straight into the columns " +
-        "from the data pages, with presence as a bit set, would take it further.",
+    read: "1. (whole-table read): the reader process takes about two thirds of the processor " +
+        "time: starting it (loading its libraries, libzip's libcrypto among them, about 10 ms), " +
+        "copying the file into memory, walking and decoding the rows, and the pipe's two copies " +
+        "of the 25 MB it sends; the client's part is mostly the kernel's zeroing of the fresh " +
+        "column memory. Loading libzip only for an archive would take the start's largest part.",
+    startup: "4. (start-up, whole process): besides the read (figure 1), the large file adds the " +
+        "first selection on 30 years of rows and, at the process's end, freeing its tables.",
+    zoom: "5b. (zoom step): the step redraws the reduced polyline (about 1,600 points at most), " +
+        "the axes and their labels; its time does not grow with the points (see the table " +
+        "below) and moves with the machine's load, while its peer, figure 1, got faster.",
     selection: "3. (one selection): what is left is the drawing in the window's own steps, each " +
         "of which lets the window paint: the statistics grid's cells, the chart's antialiased " +
         "line and the captions; the query's sort and the chart's reduction follow the rows.",

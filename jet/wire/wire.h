@@ -47,6 +47,8 @@ class ByteBuffer {
 public:
     void put(const void *p, std::size_t n)
     {
+        if (n == 0)
+            return; // an empty text's bytes may be a null pointer, which memcpy may not take
         if (m_size + n > m_capacity)
             grow(m_size + n);
         std::memcpy(m_data.get() + m_size, p, n);
