@@ -14,7 +14,7 @@
 
 // The byte stream that the reader process writes to its standard output and the client decodes.
 //
-//   "KJR1" (written as soon as the reader runs, before it opens the file) u8 jetVersion(3|4, or 0
+//   "KJR2" (written as soon as the reader runs, before it opens the file) u8 jetVersion(3|4, or 0
 //   when the reader fails before it knows the version: then only a failure record follows)
 //   then records, each starting with a tag byte:
 //   'T' table: str name, i64 storedRowCount, u16 columns x (str name, u8 type, u16 size,
@@ -34,7 +34,7 @@
 // a batch decode as whole runs of one type instead of one tagged value after another.
 namespace korvane::jet::wire {
 
-inline constexpr char magic[4] = {'K', 'J', 'R', '1'};
+inline constexpr char magic[4] = {'K', 'J', 'R', '2'};
 // The most rows one batch may hold.
 inline constexpr std::uint32_t maxBatchRows = 65536;
 

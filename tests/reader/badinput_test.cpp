@@ -290,7 +290,7 @@ const FakeReader fakeReaders[] = {
     {"WritesGarbage", "printf 'hello, world'", "malformed"},
     {"FailsWithoutOutput", "echo 'something went wrong' >&2; exit 4", "something went wrong"},
     {"ReportsDamage",
-     "printf 'KJR1\\004X\\043\\000\\000\\000the file is damaged: page 9 is gone'; exit 3",
+     "printf 'KJR2\\004X\\043\\000\\000\\000the file is damaged: page 9 is gone'; exit 3",
      "the file is damaged: page 9 is gone"},
 };
 

@@ -194,7 +194,7 @@ TEST(Wire, BatchesOfRowsKeepEveryCellInItsRow)
 TEST(Wire, HugeCountsAndLengthsAreRejectedWithoutAllocating)
 {
     // A table name claiming 4 GB, then a stated row count of 2^62 with a short body.
-    std::string s = std::string("KJR1\x04T", 6) + std::string("\xFF\xFF\xFF\xFF", 4) + "abc";
+    std::string s = std::string("KJR2\x04T", 6) + std::string("\xFF\xFF\xFF\xFF", 4) + "abc";
     EXPECT_THROW(wire::decode(s), wire::FormatError);
 
     // One row of one text "x": ... 'B' u32 1, u32 bytes, bits 01, u32 length 1, "x", then
@@ -269,7 +269,7 @@ TEST(Wire, RejectsStructuralMistakes)
     EXPECT_THROW(wire::decode("XJR1\x04"
                               "E"),
                  wire::FormatError); // signature
-    EXPECT_THROW(wire::decode(std::string("KJR1\x07"
+    EXPECT_THROW(wire::decode(std::string("KJR2\x07"
                                           "E",
                                           6)),
                  wire::FormatError);                           // version
