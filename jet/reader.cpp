@@ -293,9 +293,8 @@ void runReader(Outcome &result, const std::string &program, const std::string &p
                 continue;
             const bool isOut = fds[i].fd == outRead.fd;
             // After the decoder failed, the rest of the output goes where nothing decodes it.
-            const std::span<char> space = !isOut               ? std::span<char>(errBuffer)
-                                          : result.decodeError ? std::span<char>(errBuffer)
-                                                               : result.decoder.room();
+            const std::span<char> space =
+                isOut && !result.decodeError ? result.decoder.room() : std::span<char>(errBuffer);
             const ssize_t got = ::read(fds[i].fd, space.data(), space.size());
             if (got < 0 && errno == EINTR)
                 continue;

@@ -51,10 +51,7 @@ public:
     std::string_view str()
     {
         const auto n = fixed<std::uint32_t>();
-        need(n);
-        std::string_view s(m_p, n);
-        m_p += n;
-        return s;
+        return {take(n), n};
     }
 
 private:
@@ -341,8 +338,6 @@ void Decoder::received(std::size_t n)
 {
     if (n > m_capacity - m_end)
         throw std::out_of_range("more bytes received than there was room for");
-    if (m_ended && n > 0)
-        throw FormatError("bytes follow the end of the stream");
     m_end += n;
     std::size_t pos = m_begin;
     decodeFrom(std::string_view(m_data, m_end), pos);
